@@ -1,0 +1,240 @@
+#pragma once
+// The engine: owns the scene objects, the clock, timers, routines, scenes and
+// services, and runs the frame loop. One Engine is current at a time (the
+// newest constructed); game code reaches it through the free functions below.
+//
+// Frame phase order (Engine::step), fixed and pinned by tests:
+//   1. clock: unscaled frame time in, scaled time = unscaled x time scale
+//   2. main-thread queue (work posted by SDK threads), services' frameBegin
+//   3. fixed steps: for each whole fixed step of scaled time: services'
+//      fixedStep (physics, trigger contacts dispatched there), then fixedUpdate
+//   4. start: every enabled component on an active object not yet started
+//   5. update
+//   6. services' afterUpdate (navigation agents, animators, particles)
+//   7. timers due (scaled game time), then routines
+//   8. lateUpdate
+//   9. services' frameEnd (audio mixing of the headless clock, UI events)
+//  10. deferred destroys that are due, then a pending scene load
+// Creating, destroying and loading are safe from any phase: creations take part
+// from the next phase that reaches them, destroys and loads are applied in 10.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Routine.h"
+
+namespace vx {
+
+class PrefStore;
+class App;
+
+// A subsystem that takes part in the frame (physics, navigation, audio, UI).
+class EngineService {
+public:
+    virtual ~EngineService() = default;
+    virtual void frameBegin() {}
+    virtual void fixedStep(float dt) { (void)dt; }
+    virtual void afterUpdate() {}
+    virtual void frameEnd() {}
+    // The scene's objects are about to go away (before a load replaces them).
+    virtual void sceneUnloading() {}
+    // A new scene has been assembled and woken (navigation builds its mesh here).
+    virtual void sceneAssembled() {}
+};
+
+// A background scene load; done a few frames after it was started.
+struct AsyncLoad {
+    std::string scene;
+    int framesLeft = 0;
+    bool isDone = false;
+};
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& current();
+    static bool hasCurrent();
+
+    // ---- objects ----
+    GameObject* createObject(std::string name, GameObject* parent = nullptr);
+    // An inert template (not updated, not found); copy it with instantiate().
+    GameObject* createTemplate(std::string name);
+    // Deep copy of an object and its children; references inside the copied
+    // hierarchy are remapped to the copies. The copy is not a template.
+    GameObject* instantiate(const GameObject& original, GameObject* parent = nullptr);
+    GameObject* instantiate(const GameObject& original, const glm::vec3& position, const glm::quat& rotation,
+                            GameObject* parent = nullptr);
+    // Destroys an object (with its children) or a component after `delay`
+    // seconds of scaled time; 0 means at the end of this frame.
+    void destroy(Object* target, float delay = 0.f);
+    void destroyImmediate(GameObject* object);
+    void markSurviveLoad(GameObject* object);
+
+    GameObject* find(std::string_view name) const;      // active objects only
+    GameObject* findAny(std::string_view name) const;   // active or not
+    GameObject* findWithTag(std::string_view tag) const;  // first active with the tag
+    void findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
+    bool anyActiveWithTag(std::string_view tag) const;
+    template <class T>
+    T* findObjectOfType(bool includeInactive = false) const {
+        for (Component* c : components_)
+            if (c && !c->destroyed_ && (includeInactive || c->isActiveAndEnabled()))
+                if (auto* t = dynamic_cast<T*>(c)) return t;
+        return nullptr;
+    }
+    Component* findComponent(const TypeInfo& type, bool includeInactive = true) const;
+    const std::vector<GameObject*>& objects() const { return objects_; }
+    // All live components in creation order (entries may be null mid-frame).
+    const std::vector<Component*>& components() const { return components_; }
+
+    // Assembly scope: lifecycle calls (awake, onEnable) of components created
+    // inside it are held back until the scope closes, so an assembler can set
+    // fields after addComponent. Scopes nest.
+    void beginAssembly();
+    void endAssembly();
+
+    // ---- frame ----
+    void step(double unscaledDt);
+    long long frameCount() const { return frame_; }
+
+    // ---- scenes ----
+    using Assembler = std::function<void(Engine&)>;
+    // Scenes in build order; index 0 is the first scene of the build (boot).
+    void registerScene(std::string name, Assembler assemble);
+    bool hasScene(std::string_view name) const;
+    const std::string& firstSceneName() const;
+    // Applied at the end of the frame.
+    void loadScene(std::string_view name);
+    // Applies a scene load now (between frames only: console, tests, start-up).
+    bool loadSceneNow(std::string_view name);
+    std::shared_ptr<AsyncLoad> loadSceneAsync(std::string_view name);
+    const std::string& activeScene() const { return activeScene_; }
+    bool isLoading() const;
+
+    // ---- services ----
+    template <class S>
+    S& service() {
+        for (auto& [t, s] : services_)
+            if (t == std::type_index(typeid(S))) return *static_cast<S*>(s.get());
+        auto owned = std::make_unique<S>();
+        S& ref = *owned;
+        services_.emplace_back(std::type_index(typeid(S)), std::move(owned));
+        return ref;
+    }
+    template <class S>
+    S* findService() const {
+        for (auto& [t, s] : services_)
+            if (t == std::type_index(typeid(S))) return static_cast<S*>(s.get());
+        return nullptr;
+    }
+
+    // ---- time ----
+    struct Clock {
+        float timeScale = 1.f;
+        float delta = 0.f;
+        float unscaledDelta = 0.f;
+        float smoothDelta = 0.f;
+        float fixedDelta = 0.02f;
+        double time = 0.0;
+        double unscaledTime = 0.0;
+        double realtime = 0.0;
+        double sinceLevelLoad = 0.0;
+        double fixedAccumulator = 0.0;
+    };
+    Clock& clock() { return clock_; }
+
+    // ---- randomness (seeded; deterministic) ----
+    void seed(std::uint32_t s) { rng_.seed(s); }
+    std::mt19937& rng() { return rng_; }
+
+    // ---- timers and routines (Component::invoke / startRoutine forward here) ----
+    void addTimer(Component* c, const OpInfo* op, float seconds);
+    void startRoutine(Component* c, std::string_view name, Routine&& r);
+    void stopRoutine(Component* c, std::string_view name);
+    void stopRoutines(Component* c);
+    bool isRoutineRunning(const Component* c, std::string_view name) const;
+    std::size_t pendingTimers() const { return timers_.size(); }
+    std::size_t runningRoutines() const;
+
+    // ---- internal: component registration ----
+    void componentAdded(Component* c);
+    void componentEnabledChanged(Component* c);
+    void objectActiveChanged(GameObject* g);
+
+private:
+    struct Timer {
+        double due;
+        std::uint64_t seq;
+        Ref<Component> target;
+        const OpInfo* op;
+    };
+    struct RoutineSlot {
+        Ref<Component> owner;
+        std::string name;
+        Routine::Handle handle;
+        long long suspendedFrame = -1;
+        bool active = false;
+    };
+    struct PendingDestroy {
+        double due;
+        Ref<Object> target;  // GameObject or Component
+    };
+
+    void runLifecycleFor(Component* c);
+    void wakeObjectTree(GameObject* g);
+    void runStartPhase();
+    void runTimers();
+    void runRoutines();
+    bool resumeRoutine(RoutineSlot& r);
+    void applyDestroys(bool all);
+    void destroyObjectNow(GameObject* g);
+    void destroyComponentNow(Component* c);
+    void unloadScene();
+    void assembleScene(std::string_view name);
+    void compactLists();
+    GameObject* cloneTree(const GameObject& src, GameObject* parent, std::vector<std::pair<Object*, Object*>>& map);
+
+    Clock clock_;
+    long long frame_ = 0;
+    std::mt19937 rng_{1};
+    std::vector<GameObject*> objects_;  // owning, creation order
+    std::vector<Component*> components_;
+    bool listsDirty_ = false;
+    std::uint64_t nextCreation_ = 1;
+    int assemblyDepth_ = 0;
+    std::vector<Ref<Component>> heldLifecycle_;
+    std::vector<Timer> timers_;  // binary heap on (due, seq)
+    std::uint64_t timerSeq_ = 0;
+    std::vector<RoutineSlot> routines_;
+    std::vector<PendingDestroy> destroys_;
+    std::vector<std::pair<std::string, Assembler>> scenes_;
+    std::string activeScene_;
+    std::string pendingLoad_;
+    std::vector<std::shared_ptr<AsyncLoad>> asyncLoads_;
+    std::vector<std::pair<std::type_index, std::unique_ptr<EngineService>>> services_;
+    std::vector<Component*> scratch_;
+};
+
+// ---- free functions for game code -------------------------------------------
+
+GameObject* instantiate(const GameObject& original);
+GameObject* instantiate(const GameObject& original, const glm::vec3& position, const glm::quat& rotation);
+void destroy(Object* target, float delay = 0.f);
+GameObject* findObject(std::string_view name);  // active objects only
+const std::string& activeSceneName();
+
+}  // namespace vx

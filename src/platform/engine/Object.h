@@ -1,0 +1,67 @@
+#pragma once
+// Base of everything that can be referred to by a weak handle: scene objects
+// and components. Each live Object owns a slot in a process-wide table; a slot's
+// generation rises when its object dies, so a Ref to a dead object reads null.
+
+#include <cstdint>
+#include <type_traits>
+
+namespace vx {
+
+class Object {
+public:
+    Object();
+    // Copies get a slot of their own; nothing of the handle identity is copied.
+    Object(const Object&);
+    Object& operator=(const Object&) { return *this; }
+    virtual ~Object();
+
+    std::uint32_t slot() const { return slot_; }
+    std::uint32_t generation() const { return generation_; }
+
+    // Looks up a live object; nullptr when the slot is stale or empty.
+    static Object* lookup(std::uint32_t slot, std::uint32_t generation);
+    // Number of live objects (tests and diagnostics).
+    static std::size_t liveCount();
+
+private:
+    void acquireSlot();
+    std::uint32_t slot_ = 0;
+    std::uint32_t generation_ = 0;
+};
+
+// Weak, generation-checked reference. Constructible only from a T*, so the
+// downcast in get() is always to the type the handle was made from (or a base).
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* p) {
+        if (p) {
+            slot_ = p->slot();
+            generation_ = p->generation();
+        }
+    }
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ref(const Ref<U>& other) : Ref(other.get()) {}
+
+    T* get() const {
+        Object* o = Object::lookup(slot_, generation_);
+        return o ? static_cast<T*>(o) : nullptr;
+    }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    operator T*() const { return get(); }
+
+    bool sameTarget(const Ref& o) const { return slot_ == o.slot_ && generation_ == o.generation_; }
+    bool isNullHandle() const { return slot_ == 0; }
+    void reset() { slot_ = generation_ = 0; }
+
+private:
+    std::uint32_t slot_ = 0;
+    std::uint32_t generation_ = 0;
+};
+
+}  // namespace vx

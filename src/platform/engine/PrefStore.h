@@ -1,0 +1,52 @@
+#pragma once
+// The preference store: 32-bit integers, 32-bit floats and strings under string
+// keys, kept in an SQLite database (one row a key, each write committed, WAL).
+// A write is visible to the next read and survives a crash of the process.
+// Main thread only.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace vx {
+
+class PrefStore {
+public:
+    // Opens (or creates) the store at `path`. A file that is not a readable
+    // store is moved aside (renamed with a ".corrupt-N" suffix), an error line
+    // is logged, and a fresh store is created. Never throws; if even a fresh
+    // file cannot be made, the store works in memory and says so in the log.
+    explicit PrefStore(const std::string& path);
+    // An in-memory store (tests).
+    PrefStore();
+    ~PrefStore();
+    PrefStore(const PrefStore&) = delete;
+    PrefStore& operator=(const PrefStore&) = delete;
+
+    int getInt(std::string_view key, int defaultValue = 0) const;
+    float getFloat(std::string_view key, float defaultValue = 0.f) const;
+    std::string getString(std::string_view key, std::string_view defaultValue = {}) const;
+    void setInt(std::string_view key, int value);
+    void setFloat(std::string_view key, float value);
+    void setString(std::string_view key, std::string_view value);
+    bool hasKey(std::string_view key) const;
+    void deleteKey(std::string_view key);
+    void deleteAll();
+
+    const std::string& path() const { return path_; }
+    bool inMemory() const { return path_.empty(); }
+
+    // The per-user default: $XDG_DATA_HOME/vantorax/prefs.db, else ~/.local/share/vantorax/prefs.db.
+    static std::string defaultPath();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::string path_;
+};
+
+}  // namespace vx
