@@ -89,6 +89,7 @@ private:
     bool started_ = false;
     bool enabledCalled_ = false;  // onEnable ran without a matching onDisable
     bool destroyed_ = false;
+    bool held_ = false;  // created inside an assembly scope, lifecycle not run yet
 };
 
 }  // namespace vx

@@ -30,24 +30,36 @@ private:
     std::uint32_t generation_ = 0;
 };
 
-// Weak, generation-checked reference. Constructible only from a T*, so the
-// downcast in get() is always to the type the handle was made from (or a base).
+// The untyped part of a Ref: slot and generation. Reflection reads and writes
+// references through it.
+class RefBase {
+public:
+    Object* object() const { return Object::lookup(slot_, generation_); }
+    void setObject(Object* o) {
+        slot_ = o ? o->slot() : 0;
+        generation_ = o ? o->generation() : 0;
+    }
+    bool isNullHandle() const { return slot_ == 0; }
+    void reset() { slot_ = generation_ = 0; }
+
+protected:
+    std::uint32_t slot_ = 0;
+    std::uint32_t generation_ = 0;
+};
+
+// Weak, generation-checked reference. Made only from a T* (or through
+// reflection, which checks the type first), so get() casts to the right type.
 template <class T>
-class Ref {
+class Ref : public RefBase {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
-    Ref(T* p) {
-        if (p) {
-            slot_ = p->slot();
-            generation_ = p->generation();
-        }
-    }
+    Ref(T* p) { setObject(p); }
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     Ref(const Ref<U>& other) : Ref(other.get()) {}
 
     T* get() const {
-        Object* o = Object::lookup(slot_, generation_);
+        Object* o = object();
         return o ? static_cast<T*>(o) : nullptr;
     }
     T* operator->() const { return get(); }
@@ -56,12 +68,6 @@ public:
     operator T*() const { return get(); }
 
     bool sameTarget(const Ref& o) const { return slot_ == o.slot_ && generation_ == o.generation_; }
-    bool isNullHandle() const { return slot_ == 0; }
-    void reset() { slot_ = generation_ = 0; }
-
-private:
-    std::uint32_t slot_ = 0;
-    std::uint32_t generation_ = 0;
 };
 
 }  // namespace vx

@@ -1,0 +1,664 @@
+#include "platform/engine/Engine.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/MainThreadQueue.h"
+
+namespace vx {
+
+namespace {
+Engine* g_current = nullptr;
+constexpr double kTimeEpsilon = 1e-6;
+constexpr int kMaxFixedStepsPerFrame = 50;
+constexpr int kAsyncLoadFrames = 3;
+
+bool timerLater(const auto& a, const auto& b) {
+    return a.due != b.due ? a.due > b.due : a.seq > b.seq;
+}
+}  // namespace
+
+Engine::Engine() {
+    assert(!g_current && "one Engine at a time");
+    g_current = this;
+    objects_.reserve(1024);
+    components_.reserve(4096);
+    timers_.reserve(256);
+    routines_.reserve(256);
+    destroys_.reserve(256);
+    scratch_.reserve(256);
+}
+
+Engine::~Engine() {
+    for (auto& r : routines_)
+        if (r.handle) r.handle.destroy();
+    routines_.clear();
+    std::vector<GameObject*> roots;
+    for (GameObject* g : objects_)
+        if (g && !g->parent()) roots.push_back(g);
+    for (GameObject* g : roots) destroyObjectNow(g);
+    compactLists();
+    services_.clear();
+    g_current = nullptr;
+}
+
+Engine& Engine::current() {
+    assert(g_current && "no Engine");
+    return *g_current;
+}
+
+bool Engine::hasCurrent() { return g_current != nullptr; }
+
+// ---- objects ------------------------------------------------------------------
+
+GameObject* Engine::createObject(std::string name, GameObject* parent) {
+    auto* g = new GameObject(std::move(name));
+    objects_.push_back(g);
+    Transform& t = g->transform();
+    t.creationIndex_ = nextCreation_++;
+    components_.push_back(&t);
+    t.awoken_ = true;  // transforms have no lifecycle of their own
+    if (parent) {
+        g->template_ = parent->template_;
+        t.parent_ = &parent->transform();
+        parent->transform().children_.push_back(&t);
+        g->activeInHierarchy_ = parent->activeInHierarchy() && g->activeSelf_;
+    }
+    return g;
+}
+
+GameObject* Engine::createTemplate(std::string name) {
+    GameObject* g = createObject(std::move(name));
+    g->template_ = true;
+    return g;
+}
+
+void Engine::componentAdded(Component* c) {
+    c->creationIndex_ = nextCreation_++;
+    components_.push_back(c);
+    if (c->owner_->template_) return;
+    if (assemblyDepth_ > 0) {
+        c->held_ = true;
+        heldLifecycle_.emplace_back(c);
+        return;
+    }
+    runLifecycleFor(c);
+}
+
+void Engine::runLifecycleFor(Component* c) {
+    if (c->held_ || c->destroyed_ || c->owner_->template_) return;
+    if (!c->owner_->activeInHierarchy()) return;
+    if (!c->awoken_) {
+        c->awoken_ = true;
+        c->awake();
+        if (c->destroyed_ || !c->owner_->activeInHierarchy()) return;
+    }
+    if (c->enabled_ && !c->enabledCalled_) {
+        c->enabledCalled_ = true;
+        c->onEnable();
+    }
+}
+
+void Engine::componentEnabledChanged(Component* c) {
+    if (c->held_ || c->destroyed_ || c->owner_->template_) return;
+    if (c->enabled_) {
+        runLifecycleFor(c);
+    } else if (c->enabledCalled_) {
+        c->enabledCalled_ = false;
+        c->onDisable();
+    }
+}
+
+void Engine::objectActiveChanged(GameObject* g) {
+    if (g->template_) return;
+    // Collect first: callbacks may create or reparent objects.
+    std::vector<Component*> list;
+    std::vector<GameObject*> stack{g};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        for (auto& c : o->components_) list.push_back(c.get());
+        for (auto it = o->transform().children().rbegin(); it != o->transform().children().rend(); ++it)
+            stack.push_back(&(*it)->gameObject());
+    }
+    for (Component* c : list) {
+        if (c->destroyed_ || c->held_) continue;
+        if (c->owner_->activeInHierarchy()) {
+            runLifecycleFor(c);
+        } else if (c->enabledCalled_) {
+            c->enabledCalled_ = false;
+            c->onDisable();
+        }
+    }
+}
+
+void Engine::beginAssembly() { ++assemblyDepth_; }
+
+void Engine::endAssembly() {
+    assert(assemblyDepth_ > 0);
+    if (--assemblyDepth_ > 0) return;
+    // Creation order; lifecycle calls may create more components (they run at once).
+    std::vector<Ref<Component>> held;
+    held.swap(heldLifecycle_);
+    for (auto& r : held)
+        if (Component* c = r.get()) c->held_ = false;
+    for (auto& r : held)
+        if (Component* c = r.get()) runLifecycleFor(c);
+}
+
+void Engine::markSurviveLoad(GameObject* object) {
+    if (!object) return;
+    object->transform().root()->gameObject().survivesLoad_ = true;
+}
+
+GameObject* Engine::cloneTree(const GameObject& src, GameObject* parent,
+                              std::vector<std::pair<Object*, Object*>>& map) {
+    GameObject* g = createObject(src.name(), parent);
+    g->template_ = false;
+    g->tag = src.tag;
+    g->layer_ = src.layer_;
+    g->activeSelf_ = src.activeSelf_;
+    g->activeInHierarchy_ = (parent ? parent->activeInHierarchy() : true) && g->activeSelf_;
+    const Transform& st = src.transform();
+    Transform& t = g->transform();
+    t.localPosition = st.localPosition;
+    t.localRotation = st.localRotation;
+    t.localScale = st.localScale;
+    map.emplace_back(const_cast<GameObject*>(&src), g);
+    map.emplace_back(const_cast<Transform*>(&st), &t);
+    for (auto& c : src.components_) {
+        if (c.get() == src.transform_ || c->destroyed_) continue;
+        Component* copy = c->cloneInto(*g);
+        map.emplace_back(c.get(), copy);
+    }
+    for (Transform* ch : st.children()) cloneTree(ch->gameObject(), g, map);
+    return g;
+}
+
+namespace {
+Object* mapped(const std::vector<std::pair<Object*, Object*>>& map, Object* o) {
+    for (auto& [from, to] : map)
+        if (from == o) return to;
+    return nullptr;
+}
+
+void remapValue(const TypeDesc& t, void* addr, const std::vector<std::pair<Object*, Object*>>& map) {
+    switch (t.kind) {
+        case Kind::ObjectRef:
+        case Kind::ComponentRef: {
+            auto* ref = static_cast<RefBase*>(addr);
+            if (Object* o = ref->object())
+                if (Object* to = mapped(map, o)) ref->setObject(to);
+            break;
+        }
+        case Kind::List: {
+            Kind ek = t.element->kind;
+            if (ek != Kind::ObjectRef && ek != Kind::ComponentRef && ek != Kind::Record && ek != Kind::List) break;
+            std::size_t n = t.listOps->size(addr);
+            for (std::size_t i = 0; i < n; ++i) remapValue(*t.element, t.listOps->at(addr, i), map);
+            break;
+        }
+        case Kind::Record: {
+            for (const TypeInfo* ti = &t.targetType(); ti; ti = ti->base)
+                for (auto& f : ti->fields)
+                    if (!f.isStatic && f.address) remapValue(*f.type, f.address(addr), map);
+            break;
+        }
+        default: break;
+    }
+}
+}  // namespace
+
+GameObject* Engine::instantiate(const GameObject& original, GameObject* parent) {
+    beginAssembly();
+    std::vector<std::pair<Object*, Object*>> map;
+    GameObject* root = cloneTree(original, parent, map);
+    if (!parent) root->transform().setPosition(original.transform().position());
+    if (!parent) root->transform().setRotation(original.transform().rotation());
+    // References into the copied hierarchy point at the copies, as an editor copy does.
+    for (auto& [from, to] : map) {
+        auto* c = dynamic_cast<Component*>(to);
+        if (!c) continue;
+        const TypeInfo& ti = c->type();
+        void* self = ti.self ? ti.self(c) : nullptr;
+        if (!self) continue;
+        for (const TypeInfo* t = &ti; t; t = t->base)
+            for (auto& f : t->fields)
+                if (!f.isStatic && f.address) remapValue(*f.type, f.address(self), map);
+    }
+    endAssembly();
+    return root;
+}
+
+GameObject* Engine::instantiate(const GameObject& original, const glm::vec3& position, const glm::quat& rotation,
+                                GameObject* parent) {
+    beginAssembly();
+    GameObject* g = instantiate(original, parent);
+    g->transform().setPosition(position);
+    g->transform().setRotation(rotation);
+    endAssembly();
+    return g;
+}
+
+void Engine::destroy(Object* target, float delay) {
+    if (!target) return;
+    destroys_.push_back({clock_.time + std::max(0.f, delay), Ref<Object>(target)});
+}
+
+void Engine::destroyImmediate(GameObject* object) {
+    if (!object) return;
+    destroyObjectNow(object);
+    compactLists();
+}
+
+void Engine::destroyComponentNow(Component* c) {
+    if (c->destroyed_) return;
+    if (c == c->owner_->transform_) {  // destroying a transform destroys its object
+        destroyObjectNow(c->owner_);
+        return;
+    }
+    if (c->enabledCalled_) {
+        c->enabledCalled_ = false;
+        c->onDisable();
+    }
+    if (c->awoken_) c->onDestroy();
+    c->destroyed_ = true;
+    stopRoutines(c);
+    auto& list = c->owner_->components_;
+    auto it = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
+    if (it != list.end()) {
+        std::unique_ptr<Component> owned = std::move(*it);
+        list.erase(it);
+        listsDirty_ = true;
+        for (auto& e : components_)
+            if (e == c) e = nullptr;
+    }
+}
+
+void Engine::destroyObjectNow(GameObject* g) {
+    if (g->destroyed_) return;
+    // Callbacks first for the whole tree, then removal, so onDestroy can still
+    // look at its siblings.
+    std::vector<GameObject*> tree;
+    std::vector<GameObject*> stack{g};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        tree.push_back(o);
+        for (Transform* ch : o->transform().children()) stack.push_back(&ch->gameObject());
+    }
+    for (GameObject* o : tree) o->destroyed_ = true;
+    for (GameObject* o : tree)
+        for (auto& c : o->components_)
+            if (c->enabledCalled_) {
+                c->enabledCalled_ = false;
+                c->onDisable();
+            }
+    for (GameObject* o : tree)
+        for (auto& c : o->components_) {
+            if (c->awoken_ && c.get() != o->transform_) c->onDestroy();
+            c->destroyed_ = true;
+            stopRoutines(c.get());
+        }
+    if (Transform* p = g->transform().parent_) {
+        auto& sib = p->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), &g->transform()), sib.end());
+        g->transform().parent_ = nullptr;
+    }
+    listsDirty_ = true;
+}
+
+void Engine::compactLists() {
+    if (!listsDirty_) return;
+    listsDirty_ = false;
+    components_.erase(std::remove_if(components_.begin(), components_.end(),
+                                     [](Component* c) { return !c || c->destroyed_; }),
+                      components_.end());
+    std::vector<GameObject*> dead;
+    objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
+                                  [&](GameObject* g) {
+                                      if (!g || !g->destroyed_) return false;
+                                      dead.push_back(g);
+                                      return true;
+                                  }),
+                   objects_.end());
+    for (GameObject* g : dead) delete g;
+}
+
+GameObject* Engine::find(std::string_view name) const {
+    for (GameObject* g : objects_)
+        if (g && !g->destroyed_ && !g->template_ && g->activeInHierarchy() && g->name() == name) return g;
+    return nullptr;
+}
+
+GameObject* Engine::findAny(std::string_view name) const {
+    for (GameObject* g : objects_)
+        if (g && !g->destroyed_ && !g->template_ && g->name() == name) return g;
+    return nullptr;
+}
+
+GameObject* Engine::findWithTag(std::string_view tag) const {
+    for (GameObject* g : objects_)
+        if (g && !g->destroyed_ && !g->template_ && g->activeInHierarchy() && g->tag == tag) return g;
+    return nullptr;
+}
+
+void Engine::findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
+    for (GameObject* g : objects_)
+        if (g && !g->destroyed_ && !g->template_ && g->activeInHierarchy() && g->tag == tag) out.push_back(g);
+}
+
+bool Engine::anyActiveWithTag(std::string_view tag) const { return findWithTag(tag) != nullptr; }
+
+Component* Engine::findComponent(const TypeInfo& type, bool includeInactive) const {
+    for (Component* c : components_)
+        if (c && !c->destroyed_ && !c->owner_->template_ && type.isInstance && type.isInstance(c) &&
+            (includeInactive || c->isActiveAndEnabled()))
+            return c;
+    return nullptr;
+}
+
+// ---- timers and routines ---------------------------------------------------------
+
+void Engine::addTimer(Component* c, const OpInfo* op, float seconds) {
+    timers_.push_back({clock_.time + std::max(0.f, seconds), timerSeq_++, Ref<Component>(c), op});
+    std::push_heap(timers_.begin(), timers_.end(), [](auto& a, auto& b) { return timerLater(a, b); });
+}
+
+void Engine::runTimers() {
+    auto later = [](auto& a, auto& b) { return timerLater(a, b); };
+    while (!timers_.empty() && timers_.front().due <= clock_.time + kTimeEpsilon) {
+        std::pop_heap(timers_.begin(), timers_.end(), later);
+        Timer t = timers_.back();
+        timers_.pop_back();
+        Component* c = t.target.get();
+        if (!c || c->destroyed_) continue;
+        std::string result, error;
+        if (!t.op->invoke(c->type().self(c), c, t.op->name, {}, result, error))
+            log::error("Timer " + c->type().name + "." + t.op->name + ": " + error);
+    }
+}
+
+void Engine::startRoutine(Component* c, std::string_view name, Routine&& r) {
+    stopRoutine(c, name);
+    Routine::Handle h = r.release();
+    if (!h) return;
+    routines_.push_back({Ref<Component>(c), std::string(name), h, -1, true});
+    std::size_t index = routines_.size() - 1;
+    h.resume();  // runs up to the first wait, as a start does
+    RoutineSlot& slot = routines_[index];
+    if (h.done() || !slot.active) {
+        h.destroy();
+        slot.handle = {};
+        slot.active = false;
+    } else {
+        slot.suspendedFrame = frame_;
+    }
+}
+
+void Engine::stopRoutine(Component* c, std::string_view name) {
+    for (auto& r : routines_)
+        if (r.active && r.name == name && r.owner.get() == c) {
+            r.active = false;
+            // A routine that stops itself is still on the stack: its frame goes after it suspends.
+            if (r.handle && r.handle.done()) {
+                r.handle.destroy();
+                r.handle = {};
+            }
+        }
+}
+
+void Engine::stopRoutines(Component* c) {
+    for (auto& r : routines_)
+        if (r.active && r.owner.get() == c) r.active = false;
+}
+
+bool Engine::isRoutineRunning(const Component* c, std::string_view name) const {
+    for (auto& r : routines_)
+        if (r.active && r.name == name && r.owner.get() == c) return true;
+    return false;
+}
+
+std::size_t Engine::runningRoutines() const {
+    std::size_t n = 0;
+    for (auto& r : routines_) n += r.active ? 1 : 0;
+    return n;
+}
+
+bool Engine::resumeRoutine(RoutineSlot& r) {
+    WaitState& w = r.handle.promise().wait;
+    switch (w.kind) {
+        case WaitKind::None:
+        case WaitKind::Frame: return true;
+        case WaitKind::Scaled:
+            w.remaining -= clock_.delta;
+            return w.remaining <= kTimeEpsilon;
+        case WaitKind::Real:
+            w.remaining -= clock_.unscaledDelta;
+            return w.remaining <= kTimeEpsilon;
+        case WaitKind::Until: return !w.until || w.until();
+    }
+    return true;
+}
+
+void Engine::runRoutines() {
+    const std::size_t n = routines_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!routines_[i].active) continue;
+        Component* owner = routines_[i].owner.get();
+        if (!owner || owner->destroyed_) {
+            routines_[i].active = false;
+            continue;
+        }
+        // Paused with its object: the wait does not advance.
+        if (!owner->gameObject().activeInHierarchy()) continue;
+        if (routines_[i].suspendedFrame == frame_) continue;
+        if (!resumeRoutine(routines_[i])) continue;
+        Routine::Handle h = routines_[i].handle;
+        h.promise().wait = {};
+        h.resume();
+        RoutineSlot& slot = routines_[i];  // the vector may have grown meanwhile
+        if (h.done()) slot.active = false;
+        else slot.suspendedFrame = frame_;
+    }
+    // Drop finished and stopped routines, keeping the order of the rest.
+    bool any = false;
+    for (auto& r : routines_)
+        if (!r.active) {
+            if (r.handle) r.handle.destroy();
+            r.handle = {};
+            any = true;
+        }
+    if (any)
+        routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& r) { return !r.active; }),
+                        routines_.end());
+}
+
+// ---- frame -------------------------------------------------------------------------
+
+void Engine::runStartPhase() {
+    const std::size_t n = components_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c && !c->started_ && c->awoken_ && c->isActiveAndEnabled()) {
+            c->started_ = true;
+            c->start();
+        }
+    }
+}
+
+void Engine::step(double unscaledDt) {
+    if (!(unscaledDt >= 0)) unscaledDt = 0;
+    // 1. clock
+    clock_.unscaledDelta = static_cast<float>(unscaledDt);
+    clock_.delta = clock_.unscaledDelta * clock_.timeScale;
+    clock_.smoothDelta = frame_ == 0 ? clock_.delta : clock_.smoothDelta * 0.8f + clock_.delta * 0.2f;
+    clock_.time += clock_.delta;
+    clock_.unscaledTime += unscaledDt;
+    clock_.realtime += unscaledDt;
+    clock_.sinceLevelLoad += clock_.delta;
+
+    // 2. main-thread work and services
+    MainThreadQueue::instance().drain();
+    for (std::size_t i = 0; i < services_.size(); ++i) services_[i].second->frameBegin();
+
+    // 3. fixed steps
+    clock_.fixedAccumulator += clock_.delta;
+    int steps = 0;
+    while (clock_.fixedAccumulator + kTimeEpsilon >= clock_.fixedDelta && steps < kMaxFixedStepsPerFrame) {
+        clock_.fixedAccumulator -= clock_.fixedDelta;
+        ++steps;
+        for (std::size_t i = 0; i < services_.size(); ++i) services_[i].second->fixedStep(clock_.fixedDelta);
+        const std::size_t n = components_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            Component* c = components_[i];
+            if (c && c->started_ && c->isActiveAndEnabled()) c->fixedUpdate();
+        }
+    }
+    if (steps == kMaxFixedStepsPerFrame) clock_.fixedAccumulator = 0;  // don't spiral
+
+    // 4-5. start, update
+    runStartPhase();
+    {
+        const std::size_t n = components_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            Component* c = components_[i];
+            if (c && c->started_ && c->isActiveAndEnabled()) c->update();
+        }
+    }
+    // 6. services after update
+    for (std::size_t i = 0; i < services_.size(); ++i) services_[i].second->afterUpdate();
+    // 7. timers, routines
+    runTimers();
+    runRoutines();
+    // 8. late update
+    {
+        const std::size_t n = components_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            Component* c = components_[i];
+            if (c && c->started_ && c->isActiveAndEnabled()) c->lateUpdate();
+        }
+    }
+    // 9. services frame end
+    for (std::size_t i = 0; i < services_.size(); ++i) services_[i].second->frameEnd();
+    // 10. destroys and loads
+    applyDestroys(false);
+    if (!pendingLoad_.empty()) {
+        std::string name;
+        name.swap(pendingLoad_);
+        loadSceneNow(name);
+    }
+    for (std::size_t i = 0; i < asyncLoads_.size(); ++i) {
+        auto op = asyncLoads_[i];
+        if (--op->framesLeft > 0) continue;
+        asyncLoads_.erase(asyncLoads_.begin() + static_cast<long>(i));
+        --i;
+        loadSceneNow(op->scene);
+        op->isDone = true;
+    }
+    compactLists();
+    ++frame_;
+}
+
+void Engine::applyDestroys(bool all) {
+    if (destroys_.empty()) return;
+    bool any = false;
+    for (std::size_t i = 0; i < destroys_.size(); ++i) {
+        if (!all && destroys_[i].due > clock_.time + kTimeEpsilon) continue;
+        Object* o = destroys_[i].target.get();
+        destroys_[i].target.reset();
+        any = true;
+        if (auto* g = dynamic_cast<GameObject*>(o)) destroyObjectNow(g);
+        else if (auto* c = dynamic_cast<Component*>(o)) destroyComponentNow(c);
+    }
+    if (any)
+        destroys_.erase(std::remove_if(destroys_.begin(), destroys_.end(),
+                                       [](auto& d) { return d.target.isNullHandle(); }),
+                        destroys_.end());
+}
+
+// ---- scenes -------------------------------------------------------------------------
+
+void Engine::registerScene(std::string name, Assembler assemble) {
+    for (auto& [n, a] : scenes_)
+        if (n == name) {
+            a = std::move(assemble);
+            return;
+        }
+    scenes_.emplace_back(std::move(name), std::move(assemble));
+}
+
+bool Engine::hasScene(std::string_view name) const {
+    for (auto& [n, a] : scenes_)
+        if (n == name) return true;
+    return false;
+}
+
+const std::string& Engine::firstSceneName() const {
+    static const std::string none;
+    return scenes_.empty() ? none : scenes_.front().first;
+}
+
+void Engine::loadScene(std::string_view name) {
+    if (!hasScene(name)) {
+        log::error("Scene '" + std::string(name) + "' couldn't be loaded because it is not in the build");
+        return;
+    }
+    pendingLoad_ = std::string(name);
+}
+
+std::shared_ptr<AsyncLoad> Engine::loadSceneAsync(std::string_view name) {
+    auto op = std::make_shared<AsyncLoad>();
+    op->scene = std::string(name);
+    op->framesLeft = kAsyncLoadFrames;
+    if (!hasScene(name)) {
+        log::error("Scene '" + std::string(name) + "' couldn't be loaded because it is not in the build");
+        op->isDone = true;
+        return op;
+    }
+    asyncLoads_.push_back(op);
+    return op;
+}
+
+bool Engine::isLoading() const { return !asyncLoads_.empty(); }
+
+void Engine::unloadScene() {
+    for (std::size_t i = 0; i < services_.size(); ++i) services_[i].second->sceneUnloading();
+    std::vector<GameObject*> roots;
+    for (GameObject* g : objects_)
+        if (g && !g->destroyed_ && !g->parent() && !g->survivesLoad_) roots.push_back(g);
+    for (GameObject* g : roots) destroyObjectNow(g);
+    // Pending destroys of the old scene's objects are moot now.
+    applyDestroys(false);
+    compactLists();
+}
+
+bool Engine::loadSceneNow(std::string_view name) {
+    auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](auto& s) { return s.first == name; });
+    if (it == scenes_.end()) {
+        log::error("Scene '" + std::string(name) + "' couldn't be loaded because it is not in the build");
+        return false;
+    }
+    Assembler assemble = it->second;  // a copy: the assembler may register scenes
+    unloadScene();
+    activeScene_ = std::string(name);
+    clock_.sinceLevelLoad = 0;
+    beginAssembly();
+    assemble(*this);
+    endAssembly();
+    for (std::size_t i = 0; i < services_.size(); ++i) services_[i].second->sceneAssembled();
+    return true;
+}
+
+// ---- free functions ----------------------------------------------------------------
+
+GameObject* instantiate(const GameObject& original) { return Engine::current().instantiate(original); }
+GameObject* instantiate(const GameObject& original, const glm::vec3& position, const glm::quat& rotation) {
+    return Engine::current().instantiate(original, position, rotation);
+}
+void destroy(Object* target, float delay) { Engine::current().destroy(target, delay); }
+GameObject* findObject(std::string_view name) { return Engine::current().find(name); }
+const std::string& activeSceneName() { return Engine::current().activeScene(); }
+
+}  // namespace vx

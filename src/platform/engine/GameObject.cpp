@@ -1,0 +1,66 @@
+#include "platform/engine/GameObject.h"
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+
+namespace vx {
+
+GameObject::GameObject(std::string name) : name_(std::move(name)) {
+    auto t = std::make_unique<Transform>();
+    t->owner_ = this;
+    transform_ = t.get();
+    components_.push_back(std::move(t));
+}
+
+GameObject::~GameObject() = default;
+
+void GameObject::setLayer(int layer) {
+    if (layer < 0 || layer > 31) {
+        log::error("Layer " + std::to_string(layer) + " of '" + name_ + "' is outside 0..31");
+        layer = layer < 0 ? 0 : 31;
+    }
+    layer_ = layer;
+}
+
+GameObject* GameObject::parent() const {
+    Transform* p = transform_->parent();
+    return p ? &p->gameObject() : nullptr;
+}
+
+void GameObject::setParent(GameObject* p, bool worldPositionStays) {
+    transform_->setParent(p ? &p->transform() : nullptr, worldPositionStays);
+}
+
+void GameObject::setActive(bool on) {
+    if (activeSelf_ == on) return;
+    activeSelf_ = on;
+    GameObject* p = parent();
+    bool parentActive = p ? p->activeInHierarchy() : true;
+    if (Engine::hasCurrent() && !template_) {
+        refreshActiveInHierarchy(parentActive);
+        Engine::current().objectActiveChanged(this);
+    } else {
+        refreshActiveInHierarchy(parentActive);
+    }
+}
+
+void GameObject::refreshActiveInHierarchy(bool parentActive) {
+    activeInHierarchy_ = parentActive && activeSelf_;
+    for (Transform* c : transform_->children()) c->gameObject().refreshActiveInHierarchy(activeInHierarchy_);
+}
+
+Component* GameObject::getComponent(const TypeInfo& type) const {
+    for (auto& c : components_)
+        if (!c->destroyed_ && type.isInstance && type.isInstance(c.get())) return c.get();
+    return nullptr;
+}
+
+Component* GameObject::adoptComponent(std::unique_ptr<Component> c) {
+    c->owner_ = this;
+    Component* raw = c.get();
+    components_.push_back(std::move(c));
+    if (Engine::hasCurrent()) Engine::current().componentAdded(raw);
+    return raw;
+}
+
+}  // namespace vx

@@ -1,0 +1,133 @@
+#include "platform/engine/Transform.h"
+
+#include <algorithm>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/MathUtil.h"
+
+namespace vx {
+
+VX_REFLECT(Transform) {
+    VX_FIELD(localPosition);
+    VX_FIELD(localRotation);
+    VX_FIELD(localScale);
+    VX_PROPERTY_RW("position", position, setPosition);
+    VX_PROPERTY_RW("rotation", rotation, setRotation);
+    VX_PROPERTY_RW("eulerAngles", eulerAngles, setEulerAngles);
+    VX_PROPERTY_RW("localEulerAngles", localEulerAngles, setLocalEulerAngles);
+    VX_PROPERTY("childCount", childCount);
+    VX_PROPERTY("forward", forward);
+}
+
+glm::mat4 Transform::localToWorld() const {
+    glm::mat4 m = glm::translate(glm::mat4(1.f), localPosition) * glm::mat4_cast(localRotation) *
+                  glm::scale(glm::mat4(1.f), localScale);
+    return parent_ ? parent_->localToWorld() * m : m;
+}
+
+glm::mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
+
+glm::vec3 Transform::position() const {
+    return parent_ ? glm::vec3(parent_->localToWorld() * glm::vec4(localPosition, 1.f)) : localPosition;
+}
+
+void Transform::setPosition(const glm::vec3& world) {
+    localPosition = parent_ ? glm::vec3(parent_->worldToLocal() * glm::vec4(world, 1.f)) : world;
+}
+
+glm::quat Transform::rotation() const {
+    return parent_ ? parent_->rotation() * localRotation : localRotation;
+}
+
+void Transform::setRotation(const glm::quat& world) {
+    localRotation = parent_ ? glm::inverse(parent_->rotation()) * world : world;
+    localRotation = glm::normalize(localRotation);
+}
+
+glm::vec3 Transform::eulerAngles() const { return math::quatToEuler(rotation()); }
+void Transform::setEulerAngles(const glm::vec3& degrees) { setRotation(math::eulerToQuat(degrees)); }
+glm::vec3 Transform::localEulerAngles() const { return math::quatToEuler(localRotation); }
+void Transform::setLocalEulerAngles(const glm::vec3& degrees) { localRotation = math::eulerToQuat(degrees); }
+
+glm::vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale : localScale; }
+
+glm::vec3 Transform::forward() const { return rotation() * glm::vec3(0.f, 0.f, 1.f); }
+glm::vec3 Transform::right() const { return rotation() * glm::vec3(1.f, 0.f, 0.f); }
+glm::vec3 Transform::up() const { return rotation() * glm::vec3(0.f, 1.f, 0.f); }
+
+glm::vec3 Transform::transformPoint(const glm::vec3& local) const {
+    return glm::vec3(localToWorld() * glm::vec4(local, 1.f));
+}
+glm::vec3 Transform::inverseTransformPoint(const glm::vec3& world) const {
+    return glm::vec3(worldToLocal() * glm::vec4(world, 1.f));
+}
+glm::vec3 Transform::transformDirection(const glm::vec3& local) const { return rotation() * local; }
+
+void Transform::lookAt(const glm::vec3& worldTarget, const glm::vec3& up) {
+    glm::vec3 dir = worldTarget - position();
+    if (glm::dot(dir, dir) < 1e-12f) return;
+    setRotation(math::lookRotation(glm::normalize(dir), up));
+}
+
+void Transform::rotate(const glm::vec3& eulerDegrees) {
+    localRotation = glm::normalize(localRotation * math::eulerToQuat(eulerDegrees));
+}
+
+void Transform::setParent(Transform* newParent, bool worldPositionStays) {
+    if (newParent == parent_) return;
+    if (newParent && newParent->isChildOf(this)) return;  // would make a cycle
+    glm::vec3 wp = position();
+    glm::quat wr = rotation();
+    glm::vec3 ws = lossyScale();
+    if (parent_) {
+        auto& sib = parent_->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+    }
+    parent_ = newParent;
+    if (parent_) parent_->children_.push_back(this);
+    if (worldPositionStays) {
+        setPosition(wp);
+        setRotation(wr);
+        glm::vec3 ps = parent_ ? parent_->lossyScale() : glm::vec3(1.f);
+        localScale = glm::vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
+                               ps.z != 0 ? ws.z / ps.z : ws.z);
+    }
+    GameObject& g = gameObject();
+    bool parentActive = parent_ ? parent_->gameObject().activeInHierarchy() : true;
+    bool was = g.activeInHierarchy();
+    g.refreshActiveInHierarchy(parentActive);
+    if (was != g.activeInHierarchy() && Engine::hasCurrent()) Engine::current().objectActiveChanged(&g);
+}
+
+Transform* Transform::child(int i) const {
+    return i >= 0 && i < childCount() ? children_[static_cast<std::size_t>(i)] : nullptr;
+}
+
+Transform* Transform::find(std::string_view childName) const {
+    for (Transform* c : children_)
+        if (c->gameObject().name() == childName) return c;
+    return nullptr;
+}
+
+Transform* Transform::root() const {
+    const Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return const_cast<Transform*>(t);
+}
+
+bool Transform::isChildOf(const Transform* t) const {
+    for (const Transform* p = this; p; p = p->parent_)
+        if (p == t) return true;
+    return false;
+}
+
+int Transform::siblingIndex() const {
+    if (!parent_) return 0;
+    auto& s = parent_->children_;
+    return static_cast<int>(std::find(s.begin(), s.end(), this) - s.begin());
+}
+
+}  // namespace vx
