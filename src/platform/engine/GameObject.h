@@ -79,6 +79,7 @@ public:
 private:
     friend class Engine;
     friend class Component;
+    friend class Transform;
     void refreshActiveInHierarchy(bool parentActive);
 
     std::string name_;
