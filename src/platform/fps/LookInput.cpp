@@ -1,0 +1,24 @@
+#include "platform/fps/LookInput.h"
+
+#include <algorithm>
+
+#include "platform/engine/GameObject.h"
+
+#include "platform/engine/MathUtil.h"
+#include "platform/engine/Transform.h"
+
+namespace vx::fps {
+
+VX_REFLECT(LookInput) {
+    VX_FIELD(yaw);
+    VX_FIELD(pitch);
+    VX_FIELD(minPitch);
+    VX_FIELD(maxPitch);
+}
+
+void LookInput::update() {
+    pitch = std::clamp(pitch, minPitch, maxPitch);
+    transform().localRotation = math::eulerToQuat({pitch, yaw, 0.f});
+}
+
+}  // namespace vx::fps

@@ -1,0 +1,38 @@
+#include "platform/fps/NpcBrain.h"
+
+#include <glm/geometric.hpp>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Time.h"
+#include "platform/fps/DamageReceiver.h"
+#include "platform/fps/PlayerAvatar.h"
+
+namespace vx::fps {
+
+VX_REFLECT(NpcBrain) {
+    VX_STATIC(returnFire);
+    VX_FIELD(receiver);
+    VX_FIELD(attackRange);
+    VX_FIELD(attackInterval);
+    VX_FIELD(attackDamage);
+}
+
+void NpcBrain::awake() {
+    if (!receiver) receiver = gameObject().getComponent<DamageReceiver>();
+    cooldown_ = attackInterval;
+}
+
+void NpcBrain::update() {
+    if (!returnFire || attackDamage <= 0.f) return;
+    DamageReceiver* self = receiver.get();
+    if (self && self->hitPoints <= 0.f) return;
+    PlayerAvatar* player = PlayerAvatar::instance.get();
+    if (!player || player->hitPoints <= 0.f) return;
+    cooldown_ -= Time::deltaTime();
+    if (cooldown_ > 0.f) return;
+    cooldown_ = attackInterval;
+    if (glm::distance(player->transform().position(), transform().position()) > attackRange) return;
+    player->ApplyDamage(attackDamage);
+}
+
+}  // namespace vx::fps
