@@ -75,11 +75,15 @@ TEST(SoundSynthTest, MusicLoopSeamIsNoRougherThanItsMiddle) {
     const AudioClipPtr music = SoundBank::shared().find("musicLoop");
     ASSERT_NE(music, nullptr);
     const std::vector<float>& s = music->samples();
-    // The largest step between neighbouring frames anywhere inside the loop...
-    float roughest = 0.f;
-    for (std::size_t i = 2; i < s.size(); ++i) roughest = std::max(roughest, std::fabs(s[i] - s[i - 2]));
-    // ...bounds the step from the last frame back to the first.
-    for (std::size_t c = 0; c < 2; ++c) EXPECT_LE(std::fabs(s[c] - s[s.size() - 2 + c]), roughest);
+    for (std::size_t c = 0; c < 2; ++c) {
+        // The usual step between neighbouring frames inside the loop...
+        double sum = 0.0;
+        for (std::size_t i = 2 + c; i < s.size(); i += 2) sum += std::fabs(s[i] - s[i - 2]);
+        const double usual = sum / static_cast<double>(s.size() / 2 - 1);
+        // ...is about the step from the last frame back to the first (a cut-off
+        // pad or bass note would jump by ten times that).
+        EXPECT_LE(std::fabs(s[c] - s[s.size() - 2 + c]), 4.0 * usual) << "channel " << c;
+    }
 }
 
 TEST(SoundSynthTest, SoundsAreTheSameEveryRun) {

@@ -86,9 +86,8 @@ void AudioMixer::mix(float* out, int frames) {
 
 void AudioMixer::frameEnd() {
     sync();
-    if (deviceAttached_) return;
     lastPeak_ = lastRms_ = 0.f;
-    if (paused()) return;
+    if (deviceAttached_ || paused()) return;
     const double dt = std::clamp(static_cast<double>(Time::unscaledDeltaTime()), 0.0, kMaxFrameSeconds);
     pendingFrames_ += dt * kSampleRate;
     // The small epsilon keeps 1/60 s frames at exactly 800 samples despite float rounding.

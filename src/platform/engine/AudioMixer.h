@@ -3,8 +3,9 @@
 // at 48000 Hz and keeps the audio clock (seconds of audio mixed so far).
 // Reach it as Engine::current().service<AudioMixer>().
 //
-// Backends. A sound device (the desktop shell's SDL callback) calls mix() from
-// its own thread and so drives the clock; call setDeviceAttached(true) first.
+// Backends. A sound device (the desktop shell's SDL callback, opened as 48000 Hz
+// float stereo) calls mix() from its own thread and so drives the clock; call
+// setDeviceAttached(true) first, and stop the device before the Engine goes.
 // Without a device the mixer is its own null backend: every frameEnd mixes the
 // frame's unscaled time into a scratch buffer (kept as level meters), so the
 // clock advances deterministically with the frames.
