@@ -83,7 +83,8 @@ struct BannerInfo {
     bool loaded = false;
     bool hidden = false;
 };
-// Banners created and not yet destroyed, in creation order.
+// Banners created and not yet destroyed, in creation order, loaded or not and
+// hidden or not; sdk.primary.banners lists the same banners by name.
 std::vector<BannerInfo> liveBanners();
 // Console name of a banner: "<place>-<size>" with places top, bottom, topleft,
 // topright, bottomleft, bottomright, center and sizes standard, large,
