@@ -19,7 +19,8 @@ public:
     // Opens (or creates) the store at `path`. A file that is not a readable
     // store is moved aside (renamed with a ".corrupt-N" suffix), an error line
     // is logged, and a fresh store is created. Never throws; if even a fresh
-    // file cannot be made, the store works in memory and says so in the log.
+    // file cannot be made, the store works in memory (inMemory(), path() empty)
+    // and says so in the log.
     explicit PrefStore(const std::string& path);
     // An in-memory store (tests).
     PrefStore();
@@ -27,6 +28,10 @@ public:
     PrefStore(const PrefStore&) = delete;
     PrefStore& operator=(const PrefStore&) = delete;
 
+    // Reads return the default when the key is absent or holds another kind
+    // (getInt of a float key gives the default, as a phone's preferences do).
+    // Writes replace the key whatever kind it held and are committed at once.
+    // Failures are logged, never thrown.
     int getInt(std::string_view key, int defaultValue = 0) const;
     float getFloat(std::string_view key, float defaultValue = 0.f) const;
     std::string getString(std::string_view key, std::string_view defaultValue = {}) const;
@@ -40,7 +45,8 @@ public:
     const std::string& path() const { return path_; }
     bool inMemory() const { return path_.empty(); }
 
-    // The per-user default: $XDG_DATA_HOME/vantorax/prefs.db, else ~/.local/share/vantorax/prefs.db.
+    // The per-user default: $XDG_DATA_HOME/vantorax/prefs.db, else ~/.local/share/vantorax/prefs.db,
+    // else ./vantorax-prefs.db when neither variable is set.
     static std::string defaultPath();
 
 private:
