@@ -1,0 +1,304 @@
+#include "platform/engine/Animator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/Log.h"
+
+namespace vx {
+
+VX_REFLECT_RECORD(AnimatorState, AnimatorState, "AnimatorState") {
+    VX_FIELD(name);
+    VX_FIELD(length);
+    VX_FIELD(layer);
+    VX_FIELD(loop);
+    VX_FIELD(next);
+}
+
+const std::vector<std::string>& vxEnumNames(AnimParamKind) {
+    static const std::vector<std::string> n{"Bool", "Int", "Float", "Trigger"};
+    return n;
+}
+
+VX_REFLECT_RECORD(AnimatorParam, AnimatorParam, "AnimatorParam") {
+    VX_FIELD(name);
+    VX_FIELD(kind);
+    VX_FIELD(value);
+}
+
+VX_REFLECT(Animator) {
+    VX_FIELD(speed);
+    VX_FIELD(updateUnscaled);
+    VX_FIELD(states);
+    VX_FIELD(parameters);
+    VX_PROPERTY("triggers", triggersFired);
+    VX_PROPERTY("state", stateName);
+    VX_PROPERTY("normalizedTime", normalizedTime);
+    VX_PROPERTY("initialized", isInitialized);
+    VX_OP(setTrigger);
+    VX_OP(resetTrigger);
+    VX_OP(setBool);
+    VX_OP(setInteger);
+    VX_OP(setFloat);
+    VX_OP(play);
+}
+
+// ---- parameters -------------------------------------------------------------
+
+AnimatorParam* Animator::findParam(std::string_view name) {
+    for (auto& p : parameters)
+        if (p.name == name) return &p;
+    return nullptr;
+}
+
+const AnimatorParam* Animator::findParam(std::string_view name) const {
+    for (auto& p : parameters)
+        if (p.name == name) return &p;
+    return nullptr;
+}
+
+AnimatorParam& Animator::param(std::string_view name, AnimParamKind kind) {
+    if (AnimatorParam* p = findParam(name)) return *p;
+    parameters.push_back({std::string(name), kind, 0.f});
+    return parameters.back();
+}
+
+void Animator::setBool(std::string_view name, bool v) {
+    param(name, AnimParamKind::Bool).value = v ? 1.f : 0.f;
+}
+bool Animator::getBool(std::string_view name) const {
+    const AnimatorParam* p = findParam(name);
+    return p && p->value != 0.f;
+}
+void Animator::setInteger(std::string_view name, int v) {
+    param(name, AnimParamKind::Int).value = static_cast<float>(v);
+}
+int Animator::getInteger(std::string_view name) const {
+    const AnimatorParam* p = findParam(name);
+    return p ? static_cast<int>(p->value) : 0;
+}
+void Animator::setFloat(std::string_view name, float v) {
+    param(name, AnimParamKind::Float).value = v;
+}
+float Animator::getFloat(std::string_view name) const {
+    const AnimatorParam* p = findParam(name);
+    return p ? p->value : 0.f;
+}
+
+void Animator::setTrigger(std::string_view name) {
+    param(name, AnimParamKind::Trigger).value = 1.f;
+    // Ring of strings: assigning reuses their capacity, so steady firing allocates nothing.
+    history_[historyCount_ % kTriggerHistory].assign(name);
+    ++historyCount_;
+}
+
+void Animator::resetTrigger(std::string_view name) {
+    if (AnimatorParam* p = findParam(name)) p->value = 0.f;
+}
+
+bool Animator::isTriggerSet(std::string_view name) const {
+    const AnimatorParam* p = findParam(name);
+    return p && p->kind == AnimParamKind::Trigger && p->value != 0.f;
+}
+
+std::vector<std::string> Animator::triggersFired() const {
+    const int from = std::max(historyBase_, historyCount_ - kTriggerHistory);
+    std::vector<std::string> out;
+    out.reserve(static_cast<std::size_t>(historyCount_ - from));
+    for (int i = from; i < historyCount_; ++i) out.push_back(history_[i % kTriggerHistory]);
+    return out;
+}
+
+void Animator::clearTriggerHistory() {
+    historyBase_ = historyCount_;
+}
+
+// ---- states -----------------------------------------------------------------
+
+const AnimatorState* Animator::findState(std::string_view name) const {
+    for (auto& s : states)
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
+const AnimatorState* Animator::defaultState(int layer) const {
+    for (auto& s : states)
+        if (s.layer == layer) return &s;
+    return nullptr;
+}
+
+int Animator::layerCount() const {
+    int n = 1;
+    for (auto& s : states) n = std::max(n, s.layer + 1);
+    return std::min(n, kMaxLayers);
+}
+
+namespace {
+float lengthOf(const AnimatorState* s) {
+    return s && s->length > 0.f ? s->length : 1.f;
+}
+}  // namespace
+
+void Animator::ensureStarted(int layer) {
+    Layer& l = layers_[layer];
+    if (l.started) return;
+    const AnimatorState* d = defaultState(layer);
+    l.state.assign(d ? std::string_view(d->name) : std::string_view());
+    l.time = 0.f;
+    l.started = true;
+}
+
+void Animator::play(std::string_view state, int layer, float normalizedTime) {
+    if (layer < 0 || layer >= kMaxLayers) {
+        log::error("Animator '" + gameObject().name() + "': no layer " + std::to_string(layer));
+        return;
+    }
+    Layer& l = layers_[layer];
+    l.state.assign(state);
+    l.time = (std::isnan(normalizedTime) ? 0.f : normalizedTime) * lengthOf(findState(state));
+    l.started = true;
+}
+
+void Animator::crossFade(std::string_view state, float duration, int layer) {
+    (void)duration;  // no blending: the shell poses from the state alone
+    play(state, layer, 0.f);
+}
+
+AnimatorStateInfo Animator::currentState(int layer) const {
+    AnimatorStateInfo info;
+    if (layer < 0 || layer >= kMaxLayers) return info;
+    const Layer& l = layers_[layer];
+    const AnimatorState* s = nullptr;
+    if (l.started) {
+        info.name = l.state;
+        s = findState(l.state);
+    } else if ((s = defaultState(layer))) {
+        info.name = s->name;
+    }
+    info.length = lengthOf(s);
+    info.loop = s ? s->loop : true;
+    info.normalizedTime = l.started ? l.time / info.length : 0.f;
+    return info;
+}
+
+void Animator::advance(float dt) {
+    initialized_ = true;
+    for (auto& p : parameters) {
+        if (p.kind != AnimParamKind::Trigger || p.value == 0.f) continue;
+        if (const AnimatorState* s = findState(p.name)) {
+            p.value = 0.f;
+            play(s->name, std::clamp(s->layer, 0, kMaxLayers - 1));
+        }
+    }
+    const float step = dt * speed;
+    const int n = layerCount();
+    for (int i = 0; i < n; ++i) {
+        ensureStarted(i);
+        Layer& l = layers_[i];
+        l.time = std::max(0.f, l.time + step);
+        const AnimatorState* s = findState(l.state);
+        if (s && !s->loop && l.time >= lengthOf(s)) {
+            const AnimatorState* next = s->next.empty() ? defaultState(i) : findState(s->next);
+            if (next)
+                l.state.assign(next->name);
+            else if (!s->next.empty())
+                l.state.assign(s->next);
+            l.time = 0.f;
+        }
+    }
+}
+
+// ---- console ----------------------------------------------------------------
+
+bool Animator::getDynamic(std::string_view path, std::string& out) const {
+    const std::size_t dot = path.find('.');
+    if (dot == std::string_view::npos) return false;
+    const std::string_view kind = path.substr(0, dot), name = path.substr(dot + 1);
+    if (kind == "bool")
+        out = getBool(name) ? "true" : "false";
+    else if (kind == "int")
+        out = std::to_string(getInteger(name));
+    else if (kind == "float")
+        out = formatFloat(getFloat(name));
+    else if (kind == "trigger")
+        out = isTriggerSet(name) ? "true" : "false";
+    else
+        return false;
+    return true;
+}
+
+bool Animator::setDynamic(std::string_view path, std::string_view value, std::string& error) {
+    const std::size_t dot = path.find('.');
+    if (dot == std::string_view::npos) return false;
+    const std::string_view kind = path.substr(0, dot), name = path.substr(dot + 1);
+    if (kind == "bool" || kind == "trigger") {
+        bool on;
+        if (value == "true" || value == "1")
+            on = true;
+        else if (value == "false" || value == "0")
+            on = false;
+        else {
+            error = "expected true or false, got '" + std::string(value) + "'";
+            return false;
+        }
+        if (kind == "bool")
+            setBool(name, on);
+        else if (on)
+            setTrigger(name);
+        else
+            resetTrigger(name);
+        return true;
+    }
+    if (kind == "int") {
+        long long v;
+        if (!parseInt(value, v)) {
+            error = "expected an integer, got '" + std::string(value) + "'";
+            return false;
+        }
+        setInteger(name, static_cast<int>(v));
+        return true;
+    }
+    if (kind == "float") {
+        double v;
+        if (!parseNumber(value, v)) {
+            error = "expected a number, got '" + std::string(value) + "'";
+            return false;
+        }
+        setFloat(name, static_cast<float>(v));
+        return true;
+    }
+    return false;
+}
+
+// ---- lifecycle and service --------------------------------------------------
+
+void Animator::onEnable() {
+    if (Engine::hasCurrent()) Engine::current().service<AnimatorSystem>().add(this);
+}
+
+void Animator::onDisable() {
+    initialized_ = false;
+    if (!Engine::hasCurrent()) return;
+    if (AnimatorSystem* s = Engine::current().findService<AnimatorSystem>()) s->remove(this);
+}
+
+void AnimatorSystem::add(Animator* a) {
+    for (auto& r : animators_)
+        if (r.get() == a) return;
+    animators_.emplace_back(a);
+}
+
+void AnimatorSystem::remove(Animator* a) {
+    std::erase_if(animators_, [a](const Ref<Animator>& r) { return !r || r.get() == a; });
+}
+
+void AnimatorSystem::afterUpdate() {
+    const Engine::Clock& clock = Engine::current().clock();
+    for (std::size_t i = 0; i < animators_.size(); ++i) {
+        Animator* a = animators_[i].get();
+        if (!a || !a->isActiveAndEnabled()) continue;
+        a->advance(a->updateUnscaled ? clock.unscaledDelta : clock.delta);
+    }
+}
+
+}  // namespace vx

@@ -1,0 +1,138 @@
+#pragma once
+// Animator: parameters (bool, int, float, trigger) and, per layer, a current
+// state whose normalized time runs with the frame time. There is no blend tree:
+// the shell poses models from the state name and time, and game code reads the
+// state and its normalized time (weapon readiness tests "past 0.65").
+//
+// States are content: a list of names with their length in seconds, per layer;
+// the first state of a layer is its default. Rules:
+// - play / crossFade set the layer's state (normalized time 0, or the given time).
+// - A trigger stays set until reset or used. At the next update, a set trigger
+//   whose name is the name of a state plays that state and is used up.
+// - A state that does not loop returns to its `next` state (empty: the layer's
+//   default) when its normalized time reaches 1. Looping states run on (the
+//   whole part of the normalized time counts the loops).
+// - A state name not in the list is played with length 1 s.
+// Animators advance in the services' afterUpdate phase by deltaTime x speed
+// (unscaled time when updateUnscaled) while enabled on an active object.
+// Initialised: false until the first such update, and false again from the
+// moment the animator is disabled or its object deactivated. Parameters and
+// states are kept across disabling.
+// Main thread only.
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Engine.h"
+
+namespace vx {
+
+struct AnimatorState {
+    VX_RECORD(AnimatorState)
+    std::string name;
+    float length = 1.f;  // seconds at speed 1; values <= 0 read as 1
+    int layer = 0;
+    bool loop = true;
+    std::string next;  // non-looping: state after the end (empty: layer default)
+};
+
+enum class AnimParamKind : int { Bool, Int, Float, Trigger };
+const std::vector<std::string>& vxEnumNames(AnimParamKind);
+
+struct AnimatorParam {
+    VX_RECORD(AnimatorParam)
+    std::string name;
+    AnimParamKind kind = AnimParamKind::Bool;
+    float value = 0.f;  // bool and trigger: 0 / 1
+};
+
+struct AnimatorStateInfo {
+    std::string_view name;
+    float normalizedTime = 0.f;
+    float length = 1.f;
+    bool loop = true;
+    bool isName(std::string_view n) const { return name == n; }
+};
+
+class Animator final : public Component {
+    VX_COMPONENT(Animator)
+public:
+    static constexpr int kMaxLayers = 4;
+    static constexpr int kTriggerHistory = 64;
+
+    float speed = 1.f;
+    bool updateUnscaled = false;
+    std::vector<AnimatorState> states;
+    std::vector<AnimatorParam> parameters;  // declared defaults; set* adds names on first use
+
+    // Parameters. Reading a name never written gives false / 0.
+    void setBool(std::string_view name, bool v);
+    bool getBool(std::string_view name) const;
+    void setInteger(std::string_view name, int v);
+    int getInteger(std::string_view name) const;
+    void setFloat(std::string_view name, float v);
+    float getFloat(std::string_view name) const;
+    // Sets the trigger and records its name (triggersFired, oldest first).
+    void setTrigger(std::string_view name);
+    void resetTrigger(std::string_view name);
+    bool isTriggerSet(std::string_view name) const;
+    // Names fired so far, oldest first (the last kTriggerHistory).
+    std::vector<std::string> triggersFired() const;
+    int triggerCount() const { return historyCount_; }  // all fired, ever
+    void clearTriggerHistory();
+
+    // States.
+    void play(std::string_view state, int layer = 0, float normalizedTime = 0.f);
+    void crossFade(std::string_view state, float duration, int layer = 0);
+    AnimatorStateInfo currentState(int layer = 0) const;
+    int layerCount() const;
+    bool isInitialized() const { return initialized_; }
+
+    // One update step (the animator service calls it; tests may too).
+    void advance(float dt);
+
+    bool getDynamic(std::string_view path, std::string& out) const override;
+    bool setDynamic(std::string_view path, std::string_view value, std::string& error) override;
+    void onEnable() override;
+    void onDisable() override;
+
+    // Console properties.
+    std::string stateName() const { return std::string(currentState(0).name); }
+    float normalizedTime() const { return currentState(0).normalizedTime; }
+
+private:
+    struct Layer {
+        std::string state;
+        float time = 0.f;  // seconds in the state
+        bool started = false;
+    };
+    AnimatorParam* findParam(std::string_view name);
+    const AnimatorParam* findParam(std::string_view name) const;
+    AnimatorParam& param(std::string_view name, AnimParamKind kind);
+    const AnimatorState* findState(std::string_view name) const;
+    const AnimatorState* defaultState(int layer) const;
+    void ensureStarted(int layer);
+
+    std::array<Layer, kMaxLayers> layers_{};
+    std::array<std::string, kTriggerHistory> history_{};
+    int historyCount_ = 0;
+    int historyBase_ = 0;  // fired count at the last clear
+    bool initialized_ = false;
+};
+
+// Advances the registered animators after the frame's updates.
+class AnimatorSystem final : public EngineService {
+public:
+    void afterUpdate() override;
+    void add(Animator* a);
+    void remove(Animator* a);
+    std::size_t count() const { return animators_.size(); }
+
+private:
+    std::vector<Ref<Animator>> animators_;
+};
+
+}  // namespace vx

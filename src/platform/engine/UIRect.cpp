@@ -1,0 +1,118 @@
+#include "platform/engine/UIRect.h"
+
+#include <cmath>
+
+#include "platform/engine/App.h"
+#include "platform/engine/EventSystem.h"
+#include "platform/engine/GameObject.h"
+
+namespace vx {
+
+VX_REFLECT(UIRect) {
+    VX_FIELD(anchorMin);
+    VX_FIELD(anchorMax);
+    VX_FIELD(pivot);
+    VX_FIELD(anchoredPosition);
+    VX_FIELD(sizeDelta);
+}
+
+const std::vector<std::string>& vxEnumNames(CanvasScaleMode) {
+    static const std::vector<std::string> n{"ConstantPixelSize", "ScaleWithScreenSize"};
+    return n;
+}
+
+VX_REFLECT(Canvas) {
+    VX_FIELD(sortOrder);
+    VX_FIELD(scaleMode);
+    VX_FIELD(referenceResolution);
+    VX_FIELD(matchWidthOrHeight);
+    VX_FIELD(constantScale);
+}
+
+namespace {
+ScreenRect screenRect() {
+    return {0.f, 0.f, static_cast<float>(app().screenWidth), static_cast<float>(app().screenHeight)};
+}
+}  // namespace
+
+ScreenRect UIRect::resolve(const ScreenRect& p, float scale) const {
+    const float ax0 = p.x + anchorMin.x * p.w, ax1 = p.x + anchorMax.x * p.w;
+    const float ay0 = p.y + anchorMin.y * p.h, ay1 = p.y + anchorMax.y * p.h;
+    const float w = (ax1 - ax0) + sizeDelta.x * scale;
+    const float h = (ay1 - ay0) + sizeDelta.y * scale;
+    // The pivot sits at its own fraction of the anchor box, then the offset.
+    const float px = ax0 + (ax1 - ax0) * pivot.x + anchoredPosition.x * scale;
+    const float py = ay0 + (ay1 - ay0) * pivot.y + anchoredPosition.y * scale;
+    return {px - w * pivot.x, py - h * pivot.y, w, h};
+}
+
+ScreenRect UIRect::computeRect() const {
+    const GameObject& g = gameObject();
+    if (Canvas* c = g.getComponent<Canvas>(); c && c->isRoot()) return screenRect();
+    const Canvas* root = rootCanvas();
+    const float scale = root ? root->scaleFactor() : 1.f;
+    ScreenRect parent = screenRect();
+    for (GameObject* p = g.parent(); p; p = p->parent()) {
+        if (UIRect* r = p->getComponent<UIRect>()) {
+            parent = r->computeRect();
+            break;
+        }
+    }
+    return resolve(parent, scale);
+}
+
+void UIRect::stretchToParent() {
+    anchorMin = {0.f, 0.f};
+    anchorMax = {1.f, 1.f};
+    anchoredPosition = {0.f, 0.f};
+    sizeDelta = {0.f, 0.f};
+}
+
+void UIRect::place(glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
+    anchorMin = anchorMax = pivot = anchor;
+    anchoredPosition = position;
+    sizeDelta = size;
+}
+
+Canvas* UIRect::canvas() const {
+    for (GameObject* g = &gameObject(); g; g = g->parent())
+        if (Canvas* c = g->getComponent<Canvas>()) return c;
+    return nullptr;
+}
+
+Canvas* UIRect::rootCanvas() const {
+    Canvas* found = nullptr;
+    for (GameObject* g = &gameObject(); g; g = g->parent())
+        if (Canvas* c = g->getComponent<Canvas>()) found = c;
+    return found;
+}
+
+bool Canvas::isRoot() const {
+    for (GameObject* g = gameObject().parent(); g; g = g->parent())
+        if (g->getComponent<Canvas>()) return false;
+    return true;
+}
+
+float Canvas::scaleFactor() const {
+    if (!isRoot()) {
+        for (GameObject* g = gameObject().parent(); g; g = g->parent())
+            if (Canvas* c = g->getComponent<Canvas>(); c && c->isRoot()) return c->scaleFactor();
+    }
+    if (scaleMode == CanvasScaleMode::ConstantPixelSize) return constantScale > 0.f ? constantScale : 1.f;
+    const float w = static_cast<float>(app().screenWidth), h = static_cast<float>(app().screenHeight);
+    if (w <= 0.f || h <= 0.f || referenceResolution.x <= 0.f || referenceResolution.y <= 0.f) return 1.f;
+    const float m = std::fmin(1.f, std::fmax(0.f, matchWidthOrHeight));
+    const float lw = std::log2(w / referenceResolution.x), lh = std::log2(h / referenceResolution.y);
+    return std::exp2(lw + (lh - lw) * m);
+}
+
+void Canvas::onEnable() {
+    if (Engine::hasCurrent()) Engine::current().service<EventSystem>().addCanvas(this);
+}
+
+void Canvas::onDisable() {
+    if (!Engine::hasCurrent()) return;
+    if (EventSystem* es = Engine::current().findService<EventSystem>()) es->removeCanvas(this);
+}
+
+}  // namespace vx

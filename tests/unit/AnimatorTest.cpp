@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/Animator.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
+
+using namespace vx;
+
+namespace {
+
+struct AnimatorFixture : ::testing::Test {
+    Engine engine;
+    static constexpr double kDt = 1.0 / 64.0;  // exact in binary: times compare exactly
+    void SetUp() override { log::setEcho(false); }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) engine.step(kDt);
+    }
+    Animator* make(std::vector<AnimatorState> states = {}) {
+        engine.beginAssembly();
+        auto* a = engine.createObject("Ped")->addComponent<Animator>();
+        a->states = std::move(states);
+        engine.endAssembly();
+        return a;
+    }
+    static AnimatorState state(std::string name, float length, bool loop = true, int layer = 0) {
+        AnimatorState s;
+        s.name = std::move(name);
+        s.length = length;
+        s.loop = loop;
+        s.layer = layer;
+        return s;
+    }
+};
+
+TEST_F(AnimatorFixture, BoolParametersReadAndWriteThroughTheConsolePaths) {
+    Animator* a = make();
+    a->setBool("Walk", true);
+    std::string out, error;
+    ASSERT_TRUE(a->getDynamic("bool.Walk", out));
+    EXPECT_EQ(out, "true");
+    ASSERT_TRUE(a->getDynamic("bool.Fear Run", out));  // never written: false
+    EXPECT_EQ(out, "false");
+    ASSERT_TRUE(a->setDynamic("bool.Fear Run", "true", error)) << error;
+    EXPECT_TRUE(a->getBool("Fear Run"));
+    ASSERT_TRUE(a->setDynamic("bool.Walk", "0", error));
+    EXPECT_FALSE(a->getBool("Walk"));
+    EXPECT_FALSE(a->setDynamic("bool.Walk", "maybe", error));
+    EXPECT_NE(error.find("maybe"), std::string::npos);
+    EXPECT_FALSE(a->getDynamic("speedy", out)) << "not a parameter path";
+    a->setInteger("Gun", 3);
+    ASSERT_TRUE(a->getDynamic("int.Gun", out));
+    EXPECT_EQ(out, "3");
+}
+
+TEST_F(AnimatorFixture, TriggersAreRecordedOldestFirstAndPlayTheirStateOnce) {
+    Animator* a = make({state("Idle", 1.f), state("Fire", 0.25f, false), state("Reload", 1.75f, false)});
+    frames(1);
+    a->setTrigger("CamReloadMP5");  // no such state: stays set
+    a->setTrigger("Fire");
+    a->setTrigger("Reload");
+    a->resetTrigger("Reload");
+    const FieldInfo* triggers = Animator::staticType().field("triggers");
+    ASSERT_NE(triggers, nullptr);
+    EXPECT_EQ(triggers->read(a), "CamReloadMP5|Fire|Reload");
+    EXPECT_EQ(a->currentState().name, "Idle");
+
+    frames(1);  // the set trigger plays its state and is used up
+    EXPECT_EQ(a->currentState().name, "Fire");
+    EXPECT_FALSE(a->isTriggerSet("Fire"));
+    EXPECT_TRUE(a->isTriggerSet("CamReloadMP5"));
+    EXPECT_FALSE(a->isTriggerSet("Reload"));
+    EXPECT_FLOAT_EQ(a->currentState().normalizedTime, 0.0625f);  // one frame of a 0.25 s state
+
+    frames(14);  // 15 frames = 0.234 s
+    EXPECT_EQ(a->currentState().name, "Fire");
+    EXPECT_GT(a->currentState().normalizedTime, 0.65f);
+    frames(1);  // reaches its end: back to the default state
+    EXPECT_EQ(a->currentState().name, "Idle");
+
+    a->clearTriggerHistory();
+    EXPECT_EQ(triggers->read(a), "");
+    for (int i = 0; i < Animator::kTriggerHistory + 3; ++i) a->setTrigger("T" + std::to_string(i));
+    const auto fired = a->triggersFired();
+    ASSERT_EQ(fired.size(), static_cast<std::size_t>(Animator::kTriggerHistory));
+    EXPECT_EQ(fired.front(), "T3");
+    EXPECT_EQ(fired.back(), "T" + std::to_string(Animator::kTriggerHistory + 2));
+}
+
+TEST_F(AnimatorFixture, NormalizedTimeRunsWithScaledTimeAndSpeed) {
+    Animator* a = make({state("Idle", 2.f), state("Wheel", 0.5f, true, 1)});
+    a->speed = 0.5f;
+    EXPECT_EQ(a->layerCount(), 2);
+    frames(64);  // 1 s at half speed
+    EXPECT_FLOAT_EQ(a->currentState(0).normalizedTime, 0.25f);
+    EXPECT_FLOAT_EQ(a->currentState(1).normalizedTime, 1.f) << "loops count in the whole part";
+    Time::setTimeScale(0.f);
+    frames(64);
+    EXPECT_FLOAT_EQ(a->currentState(0).normalizedTime, 0.25f);
+    a->updateUnscaled = true;
+    frames(64);
+    EXPECT_FLOAT_EQ(a->currentState(0).normalizedTime, 0.5f);
+    Time::setTimeScale(1.f);
+
+    a->play("Idle", 0, 0.9f);
+    EXPECT_FLOAT_EQ(a->currentState(0).normalizedTime, 0.9f);
+    a->crossFade("Unlisted", 0.2f);
+    frames(32);  // unknown states last 1 s
+    EXPECT_EQ(a->currentState(0).name, "Unlisted");
+    EXPECT_FLOAT_EQ(a->currentState(0).normalizedTime, 0.25f);
+}
+
+TEST_F(AnimatorFixture, InitialisedAfterFirstUpdateAndNotWhileDisabled) {
+    Animator* a = make({state("Idle", 1.f)});
+    EXPECT_FALSE(a->isInitialized());
+    frames(1);
+    EXPECT_TRUE(a->isInitialized());
+    a->gameObject().setActive(false);
+    EXPECT_FALSE(a->isInitialized());
+    const float t = a->currentState().normalizedTime;
+    frames(10);
+    EXPECT_FLOAT_EQ(a->currentState().normalizedTime, t) << "no advance while inactive";
+    a->gameObject().setActive(true);
+    EXPECT_FALSE(a->isInitialized());
+    frames(1);
+    EXPECT_TRUE(a->isInitialized());
+    a->setEnabled(false);
+    EXPECT_FALSE(a->isInitialized());
+    a->setBool("Walk", true);  // parameters survive disabling
+    a->setEnabled(true);
+    frames(1);
+    EXPECT_TRUE(a->getBool("Walk"));
+}
+
+}  // namespace
