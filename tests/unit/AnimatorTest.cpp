@@ -111,6 +111,12 @@ TEST_F(AnimatorFixture, NormalizedTimeRunsWithScaledTimeAndSpeed) {
     frames(32);  // unknown states last 1 s
     EXPECT_EQ(a->currentState(0).name, "Unlisted");
     EXPECT_FLOAT_EQ(a->currentState(0).normalizedTime, 0.25f);
+
+    // Lengths every controller shares come from the service's table.
+    engine.service<AnimatorSystem>().setSharedState(state("Shared", 0.5f, true, 2));
+    a->play("Shared", 2);
+    frames(16);
+    EXPECT_FLOAT_EQ(a->currentState(2).normalizedTime, 0.25f);
 }
 
 TEST_F(AnimatorFixture, InitialisedAfterFirstUpdateAndNotWhileDisabled) {

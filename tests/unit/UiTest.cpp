@@ -229,6 +229,7 @@ TEST_F(UiFixture, DrawListIsCanvasOrderThenHierarchyOrder) {
     imageBox("A1", a, {}, {10.f, 10.f});
     imageBox("B", bottom, {}, {10.f, 10.f});
     imageBox("T", top, {}, {10.f, 10.f});
+    a->transform().setEulerAngles({0.f, 0.f, -30.f});  // a turned ring
     std::vector<UiDrawItem> items;
     events.collectDrawList(items);
     std::vector<std::string> names;
@@ -236,6 +237,9 @@ TEST_F(UiFixture, DrawListIsCanvasOrderThenHierarchyOrder) {
     EXPECT_EQ(names, (std::vector<std::string>{"Bottom", "A", "A1", "B", "Top", "T"}));
     EXPECT_EQ(items[1].image, a->getComponent<Image>());
     EXPECT_EQ(items[0].image, nullptr);
+    EXPECT_NEAR(items[1].rotationDegrees, -30.f, 1e-3f);
+    EXPECT_NEAR(items[2].rotationDegrees, -30.f, 1e-3f) << "children turn with their parent";
+    EXPECT_EQ(items[3].rotationDegrees, 0.f);
 }
 
 // ---- buttons ----------------------------------------------------------------

@@ -118,7 +118,9 @@ void Animator::clearTriggerHistory() {
 const AnimatorState* Animator::findState(std::string_view name) const {
     for (auto& s : states)
         if (s.name == name) return &s;
-    return nullptr;
+    if (!Engine::hasCurrent() || name.empty()) return nullptr;
+    const AnimatorSystem* shared = Engine::current().findService<AnimatorSystem>();
+    return shared ? shared->sharedState(name) : nullptr;
 }
 
 const AnimatorState* Animator::defaultState(int layer) const {
@@ -192,7 +194,8 @@ void Animator::advance(float dt) {
     }
     const float step = dt * speed;
     const int n = layerCount();
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < kMaxLayers; ++i) {
+        if (i >= n && !layers_[i].started) continue;  // a layer only played into
         ensureStarted(i);
         Layer& l = layers_[i];
         l.time = std::max(0.f, l.time + step);
@@ -290,6 +293,21 @@ void AnimatorSystem::add(Animator* a) {
 
 void AnimatorSystem::remove(Animator* a) {
     std::erase_if(animators_, [a](const Ref<Animator>& r) { return !r || r.get() == a; });
+}
+
+void AnimatorSystem::setSharedState(const AnimatorState& s) {
+    for (auto& e : shared_)
+        if (e.name == s.name) {
+            e = s;
+            return;
+        }
+    shared_.push_back(s);
+}
+
+const AnimatorState* AnimatorSystem::sharedState(std::string_view name) const {
+    for (auto& e : shared_)
+        if (e.name == name) return &e;
+    return nullptr;
 }
 
 void AnimatorSystem::afterUpdate() {

@@ -5,7 +5,9 @@
 // state and its normalized time (weapon readiness tests "past 0.65").
 //
 // States are content: a list of names with their length in seconds, per layer;
-// the first state of a layer is its default. Rules:
+// the first state of a layer is its default. A state an animator does not list
+// is looked up in the shared table of the AnimatorSystem (lengths that every
+// character's controller has in common), which sets no defaults. Rules:
 // - play / crossFade set the layer's state (normalized time 0, or the given time).
 // - A trigger stays set until reset or used. At the next update, a set trigger
 //   whose name is the name of a state plays that state and is used up.
@@ -131,8 +133,13 @@ public:
     void remove(Animator* a);
     std::size_t count() const { return animators_.size(); }
 
+    // Shared state table (scene assembly): replaces an entry of the same name.
+    void setSharedState(const AnimatorState& s);
+    const AnimatorState* sharedState(std::string_view name) const;
+
 private:
     std::vector<Ref<Animator>> animators_;
+    std::vector<AnimatorState> shared_;
 };
 
 }  // namespace vx

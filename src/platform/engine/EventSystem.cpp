@@ -1,6 +1,7 @@
 #include "platform/engine/EventSystem.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/engine/App.h"
 #include "platform/engine/Input.h"
@@ -101,6 +102,11 @@ void EventSystem::collectDrawList(std::vector<UiDrawItem>& out) {
             if (Image* im = g.getComponent<Image>(); im && im->enabled()) item.image = im;
             if (Text* t = g.getComponent<Text>(); t && t->enabled()) item.text = t;
             item.canvasOrder = order;
+            const glm::quat q = g.transform().rotation();
+            float deg = glm::degrees(2.f * std::atan2(q.z, q.w));
+            if (deg > 180.f) deg -= 360.f;
+            if (deg <= -180.f) deg += 360.f;
+            item.rotationDegrees = deg;
             out.push_back(item);
         };
         walk(c->gameObject(), wholeScreen(), c->scaleFactor(), true, visit);

@@ -39,6 +39,10 @@ struct UiDrawItem {
     Image* image = nullptr;  // enabled visuals on the object, if any
     Text* text = nullptr;
     int canvasOrder = 0;  // sortOrder of the root canvas
+    // Turn of the object's world rotation about the screen axis, degrees
+    // counter-clockwise; the shell turns the quad about the rect's centre (the
+    // scope's zoom ring turns this way).
+    float rotationDegrees = 0.f;
 };
 
 class EventSystem final : public EngineService {
