@@ -1,5 +1,7 @@
 #include "ads/GoogleAdMobController.h"
 
+#include "mission/GameManager.h"
+#include "mission/GameManagerNew.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/sdk/AnalyticsSdk.h"
@@ -109,6 +111,32 @@ void GoogleAdMobController::OnHideBannerRectangleBottomLeft() {
     if (rectbannerview) rectbannerview->destroy();
 }
 
+namespace {
+
+// One row of the reward dispatch: a set flag is cleared, then its grant runs on
+// the class's registered instance. A flag whose class has no live instance (its
+// scene is gone) is cleared without a grant.
+template <class Controller>
+void grant(bool& flag, void (MissionController::*op)()) {
+    if (!flag) return;
+    flag = false;
+    if (Controller* c = Controller::instance.get()) (c->*op)();
+}
+
+template <class Controller>
+void grantMissionRows() {
+    grant<Controller>(Controller::SkipLevelBol, &MissionController::SkipLevel);
+    grant<Controller>(Controller::isdoublereward, &MissionController::GiveDoubleReward);
+    grant<Controller>(Controller::isrevive, &MissionController::GetTimeOnReviv);
+    grant<Controller>(Controller::isHealthRevive, &MissionController::GetHealthOnRevive);
+    grant<Controller>(Controller::isPauseRevive, &MissionController::GetTimeOnPause);
+}
+
+}  // namespace
+
 void GoogleAdMobController::tohfadedo() {
-    // Rows of the menus' flags and the mission flags follow in dispatch order.
+    // The menus' rows (free cash, cash, level unlock) come first; their
+    // screens add them here.
+    grantMissionRows<GameManager>();
+    grantMissionRows<GameManagerNew>();
 }

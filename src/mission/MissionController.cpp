@@ -1,0 +1,447 @@
+#include "mission/MissionController.h"
+
+#include <string>
+
+#include "ads/GoogleAdMobController.h"
+#include "ads/ShowToast.h"
+#include "audio/SoundManager.h"
+#include "menus/LevelSelection.h"
+#include "mission/ActiveController.h"
+#include "mission/LevelController.h"
+#include "mission/LevelHandler.h"
+#include "mission/MissionUi.h"
+#include "mission/SavedKeys.h"
+#include "platform/engine/App.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/PrefStore.h"
+#include "platform/engine/Time.h"
+#include "platform/fps/LookInput.h"
+#include "platform/fps/PlayerAvatar.h"
+#include "platform/fps/WeaponRack.h"
+#include "platform/sdk/AnalyticsSdk.h"
+#include "weapons/WeaponBehavior.h"
+
+using mission::setActive;
+
+VX_REFLECT_RECORD(MissionController::Pedistrians, Pedistrians, "Pedistrians") {
+    VX_FIELD(name);
+    VX_FIELD(people);
+}
+
+namespace {
+
+constexpr float kFullHealth = 500.f;
+constexpr float kRevivedHealth = 200.f;
+constexpr float kExtraTime = 120.f;
+
+GoogleAdMobController* ads() { return GoogleAdMobController::Instance.get(); }
+SoundManager* sounds() { return SoundManager::instance.get(); }
+LevelHandler* handler() { return LevelHandler::instance.get(); }
+
+void logEvent(std::string_view name) { vx::sdk::analytics().logEvent(name); }
+
+// The entry of a per-level list for the current level, or null.
+template <class List>
+auto* levelEntry(List& list) {
+    const int i = currentLevel() - 1;
+    return i >= 0 && i < static_cast<int>(list.size()) ? &list[static_cast<std::size_t>(i)] : nullptr;
+}
+
+}  // namespace
+
+// ---- level start and objectives -------------------------------------------------
+
+void MissionController::awake() {
+    // Everything below indexes per-level lists by the current level.
+    clampCurrentLevel();
+}
+
+void MissionController::start() {
+    registerInstance();
+    levelstart = false;
+    newonce = false;
+    *statics_.SkipLevelBol = false;
+    *statics_.isdoublereward = false;
+    setActive(TouchControlsRoot, true);
+    setActive(FPSCanvas, true);
+    *statics_.LevelChecked = false;
+    LevelLoaded();
+    LevelDescriptionFun();
+    ShowLevelTxtFun();
+    invoke("StartBtnFun", 4.f);
+    mission::setNumber(LevelNum, currentLevel());
+    if (LevelHandler* h = handler())
+        mission::setNumber(TotalEnemyTxt,
+                           mode_->countsHelicopterHits(currentLevel()) ? h->HitHeliTarget : h->EnemyKill);
+    setActive(Gameplaycanves, false);
+    if (GoogleAdMobController* a = ads()) {
+        a->OnShowBannerNormalTop();
+        a->OnHideBannerRectangleBottomLeft();
+    }
+    levelNewDescriptionFun();
+    logLevelEvent(mode_->events.start);
+    if (vx::fps::PlayerAvatar* p = vx::fps::PlayerAvatar::instance.get()) p->bulletTime = false;
+}
+
+void MissionController::update() {
+    vx::fps::PlayerAvatar* player = vx::fps::PlayerAvatar::instance.get();
+    if (vx::Image* bar = PlayerH.get(); bar && player) bar->setFillAmount(player->hitPoints / kFullHealth);
+    WeaponBehavior* weapon = WeaponBehavior::instance.get();
+    if (!weapon) return;
+    mission::setNumber(BulletLeft, weapon->bulletsLeft);
+    mission::setNumber(Ammo, weapon->ammo);
+    if (weapon->ammo <= 0 && weapon->bulletsLeft <= 0 && !newonce) {
+        AmmoZeroFun();
+        newonce = true;
+    }
+}
+
+void MissionController::LevelLoaded() {
+    for (std::size_t i = 0; i < LevelToActive.size(); ++i)
+        setActive(LevelToActive[i], currentLevel() == static_cast<int>(i) + 1);
+}
+
+void MissionController::LevelDescriptionFun() {
+    for (auto& d : levelDescriptionTxt) setActive(d, false);
+    if (auto* d = levelEntry(levelDescriptionTxt)) setActive(*d, true);
+}
+
+void MissionController::ShowLevelTxtFun() { mission::setNumber(getLevelNumber, currentLevel()); }
+
+void MissionController::levelNewDescriptionFun() {
+    // Walks the strings without showing them, as the level screens always did.
+    for ([[maybe_unused]] const std::string& line : LevelNewDescriotion) {
+    }
+}
+
+void MissionController::StartBtnFun() { setActive(ObjectiveStartBtn, true); }
+
+void MissionController::Objectiveashow() { vx::Time::setTimeScale(0.f); }
+
+void MissionController::ObjectiveCameraoff() {
+    vx::Time::setTimeScale(1.f);
+    if (LevelHandler* h = handler()) setActive(h->ObjectiveCamera, false);
+    setActive(Gameplaycanves, true);
+}
+
+void MissionController::StartboolFunc() { levelstart = true; }
+
+void MissionController::levelSartSoundFun() {
+    if (SoundManager* s = sounds()) s->LevelStartSoundPlay();
+}
+
+void MissionController::KillEnemyShown() { mission::setNumber(NumEnemyKill, EnemyKillcount); }
+
+void MissionController::TargetHeliFun() { mission::setNumber(NumEnemyKill, TargetHeli); }
+
+void MissionController::TotalKillOnHeadFun() { mission::setNumber(HeadShotCount, EnemyKillOnHead); }
+
+void MissionController::HeadShotAnimFunc() {
+    setActive(HeadshotAnim, false);
+    setActive(HeadshotAnim, true);
+    invoke("CancleHeadShow", 2.f);
+}
+
+void MissionController::CancleHeadShow() { setActive(HeadshotAnim, false); }
+
+void MissionController::ShowKillAnimFun() {
+    setActive(KillCityzenAnim, true);
+    invoke("ShowKillAnimFunOff", 2.f);
+}
+
+void MissionController::ShowKillAnimFunOff() { setActive(KillCityzenAnim, false); }
+
+void MissionController::HeliBlast(vx::Transform* pos) {
+    if (HeliBlastPrefab && pos) vx::instantiate(*HeliBlastPrefab, pos->position(), pos->rotation());
+}
+
+void MissionController::BigHeliBlast(vx::Transform* pos) {
+    if (BigHeliBlastPrefab && pos) vx::instantiate(*BigHeliBlastPrefab, pos->position(), pos->rotation());
+}
+
+void MissionController::RunPedestrians(const PedestrianFlags& f) {
+    Pedistrians* group = levelEntry(peopletorun);
+    if (!group) return;
+    for (auto& person : group->people) {
+        vx::GameObject* g = person.get();
+        LevelController* lc = g ? g->getComponent<LevelController>() : nullptr;
+        if (!lc) continue;
+        lc->IsTalking = f.istalking;
+        lc->IsWalking = f.iswalking;
+        lc->IsFastRunning = f.isfastruning;
+        lc->IsPhoneTalking = f.isphonetalking;
+        lc->IsRifleRun = f.isRifleRun;
+        lc->IsHandCrouch = f.ishandscrouch;
+        if (mode_->twelveFlagPedestrians) {
+            lc->IsBikeRider = f.isbikerider;
+            lc->ISRifleCrouchNewPose = f.isriflecrouch;
+        }
+        lc->IsHandsUp = f.ishandsup;
+        lc->IsTyping = f.istypingpar;
+        lc->IsPrying = f.ispraying;
+        lc->IsRuning = f.isruning;
+        lc->Pedestrian_Animation();
+        lc->FindDistination();
+    }
+}
+
+void MissionController::MakePedestriansRun() {
+    PedestrianFlags f;
+    f.isruning = true;
+    RunPedestrians(f);
+}
+
+void MissionController::AmmoZeroFun() {
+    setActive(bulletLeftPanel, true);
+    invoke("AmmoZeroPanelOffFun", 2.5f);
+}
+
+void MissionController::AmmoZeroPanelOffFun() {
+    setActive(bulletLeftPanel, false);
+    invoke("Onlevelfail", 0.3f);
+}
+
+// ---- completion ------------------------------------------------------------------
+
+void MissionController::RateUsPanelFun() {
+    if (currentLevel() % 4 != 0 || vx::prefs().getInt(keys::rateus) != 0) {
+        Onlevelcomplete();
+        return;
+    }
+    setActive(RateUsPanel, true);
+}
+
+void MissionController::RateUs() {
+    vx::app().openURL(kStorePage);
+    vx::prefs().setInt(keys::rateus, 1);
+    invoke("Onlevelcomplete", 1.f);
+    logEvent(mode_->events.rateus);
+}
+
+void MissionController::Onlevelcomplete() {
+    invoke("StopTSLevelCom", 2.8f);
+    setActive(TouchControlsRoot, false);
+    setActive(FPSCanvas, false);
+    setActive(RateUsPanel, false);
+    LevelHandler* h = handler();
+    const int reward = h ? h->WinScore : 0;
+    vx::prefs().setInt(keys::TotalCurrency, vx::prefs().getInt(keys::TotalCurrency) + reward);
+    mission::setNumber(Cashtext, reward);
+    if (h) mission::setNumber(TotalEnemyKillCOmp, h->EnemyKill);
+    setActive(LevelComplete, true);
+    if (SoundManager* s = sounds()) s->GameCompleteSound();
+    LevelHandler::isGameOver = true;
+    UnlockLevel();
+    if (GoogleAdMobController* a = ads()) a->OnShowInterstitial();
+    if (mode_->level5SoundStep && currentLevel() == 5)
+        if (SoundManager* s = sounds()) s->Level5FireingStopFun();
+    logLevelEvent(mode_->events.completed);
+}
+
+void MissionController::UnlockLevel() {
+    const int progress = vx::prefs().getInt(mode_->progressKey);
+    const int level = currentLevel();
+    if (level != keys::kLevelCount && level == progress + 1) vx::prefs().setInt(mode_->progressKey, progress + 1);
+}
+
+void MissionController::StopTSLevelCom() { vx::Time::setTimeScale(0.f); }
+
+void MissionController::VictoryEffectFun() {
+    setActive(TouchControlsRoot, false);
+    setActive(FPSCanvas, false);
+}
+
+void MissionController::VictoryEffectFunOff() { setActive(VictoryEffectCnv, false); }
+
+void MissionController::NextMission() {
+    vx::Time::setTimeScale(1.f);
+    setActive(Loading, true);
+    OnNext();
+    setActive(LevelComplete, false);
+}
+
+void MissionController::OnNext() {
+    if (LevelSelection::LoadLevel == keys::kLevelCount) {
+        startLevelLoad(kMainMenuScene);
+        return;
+    }
+    if (LevelSelection::LoadLevel < keys::kLevelCount) {
+        LevelSelection::LoadLevel += 1;
+        LevelLoaded();
+        if (mode_->blockingNextLoad) vx::Engine::current().loadScene(kMode2Scene);
+        else startLevelLoad(kMode1Scene);
+    }
+}
+
+vx::Routine MissionController::LevelLoad(std::string sceneName) {
+    std::shared_ptr<vx::AsyncLoad> load = vx::Engine::current().loadSceneAsync(sceneName);
+    while (!load->isDone) co_await vx::nextFrame();
+}
+
+void MissionController::startLevelLoad(std::string_view scene) {
+    startRoutine("LevelLoad", LevelLoad(std::string(scene)));
+}
+
+// ---- failure and revives -----------------------------------------------------------
+
+void MissionController::Onlevelfail() {
+    setActive(TouchControlsRoot, false);
+    setActive(FPSCanvas, false);
+    setActive(TimeReviePanel, false);
+    vx::Time::setTimeScale(0.f);
+    setActive(LevelFailed, true);
+    if (GoogleAdMobController* a = ads()) a->OnShowInterstitial();
+    logLevelEvent(mode_->events.fail);
+}
+
+void MissionController::LevelFailedNow() { Onlevelfail(); }
+
+void MissionController::LevelFailedHealth() {
+    Onlevelfail();
+    setActive(HealthRevivePanel, false);
+}
+
+void MissionController::ShowRevivePanel() {
+    if (mission::activeInHierarchy(LevelComplete) || mission::activeInHierarchy(LevelFailed)) return;
+    setActive(TimeReviePanel, true);
+    vx::Time::setTimeScale(0.f);
+}
+
+void MissionController::ShowHealthRevivePanel() {
+    if (mission::activeInHierarchy(LevelComplete) || mission::activeInHierarchy(LevelFailed)) return;
+    setActive(TouchControlsRoot, false);
+    setActive(FPSCanvas, false);
+    setActive(HealthRevivePanel, true);
+    vx::Time::setTimeScale(0.f);
+}
+
+void MissionController::OnTimeRevive() {
+    *statics_.isrevive = true;
+    showRewardedAd();
+}
+
+void MissionController::GetTimeOnReviv() {
+    vx::Time::setTimeScale(1.f);
+    if (LevelHandler* h = handler()) h->timer = kExtraTime;
+    setActive(TimeReviePanel, false);
+    setActive(TouchControlsRoot, true);
+    setActive(FPSCanvas, true);
+    ShowToast::showToastMessage("Extra Time Added");
+    logEvent(mode_->events.timeRevive);
+}
+
+void MissionController::OnHealthReviveRV() {
+    *statics_.isHealthRevive = true;
+    showRewardedAd();
+}
+
+void MissionController::GetHealthOnRevive() {
+    vx::Time::setTimeScale(1.f);
+    if (vx::fps::PlayerAvatar* p = vx::fps::PlayerAvatar::instance.get()) {
+        p->hitPoints = kRevivedHealth;
+        if (vx::fps::LookInput* look = p->lookComponent.get()) look->setEnabled(true);
+    }
+    setActive(HealthRevivePanel, false);
+    setActive(TouchControlsRoot, true);
+    setActive(FPSCanvas, true);
+    if (vx::fps::PlayerAvatar* p = vx::fps::PlayerAvatar::instance.get())
+        if (vx::fps::WeaponRack* rack = p->weaponRack.get()) rack->Reinitialize();
+    ShowToast::showToastMessage("Health Revive");
+    logEvent(mode_->events.healthRevive);
+}
+
+// ---- pause and rewards ---------------------------------------------------------------
+
+void MissionController::Pause() {
+    vx::Time::setTimeScale(0.f);
+    setActive(TouchControlsRoot, false);
+    setActive(FPSCanvas, false);
+    setActive(LevelPaused, true);
+    if (SoundManager* s = sounds()) s->ButtonClickSound();
+    if (GoogleAdMobController* a = ads()) a->OnShowInterstitial();
+}
+
+void MissionController::Resume() {
+    if (SoundManager* s = sounds()) s->ButtonClickSound();
+    setActive(LevelPaused, false);
+    setActive(TouchControlsRoot, true);
+    setActive(FPSCanvas, true);
+    vx::Time::setTimeScale(1.f);
+    if (mode_->bannerOnResumeAndSkip)
+        if (GoogleAdMobController* a = ads()) a->OnHideBannerRectangleBottomLeft();
+}
+
+void MissionController::OnPuseTimeRevive() {
+    *statics_.isPauseRevive = true;
+    showRewardedAd();
+}
+
+void MissionController::GetTimeOnPause() {
+    vx::Time::setTimeScale(1.f);
+    if (GoogleAdMobController* a = ads()) a->OnShowBannerNormalTop();
+    if (LevelHandler* h = handler()) h->timer += kExtraTime;
+    if (SoundManager* s = sounds()) s->ButtonClickSound();
+    setActive(LevelPaused, false);
+    setActive(TouchControlsRoot, true);
+    setActive(FPSCanvas, true);
+    ShowToast::showToastMessage("Extra Time Added");
+    logEvent(mode_->events.timeRevive);
+}
+
+void MissionController::DoubleRewardRV() {
+    *statics_.isdoublereward = true;
+    showRewardedAd();
+}
+
+void MissionController::GiveDoubleReward() {
+    LevelHandler* h = handler();
+    const int reward = h ? h->WinScore : 0;
+    vx::prefs().setInt(keys::TotalCurrency, vx::prefs().getInt(keys::TotalCurrency) + 2 * reward);
+    mission::setNumber(Cashtext, 2LL * reward);
+    setActive(doubleRbutton, false);
+    setActive(doubleRtext, false);
+    ShowToast::showToastMessage("Reward Doubled");
+    logEvent(mode_->events.rewardDoubled);
+}
+
+void MissionController::SkipLevelRV() {
+    *statics_.SkipLevelBol = true;
+    showRewardedAd();
+}
+
+void MissionController::SkipLevel() {
+    UnlockLevel();
+    *statics_.LevelChecked = true;
+    if (SoundManager* s = sounds()) s->ButtonClickSound();
+    setActive(Loading, true);
+    startLevelLoad(kMainMenuScene);
+    ShowToast::showToastMessage("Reward Skipped");
+    if (mode_->bannerOnResumeAndSkip)
+        if (GoogleAdMobController* a = ads()) a->OnHideBannerRectangleBottomLeft();
+    logEvent(mode_->events.rewardSkipped);
+}
+
+void MissionController::Restart() {
+    if (SoundManager* s = sounds()) s->ButtonClickSound();
+    setActive(Loading, true);
+    startLevelLoad(vx::activeSceneName());
+}
+
+void MissionController::MainMenu() {
+    if (SoundManager* s = sounds()) s->ButtonClickSound();
+    setActive(Loading, true);
+    startLevelLoad(kMainMenuScene);
+}
+
+// ---- helpers ---------------------------------------------------------------------------
+
+void MissionController::logLevelEvent(std::string_view base) const {
+    std::string name(base);
+    name += std::to_string(currentLevel());
+    logEvent(name);
+}
+
+void MissionController::showRewardedAd() const {
+    if (GoogleAdMobController* a = ads()) a->ShowQuorinAdmobRewarded();
+}

@@ -1,0 +1,105 @@
+#include "mission/Wavespawner.h"
+
+#include "audio/SoundManager.h"
+#include "mission/ActiveController.h"
+#include "mission/MissionController.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/MathUtil.h"
+#include "platform/engine/Time.h"
+
+const std::vector<std::string>& vxEnumNames(Wavespawner::SpawnState) {
+    static const std::vector<std::string> names{"Spawing", "waiting", "counting"};
+    return names;
+}
+
+VX_REFLECT_RECORD(Wavespawner::Wave, Wave, "Wave") {
+    VX_FIELD(name);
+    VX_FIELD(Enemy);
+    VX_FIELD(count);
+    VX_FIELD(rate);
+}
+
+VX_REFLECT(Wavespawner) {
+    VX_STATIC(instance);
+    VX_FIELD(Wavespwanpoint);
+    VX_FIELD(waves);
+    VX_FIELD(timeBetweenwaves);
+    VX_FIELD(wavesCountDown);
+    VX_PROPERTY("spawnindex", spawnIndex);
+    VX_PROPERTY("nextWave", nextWaveIndex);
+    VX_PROPERTY("searchCountDown", searchCountDownLeft);
+    VX_PROPERTY("state", currentState);
+    VX_OP(EnenemyisAlive);
+    VX_OP(wavecompleted);
+    VX_OP(CompletewithDelayed);
+    VX_OP(AfterComplete);
+}
+
+void Wavespawner::start() {
+    instance = this;
+    wavesCountDown = timeBetweenwaves;
+}
+
+void Wavespawner::update() {
+    if (state == SpawnState::waiting) {
+        if (EnenemyisAlive()) return;
+        wavecompleted();
+    }
+    if (wavesCountDown > 0.f) {
+        wavesCountDown -= vx::Time::deltaTime();
+        return;
+    }
+    if (state != SpawnState::Spawing && !waves.empty())
+        startRoutine("Spawnwave", Spawnwave(waves[static_cast<std::size_t>(nextWave)]));
+}
+
+vx::Routine Wavespawner::Spawnwave(Wave _wave) {
+    if (SoundManager* s = SoundManager::instance.get()) s->EnemySpotted();
+    state = SpawnState::Spawing;
+    for (int i = 0; i < _wave.count; ++i) {
+        SpawnEnenmy(_wave.Enemy.get());
+        co_await vx::waitSeconds(1.0 / _wave.rate);
+    }
+    state = SpawnState::waiting;
+}
+
+void Wavespawner::SpawnEnenmy(vx::Transform* _enenmy) {
+    spawnindex = vx::random().range(0, 3);
+    if (!_enenmy || spawnindex >= static_cast<int>(Wavespwanpoint.size())) return;
+    vx::Transform* point = Wavespwanpoint[static_cast<std::size_t>(spawnindex)].get();
+    if (!point) return;
+    vx::instantiate(_enenmy->gameObject(), point->position(), glm::quat(1.f, 0.f, 0.f, 0.f));
+}
+
+bool Wavespawner::EnenemyisAlive() {
+    searchCountDown -= vx::Time::deltaTime();
+    if (searchCountDown <= 0.f) {
+        searchCountDown = 1.f;
+        if (!vx::Engine::current().anyActiveWithTag("Flesh")) return false;
+    }
+    return true;
+}
+
+void Wavespawner::wavecompleted() {
+    wavesCountDown = timeBetweenwaves;
+    state = SpawnState::counting;
+    if (nextWave + 1 > static_cast<int>(waves.size()) - 1) {
+        nextWave = 0;
+        invoke("CompletewithDelayed", 0.15f);
+    } else {
+        nextWave += 1;
+    }
+}
+
+void Wavespawner::CompletewithDelayed() {
+    if (MissionController* c = mode1Controller()) c->VictoryEffectFun();
+    invoke("AfterComplete", 3.7f);
+}
+
+void Wavespawner::AfterComplete() {
+    if (MissionController* c = mode1Controller()) {
+        c->VictoryEffectFunOff();
+        c->Onlevelcomplete();
+    }
+}
