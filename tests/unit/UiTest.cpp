@@ -242,6 +242,28 @@ TEST_F(UiFixture, DrawListIsCanvasOrderThenHierarchyOrder) {
     EXPECT_EQ(items[3].rotationDegrees, 0.f);
 }
 
+TEST_F(UiFixture, FillAmountKeepsOverfillUnlessTheBarClamps) {
+    auto* health = engine.createObject("PlayerH")->addComponent<Image>();
+    auto* stat = engine.createObject("GunFireRate")->addComponent<Image>();
+    stat->clampFillAmount = true;
+    const FieldInfo* fill = Image::staticType().field("fillAmount");
+    ASSERT_NE(fill, nullptr);
+    struct Case {
+        const char* text;
+        float health, stat;
+    };
+    for (Case c : {Case{"1.08", 1.08f, 1.f}, Case{"0.4", 0.4f, 0.4f}, Case{"-0.5", -0.5f, 0.f},
+                   Case{"nan", 0.f, 0.f}}) {
+        SCOPED_TRACE(c.text);
+        std::string error;
+        ASSERT_TRUE(fill->write(health, c.text, error)) << error;
+        ASSERT_TRUE(fill->write(stat, c.text, error)) << error;
+        EXPECT_FLOAT_EQ(health->fillAmount(), c.health);
+        EXPECT_FLOAT_EQ(stat->fillAmount(), c.stat);
+        EXPECT_FLOAT_EQ(health->visibleFill(), std::fmin(1.f, std::fmax(0.f, c.health)));
+    }
+}
+
 // ---- buttons ----------------------------------------------------------------
 
 TEST_F(UiFixture, TapRunsBindingsInOrderAndSkipsBrokenOnesWithAnError) {
