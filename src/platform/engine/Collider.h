@@ -1,0 +1,131 @@
+#pragma once
+// Collider components. A collider takes part in physics while it is enabled and
+// its object is active; it follows its object's world position, rotation and
+// (lossy) scale. Sizes are in the object's local units, scaled by the object.
+// A collider on an object with a RigidBody moves with that body; a collider
+// elsewhere is static, or kinematic once its transform has moved.
+//
+// Sizes that are zero, negative or not finite are clamped to a tiny minimum
+// with one error line naming the object (again only after they were fixed and
+// went bad once more).
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/engine/Component.h"
+
+namespace vx {
+
+class PhysicsWorld;
+class RigidBody;
+
+namespace detail {
+struct ColliderEntry;
+struct BuiltShape;
+}  // namespace detail
+
+// Base of every collider; a plain Collider has no shape and touches nothing.
+// The console reaches any collider under this name.
+class Collider : public Component {
+    VX_COMPONENT(Collider)
+public:
+    Collider() = default;
+    Collider(const Collider& o) : Component(o), isTrigger(o.isTrigger), center(o.center) {}
+    ~Collider() override;
+
+    bool isTrigger = false;
+    glm::vec3 center{0.f};  // shape centre in the object's local space
+
+    // The body this collider moves with, if any (same object or nearest ancestor).
+    RigidBody* attachedRigidbody() const;
+    // Registered with the physics world right now.
+    bool isInWorld() const { return entry_ != nullptr; }
+
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+
+    // ---- internal (physics world) ----
+    // Shape parameters in a fixed-size key; a change rebuilds the shape.
+    static constexpr int kMaxParams = 8;
+    virtual int shapeParams(float* out) const;
+    // Builds the Bullet shape with the object's scale baked in. Leaves out.shape
+    // empty for a collider with nothing to collide; sets out.problem when a
+    // size had to be clamped.
+    virtual void buildShape(detail::BuiltShape& out, const glm::vec3& scale) const;
+    // Static geometry only: never part of a rigid body's compound shape.
+    virtual bool staticOnly() const { return false; }
+
+private:
+    friend class PhysicsWorld;
+    friend struct detail::ColliderEntry;
+    detail::ColliderEntry* entry_ = nullptr;
+    PhysicsWorld* world_ = nullptr;
+    int ignoreCount_ = 0;  // pairs in the world's ignore list that name this collider
+    bool problemLogged_ = false;
+};
+
+class BoxCollider final : public Collider {
+    VX_COMPONENT(BoxCollider)
+public:
+    BoxCollider() = default;
+    BoxCollider(const BoxCollider& o) : Collider(o), size(o.size) {}
+    glm::vec3 size{1.f};  // full edge lengths, local units
+
+    int shapeParams(float* out) const override;
+    void buildShape(detail::BuiltShape& out, const glm::vec3& scale) const override;
+};
+
+class SphereCollider final : public Collider {
+    VX_COMPONENT(SphereCollider)
+public:
+    SphereCollider() = default;
+    SphereCollider(const SphereCollider& o) : Collider(o), radius(o.radius) {}
+    float radius = 0.5f;  // scaled by the largest scale component
+
+    int shapeParams(float* out) const override;
+    void buildShape(detail::BuiltShape& out, const glm::vec3& scale) const override;
+};
+
+class CapsuleCollider final : public Collider {
+    VX_COMPONENT(CapsuleCollider)
+public:
+    CapsuleCollider() = default;
+    CapsuleCollider(const CapsuleCollider& o)
+        : Collider(o), radius(o.radius), height(o.height), direction(o.direction) {}
+    float radius = 0.5f;
+    float height = 2.f;  // end to end, caps included
+    int direction = 1;   // axis of the height: 0 = X, 1 = Y, 2 = Z
+
+    int shapeParams(float* out) const override;
+    void buildShape(detail::BuiltShape& out, const glm::vec3& scale) const override;
+};
+
+// Static triangle mesh (level geometry). Not allowed in a rigid body: on an
+// object with one it stays a separate collider that follows the object.
+class MeshCollider final : public Collider {
+    VX_COMPONENT(MeshCollider)
+public:
+    MeshCollider() = default;
+    MeshCollider(const MeshCollider& o) : Collider(o), triangles(o.triangles), version_(o.version_) {}
+    // Triangle list, three local-space corners per triangle. After editing
+    // corners in place (same count) call markChanged().
+    std::vector<glm::vec3> triangles;
+
+    // Replaces the list from indexed geometry; out-of-range indices are skipped
+    // with one error line.
+    void setMesh(std::span<const glm::vec3> vertices, std::span<const int> indices);
+    void markChanged() { ++version_; }
+
+    int shapeParams(float* out) const override;
+    void buildShape(detail::BuiltShape& out, const glm::vec3& scale) const override;
+    bool staticOnly() const override { return true; }
+
+private:
+    std::uint32_t version_ = 0;
+};
+
+}  // namespace vx

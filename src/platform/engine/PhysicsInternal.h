@@ -1,0 +1,262 @@
+#pragma once
+// Bullet-side bookkeeping shared by the physics sources (Physics*.cpp,
+// Collider.cpp, RigidBody.cpp). Not for game code: it pulls in Bullet.
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/engine/Collider.h"
+#include "platform/engine/Physics.h"
+#include "platform/engine/RigidBody.h"
+#include "platform/engine/Transform.h"
+
+namespace vx::detail {
+
+inline btVector3 toBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
+inline glm::vec3 toGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion toBt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline glm::quat toGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+inline bool finite(const glm::vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+inline bool finite(const glm::quat& q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+
+// Smallest size a collider dimension is clamped to.
+constexpr float kMinExtent = 1e-4f;
+constexpr float kMinMass = 1e-4f;
+// Contacts shallower than this do not count as a trigger overlap, so a volume
+// resting exactly on a floor does not report the floor.
+constexpr float kTriggerSlop = 1e-4f;
+// Default surface: friction 0.6, no bounce.
+constexpr float kFriction = 0.6f;
+inline glm::vec3 safeCenter(const glm::vec3& c) { return finite(c) ? c : glm::vec3(0.f); }
+// Bullet's default margin, reduced for small shapes so it never exceeds them.
+constexpr float kDefaultMargin = 0.04f;
+
+// What a shape builder produces: the shape and, for meshes, the triangle data
+// that the shape points into.
+struct BuiltShape {
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btTriangleMesh> mesh;
+    std::string problem;  // set when a size was clamped or data was skipped
+    float minExtent = 0.f;  // smallest half extent (for CCD and trigger sweeps)
+};
+
+// The local poses of a transform and its ancestors, as last seen. Comparing
+// them is far cheaper than building world matrices.
+class PoseSnapshot {
+public:
+    bool matches(const Transform& t) const {
+        std::size_t i = 0;
+        for (const Transform* p = &t; p; p = p->parent(), ++i) {
+            if (i >= links_.size()) return false;
+            const Link& l = links_[i];
+            if (l.t != p || l.p != p->localPosition || l.r != p->localRotation || l.s != p->localScale)
+                return false;
+        }
+        return i == links_.size();
+    }
+    void capture(const Transform& t) {
+        links_.clear();
+        for (const Transform* p = &t; p; p = p->parent())
+            links_.push_back({p, p->localPosition, p->localRotation, p->localScale});
+    }
+    void reset() { links_.clear(); }
+
+private:
+    struct Link {
+        const Transform* t;
+        glm::vec3 p;
+        glm::quat r;
+        glm::vec3 s;
+    };
+    std::vector<Link> links_;
+};
+
+// Who a Bullet collision object belongs to (its user pointer).
+struct Owner {
+    enum class Kind : std::uint8_t { Collider, Body };
+    explicit Owner(Kind k) : kind(k) {}
+    Kind kind;
+    bool dynamic = false;    // a non-kinematic rigid body
+    bool trigger = false;    // reports overlaps, no contacts
+    bool queryable = true;   // seen by casts and overlap queries
+};
+
+struct BodyEntry;
+
+struct ColliderEntry : Owner {
+    ColliderEntry() : Owner(Kind::Collider) {}
+    Collider* collider = nullptr;
+    std::uint64_t order = 0;  // creation index of the component
+    std::size_t index = 0;    // position in the world's collider list
+    BuiltShape built;
+    std::array<float, Collider::kMaxParams> params{};
+    int paramCount = -1;
+    glm::vec3 scale{1.f};
+    int layer = 0;
+    bool wantTrigger = false;
+    // Standalone collision object; null while the collider is part of a body
+    // or has no shape.
+    std::unique_ptr<btCollisionObject> object;
+    BodyEntry* body = nullptr;  // compound this collider is part of
+    int childIndex = -1;
+    PoseSnapshot pose;
+    bool moved = false;  // has moved since it was added: kinematic from then on
+    bool poseProblemLogged = false;
+    // Trigger sweep: the pose at the previous trigger pass.
+    btTransform lastPose;
+    bool hasLastPose = false;
+};
+
+struct BodyEntry : Owner {
+    BodyEntry() : Owner(Kind::Body) {}
+    RigidBody* rb = nullptr;
+    std::uint64_t order = 0;
+    std::size_t index = 0;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btSphereShape> placeholder;  // shape of a body without solid colliders
+    std::vector<ColliderEntry*> parts;
+    bool shapeDirty = true;
+    PoseSnapshot pose;
+    float mass = 1.f;
+    bool kinematic = false;
+    bool gravity = true;
+    int layer = 0;
+    bool inWorld = false;
+    bool poseProblemLogged = false;
+};
+
+// Broadphase pair filter: layers, ignore pairs, and only pairs that involve a
+// dynamic body and no trigger (triggers are tested on their own).
+struct PairFilter final : btOverlapFilterCallback {
+    PhysicsWorld::Impl* world = nullptr;
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+};
+
+// Logs a collider problem once until the collider is healthy again.
+void reportColliderProblem(Collider& c, const std::string& problem, bool& logged);
+
+}  // namespace vx::detail
+
+namespace vx {
+
+using detail::BodyEntry;
+using detail::ColliderEntry;
+using detail::Owner;
+
+struct PhysicsWorld::Impl {
+    Impl();
+    ~Impl();
+    PhysicsWorld* self = nullptr;
+
+    // Bullet
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    detail::PairFilter filter;
+
+    // Registered parts, creation order once sorted.
+    std::vector<ColliderEntry*> colliders;
+    std::vector<BodyEntry*> bodies;
+    std::vector<ColliderEntry*> triggers;  // subset of colliders, rebuilt with them
+    bool collidersUnsorted = false;
+    bool collidersHoles = false;
+    bool bodiesUnsorted = false;
+    bool bodiesHoles = false;
+    bool triggersDirty = true;
+    bool stale = true;  // transforms may have moved since the last sync
+
+    std::array<std::uint32_t, kLayerCount> matrix;
+    bool matrixDirty = false;
+
+    struct IgnorePair {
+        Ref<Collider> a, b;
+    };
+    std::vector<IgnorePair> ignores;
+
+    // Trigger pairs currently overlapping: (trigger side, other side) by creation index.
+    struct TriggerPair {
+        std::uint64_t a, b;
+        Ref<Collider> ra, rb;
+        bool operator<(const TriggerPair& o) const { return a != o.a ? a < o.a : b < o.b; }
+        bool operator==(const TriggerPair& o) const { return a == o.a && b == o.b; }
+    };
+    std::vector<TriggerPair> pairs, nextPairs, entered;
+    std::vector<ColliderEntry*> scratchHits;
+
+    // Query scratch (reused, no allocation once warm).
+    struct RawHit {
+        ColliderEntry* entry;
+        float fraction;
+        btVector3 normal;
+    };
+    std::vector<RawHit> rawHits;
+    std::vector<ColliderEntry*> overlapScratch;
+    btSphereShape querySphere{0.5f};
+    btCollisionObject queryObject;
+
+    // ---- registration (Physics.cpp) ----
+    void addCollider(Collider& c);
+    void removeCollider(Collider& c);
+    void addBody(RigidBody& b);
+    void removeBody(RigidBody& b);
+    void detachAll();
+
+    // ---- shapes and objects (PhysicsSync.cpp) ----
+    // Rebuilds an entry's shape from its collider; returns false when it has none.
+    bool rebuildShape(ColliderEntry& e, const glm::vec3& scale);
+    void insertStandalone(ColliderEntry& e);
+    void removeStandalone(ColliderEntry& e);
+    void placeStandalone(ColliderEntry& e, bool updateAabb);
+    void rebuildBody(BodyEntry& b);
+    void addBodyToWorld(BodyEntry& b);
+    void removeBodyFromWorld(BodyEntry& b);
+    void joinBody(ColliderEntry& e, BodyEntry& b);
+    void leaveBody(ColliderEntry& e);
+    void releaseShape(ColliderEntry& e, BodyEntry& b);
+    BodyEntry* bodyFor(const Collider& c) const;
+    int groupOf(int layer) const { return static_cast<int>(layerBit(layer)); }
+    int maskOf(int layer) const { return static_cast<int>(matrix[static_cast<std::size_t>(layer)]); }
+    void compact();
+    void sync();
+    void syncCollider(ColliderEntry& e);
+    void syncBody(BodyEntry& b);
+    void makeKinematic(ColliderEntry& e);
+    void applyMatrix();
+    void prepareQuery() {
+        if (stale || matrixDirty) sync();
+    }
+
+    // ---- step (PhysicsStep.cpp) ----
+    void step(float dt);
+    void writeBack();
+    void triggerPass();
+    void dispatchEntered();
+    bool pairAllowed(const ColliderEntry& trigger, const Owner& other, const ColliderEntry* otherCollider) const;
+
+    // ---- helpers ----
+    bool ignored(const Collider& a, const Collider& b) const;
+    bool ownersIgnored(const Owner& a, const Owner& b) const;
+    // The collider a Bullet hit refers to (child index for compounds, -1 if unknown).
+    ColliderEntry* colliderOf(const btCollisionObject* o, int child) const;
+    static Owner* ownerOf(const btCollisionObject* o) {
+        return o ? static_cast<Owner*>(o->getUserPointer()) : nullptr;
+    }
+    bool usable(const ColliderEntry& e) const;
+};
+
+}  // namespace vx

@@ -1,0 +1,381 @@
+// Shapes, Bullet objects and the transform sync of the physics world.
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/PhysicsInternal.h"
+
+namespace vx {
+
+using detail::finite;
+using detail::toBt;
+using detail::toGlm;
+
+namespace {
+
+bool worldPose(const Transform& t, glm::vec3& pos, glm::quat& rot) {
+    pos = t.position();
+    rot = t.rotation();
+    if (!finite(pos) || !finite(rot)) return false;
+    const float len = glm::length(rot);
+    rot = len > 1e-6f ? rot / len : glm::quat(1.f, 0.f, 0.f, 0.f);
+    return true;
+}
+
+void logPoseProblem(const Component& c, bool bad, bool& logged) {
+    if (!bad) {
+        logged = false;
+        return;
+    }
+    if (logged) return;
+    logged = true;
+    log::error(c.type().name + " on '" + c.gameObject().name() +
+               "': world position or rotation not finite, left where it was");
+}
+
+}  // namespace
+
+bool PhysicsWorld::Impl::rebuildShape(ColliderEntry& e, const glm::vec3& scale) {
+    Collider& c = *e.collider;
+    e.paramCount = c.shapeParams(e.params.data());
+    e.scale = scale;
+    c.buildShape(e.built, scale);
+    detail::reportColliderProblem(c, e.built.problem, c.problemLogged_);
+    if (e.built.shape) e.built.shape->setUserPointer(&e);
+    return e.built.shape != nullptr;
+}
+
+void PhysicsWorld::Impl::placeStandalone(ColliderEntry& e, bool updateAabb) {
+    glm::vec3 pos;
+    glm::quat rot;
+    const bool ok = worldPose(e.collider->transform(), pos, rot);
+    logPoseProblem(*e.collider, !ok, e.poseProblemLogged);
+    if (!ok) return;
+    const glm::vec3 origin = pos + rot * (detail::safeCenter(e.collider->center) * e.scale);
+    const btTransform tr(toBt(rot), toBt(origin));
+    e.object->setWorldTransform(tr);
+    e.object->setInterpolationWorldTransform(tr);
+    if (updateAabb && e.object->getBroadphaseHandle()) world.updateSingleAabb(e.object.get());
+}
+
+void PhysicsWorld::Impl::insertStandalone(ColliderEntry& e) {
+    if (e.object || e.body || !e.built.shape) return;
+    auto obj = std::make_unique<btCollisionObject>();
+    obj->setCollisionShape(e.built.shape.get());
+    obj->setUserPointer(static_cast<Owner*>(&e));
+    obj->setFriction(detail::kFriction);
+    int flags = e.moved ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+    if (e.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    obj->setCollisionFlags(flags);
+    obj->forceActivationState(e.moved ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    e.object = std::move(obj);
+    e.dynamic = false;
+    e.queryable = true;
+    placeStandalone(e, false);
+    world.addCollisionObject(e.object.get(), groupOf(e.layer), maskOf(e.layer));
+    if (e.trigger) triggersDirty = true;
+}
+
+void PhysicsWorld::Impl::removeStandalone(ColliderEntry& e) {
+    if (!e.object) return;
+    world.removeCollisionObject(e.object.get());
+    e.object.reset();
+    if (e.trigger) triggersDirty = true;
+}
+
+void PhysicsWorld::Impl::makeKinematic(ColliderEntry& e) {
+    e.moved = true;
+    if (!e.object) return;
+    int flags = e.object->getCollisionFlags();
+    flags = (flags & ~btCollisionObject::CF_STATIC_OBJECT) | btCollisionObject::CF_KINEMATIC_OBJECT;
+    e.object->setCollisionFlags(flags);
+    e.object->forceActivationState(DISABLE_DEACTIVATION);
+}
+
+void PhysicsWorld::Impl::joinBody(ColliderEntry& e, BodyEntry& b) {
+    e.body = &b;
+    e.childIndex = -1;
+    b.parts.push_back(&e);
+    b.shapeDirty = true;
+    stale = true;
+}
+
+void PhysicsWorld::Impl::releaseShape(ColliderEntry& e, BodyEntry& b) {
+    // Bullet must not keep a pointer to a shape that may be freed next: out of
+    // the compound, and the body out of the world until it is rebuilt.
+    if (!e.built.shape) return;
+    if (b.compound) b.compound->removeChildShape(e.built.shape.get());
+    if (b.body && b.body->getCollisionShape() == e.built.shape.get()) removeBodyFromWorld(b);
+}
+
+void PhysicsWorld::Impl::leaveBody(ColliderEntry& e) {
+    BodyEntry* b = e.body;
+    if (!b) return;
+    releaseShape(e, *b);
+    std::erase(b->parts, &e);
+    e.body = nullptr;
+    e.childIndex = -1;
+    b->shapeDirty = true;
+    stale = true;
+}
+
+void PhysicsWorld::Impl::addBodyToWorld(BodyEntry& b) {
+    if (b.inWorld || !b.body) return;
+    // While out of the world the component held the velocities (and may have had them set).
+    b.body->setLinearVelocity(toBt(finite(b.rb->velocity_) ? b.rb->velocity_ : glm::vec3(0.f)));
+    b.body->setAngularVelocity(toBt(finite(b.rb->angularVelocity_) ? b.rb->angularVelocity_ : glm::vec3(0.f)));
+    world.addRigidBody(b.body.get(), groupOf(b.layer), b.queryable ? maskOf(b.layer) : 0);
+    b.inWorld = true;
+}
+
+void PhysicsWorld::Impl::removeBodyFromWorld(BodyEntry& b) {
+    if (!b.inWorld) return;
+    b.rb->velocity_ = toGlm(b.body->getLinearVelocity());
+    b.rb->angularVelocity_ = toGlm(b.body->getAngularVelocity());
+    world.removeRigidBody(b.body.get());
+    b.inWorld = false;
+}
+
+void PhysicsWorld::Impl::rebuildBody(BodyEntry& b) {
+    RigidBody& rb = *b.rb;
+    removeBodyFromWorld(b);
+    std::sort(b.parts.begin(), b.parts.end(),
+              [](const ColliderEntry* x, const ColliderEntry* y) { return x->order < y->order; });
+    if (!b.compound) b.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.parts.size()));
+    while (b.compound->getNumChildShapes() > 0)
+        b.compound->removeChildShapeByIndex(b.compound->getNumChildShapes() - 1);
+    float minExtent = std::numeric_limits<float>::infinity();
+    for (ColliderEntry* p : b.parts) {
+        p->childIndex = -1;
+        if (!p->built.shape) continue;
+        btTransform local;
+        local.setIdentity();
+        local.setOrigin(toBt(detail::safeCenter(p->collider->center) * p->scale));
+        b.compound->addChildShape(local, p->built.shape.get());
+        p->childIndex = b.compound->getNumChildShapes() - 1;
+        minExtent = std::min(minExtent, p->built.minExtent);
+    }
+    const bool solid = b.compound->getNumChildShapes() > 0;
+    if (!solid && !b.placeholder) b.placeholder = std::make_unique<btSphereShape>(0.05f);
+    btCollisionShape* shape = solid ? static_cast<btCollisionShape*>(b.compound.get()) : b.placeholder.get();
+    // Bullet's continuous collision only handles convex body shapes, so a body
+    // made of one centred collider uses that collider's shape itself.
+    if (solid && b.compound->getNumChildShapes() == 1) {
+        const btTransform& local = b.compound->getChildTransform(0);
+        btCollisionShape* only = b.compound->getChildShape(0);
+        if (local.getOrigin().isZero() && only->isConvex()) shape = only;
+    }
+    b.mass = rb.mass;
+    b.kinematic = rb.isKinematic;
+    b.gravity = rb.useGravity;
+    b.layer = rb.gameObject().layer();
+    float mass = rb.mass;
+    std::string problem;
+    if (!std::isfinite(mass) || mass < detail::kMinMass) {
+        problem = "mass " + (std::isfinite(mass) ? std::to_string(mass) : std::string("not finite")) +
+                  " clamped to " + (std::isfinite(mass) ? std::to_string(detail::kMinMass) : std::string("1"));
+        mass = std::isfinite(mass) ? detail::kMinMass : 1.f;
+    }
+    if (problem.empty()) {
+        rb.problemLogged_ = false;
+    } else if (!rb.problemLogged_) {
+        rb.problemLogged_ = true;
+        log::error("RigidBody on '" + rb.gameObject().name() + "': " + problem);
+    }
+    const float bulletMass = b.kinematic ? 0.f : mass;
+    btVector3 inertia(0.f, 0.f, 0.f);
+    if (!b.kinematic) shape->calculateLocalInertia(mass, inertia);
+
+    if (!b.body) {
+        btRigidBody::btRigidBodyConstructionInfo info(bulletMass, nullptr, shape, inertia);
+        info.m_friction = detail::kFriction;
+        info.m_restitution = 0.f;
+        b.body = std::make_unique<btRigidBody>(info);
+        b.body->setUserPointer(static_cast<Owner*>(&b));
+        glm::vec3 pos;
+        glm::quat rot;
+        if (worldPose(rb.transform(), pos, rot)) {
+            const btTransform tr(toBt(rot), toBt(pos));
+            b.body->setWorldTransform(tr);
+            b.body->setInterpolationWorldTransform(tr);
+        }
+        b.pose.capture(rb.transform());
+    } else {
+        b.body->setCollisionShape(shape);
+        b.body->setMassProps(bulletMass, inertia);
+        b.body->updateInertiaTensor();
+    }
+    // setMassProps marks zero-mass bodies static; kinematic ones must not be.
+    int flags = b.body->getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT |
+                                                btCollisionObject::CF_KINEMATIC_OBJECT |
+                                                btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    if (b.kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (!solid) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    b.body->setCollisionFlags(flags);
+    b.body->setFlags(b.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    b.body->setGravity(b.gravity && !b.kinematic ? world.getGravity() : btVector3(0.f, 0.f, 0.f));
+    b.body->setDamping(0.f, 0.f);
+    b.body->forceActivationState(b.kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+    b.body->setDeactivationTime(0.f);
+    if (!b.kinematic && solid && std::isfinite(minExtent)) {
+        // Small fast bodies (projectiles) would tunnel through thin walls otherwise.
+        b.body->setCcdMotionThreshold(minExtent);
+        b.body->setCcdSweptSphereRadius(minExtent * 0.8f);
+    } else {
+        b.body->setCcdMotionThreshold(0.f);
+        b.body->setCcdSweptSphereRadius(0.f);
+    }
+    b.dynamic = !b.kinematic;
+    b.trigger = false;
+    b.queryable = solid;
+    b.shapeDirty = false;
+    addBodyToWorld(b);
+}
+
+void PhysicsWorld::Impl::compact() {
+    bool changed = false;
+    if (collidersHoles) {
+        std::erase(colliders, nullptr);
+        collidersHoles = false;
+        changed = true;
+    }
+    if (collidersUnsorted) {
+        std::stable_sort(colliders.begin(), colliders.end(),
+                         [](const ColliderEntry* a, const ColliderEntry* b) { return a->order < b->order; });
+        collidersUnsorted = false;
+        changed = true;
+    }
+    if (changed) {
+        for (std::size_t i = 0; i < colliders.size(); ++i) colliders[i]->index = i;
+        triggersDirty = true;
+    }
+    changed = false;
+    if (bodiesHoles) {
+        std::erase(bodies, nullptr);
+        bodiesHoles = false;
+        changed = true;
+    }
+    if (bodiesUnsorted) {
+        std::stable_sort(bodies.begin(), bodies.end(),
+                         [](const BodyEntry* a, const BodyEntry* b) { return a->order < b->order; });
+        bodiesUnsorted = false;
+        changed = true;
+    }
+    if (changed)
+        for (std::size_t i = 0; i < bodies.size(); ++i) bodies[i]->index = i;
+    if (triggersDirty) {
+        triggers.clear();
+        for (ColliderEntry* e : colliders)
+            if (e->trigger && e->object) triggers.push_back(e);
+        triggersDirty = false;
+    }
+}
+
+void PhysicsWorld::Impl::applyMatrix() {
+    matrixDirty = false;
+    for (ColliderEntry* e : colliders)
+        if (e && e->object && e->object->getBroadphaseHandle())
+            e->object->getBroadphaseHandle()->m_collisionFilterMask = maskOf(e->layer);
+    // Pairs always involve a body: re-adding bodies drops and re-finds them.
+    for (BodyEntry* b : bodies)
+        if (b && b->inWorld) {
+            removeBodyFromWorld(*b);
+            addBodyToWorld(*b);
+        }
+}
+
+void PhysicsWorld::Impl::syncCollider(ColliderEntry& e) {
+    Collider& c = *e.collider;
+    const Transform& t = c.transform();
+    if (c.isTrigger != e.wantTrigger) {
+        e.wantTrigger = c.isTrigger;
+        leaveBody(e);
+        removeStandalone(e);
+        e.trigger = e.wantTrigger;
+        e.hasLastPose = false;
+        if (!e.trigger && !c.staticOnly())
+            if (BodyEntry* b = bodyFor(c)) joinBody(e, *b);
+        insertStandalone(e);
+        triggersDirty = true;
+    }
+    const int layer = c.gameObject().layer();
+    if (layer != e.layer) {
+        e.layer = layer;
+        if (e.object) {
+            removeStandalone(e);
+            insertStandalone(e);
+        }
+    }
+    float p[Collider::kMaxParams];
+    const int n = c.shapeParams(p);
+    const bool paramsChanged =
+        n != e.paramCount || std::memcmp(p, e.params.data(), static_cast<std::size_t>(n) * sizeof(float)) != 0;
+    const bool poseChanged = !e.pose.matches(t);
+    if (!paramsChanged && !poseChanged) return;
+    const bool first = e.paramCount < 0;
+    glm::vec3 scale = e.scale;
+    if (poseChanged) {
+        e.pose.capture(t);
+        scale = t.lossyScale();
+    }
+    if (paramsChanged || std::memcmp(&scale, &e.scale, sizeof scale) != 0) {
+        if (BodyEntry* b = e.body) {
+            releaseShape(e, *b);
+            e.childIndex = -1;
+            b->shapeDirty = true;
+        }
+        removeStandalone(e);
+        rebuildShape(e, scale);
+        insertStandalone(e);  // placed at the current pose
+        return;
+    }
+    if (e.body || !e.object) return;
+    if (!e.moved && !first) makeKinematic(e);
+    placeStandalone(e, true);
+}
+
+void PhysicsWorld::Impl::syncBody(BodyEntry& b) {
+    RigidBody& rb = *b.rb;
+    if (rb.gameObject().layer() != b.layer || std::memcmp(&rb.mass, &b.mass, sizeof(float)) != 0 ||
+        rb.isKinematic != b.kinematic)
+        b.shapeDirty = true;
+    if (b.shapeDirty) rebuildBody(b);
+    if (rb.useGravity != b.gravity) {
+        b.gravity = rb.useGravity;
+        b.body->setGravity(b.gravity && !b.kinematic ? world.getGravity() : btVector3(0.f, 0.f, 0.f));
+        b.body->activate(true);
+    }
+    const Transform& t = rb.transform();
+    if (b.pose.matches(t)) return;
+    b.pose.capture(t);
+    glm::vec3 pos;
+    glm::quat rot;
+    const bool ok = worldPose(t, pos, rot);
+    logPoseProblem(rb, !ok, b.poseProblemLogged);
+    if (!ok) return;
+    const btTransform tr(toBt(rot), toBt(pos));
+    // A kinematic body keeps its previous pose as the interpolation pose, so
+    // Bullet derives its velocity from the move.
+    b.body->setWorldTransform(tr);
+    if (!b.kinematic) {
+        b.body->setInterpolationWorldTransform(tr);
+        b.body->activate(true);
+    }
+    if (b.inWorld) world.updateSingleAabb(b.body.get());
+}
+
+void PhysicsWorld::Impl::sync() {
+    compact();
+    if (matrixDirty) applyMatrix();
+    for (std::size_t i = 0; i < colliders.size(); ++i)
+        if (colliders[i]) syncCollider(*colliders[i]);
+    for (std::size_t i = 0; i < bodies.size(); ++i)
+        if (bodies[i]) syncBody(*bodies[i]);
+    compact();
+    stale = false;
+}
+
+}  // namespace vx
