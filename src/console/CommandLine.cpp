@@ -1,0 +1,102 @@
+#include "console/CommandLine.h"
+
+#include <string_view>
+
+#include "platform/engine/Reflection.h"
+
+namespace vx::console {
+
+namespace {
+
+constexpr int kMaxScreen = 16384;
+
+bool parseScreen(std::string_view s, int& w, int& h) {
+    const std::size_t x = s.find('x');
+    long long a = 0, b = 0;
+    if (x == std::string_view::npos || !parseInt(s.substr(0, x), a) || !parseInt(s.substr(x + 1), b))
+        return false;
+    if (a < 1 || b < 1 || a > kMaxScreen || b > kMaxScreen) return false;
+    w = static_cast<int>(a);
+    h = static_cast<int>(b);
+    return true;
+}
+
+}  // namespace
+
+const char* usageText() {
+    return "usage: vantorax [--store PATH] [--seed N] [--screen WxH]\n"
+           "       vantorax --headless --script FILE [--store PATH] [--seed N] [--screen WxH]\n"
+           "       vantorax --headless --console [--store PATH] [--seed N] [--screen WxH]\n";
+}
+
+bool parseCommandLine(int argc, const char* const* argv, LaunchOptions& out, std::string& error) {
+    out = LaunchOptions{};
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto value = [&](std::string_view& v) {
+            if (i + 1 >= argc) {
+                error = std::string(arg) + " needs a value";
+                return false;
+            }
+            v = argv[++i];
+            return true;
+        };
+        std::string_view v;
+        if (arg == "--headless") {
+            out.headless = true;
+        } else if (arg == "--console") {
+            out.interactive = true;
+        } else if (arg == "--help" || arg == "-h") {
+            out.help = true;
+        } else if (arg == "--script") {
+            if (!value(v)) return false;
+            if (v.empty()) {
+                error = "--script needs a file name";
+                return false;
+            }
+            out.script = std::string(v);
+        } else if (arg == "--store") {
+            if (!value(v)) return false;
+            if (v.empty()) {
+                error = "--store needs a file name";
+                return false;
+            }
+            out.runtime.storePath = std::string(v);
+        } else if (arg == "--seed") {
+            if (!value(v)) return false;
+            long long n = 0;
+            if (!parseInt(v, n) || n < 0 || n > 0xFFFFFFFFLL) {
+                error = "--seed '" + std::string(v) + "' is not a whole number 0 to 4294967295";
+                return false;
+            }
+            out.runtime.seed = static_cast<std::uint32_t>(n);
+        } else if (arg == "--screen") {
+            if (!value(v)) return false;
+            if (!parseScreen(v, out.runtime.screenWidth, out.runtime.screenHeight)) {
+                error = "--screen '" + std::string(v) + "' is not WIDTHxHEIGHT in pixels (e.g. 1280x720)";
+                return false;
+            }
+        } else {
+            error = "unknown argument '" + std::string(arg) + "'";
+            return false;
+        }
+    }
+    if (out.help) return true;
+    if (out.headless) {
+        if (out.interactive == !out.script.empty()) {
+            error = out.interactive ? "--script and --console cannot go together"
+                                    : "--headless needs --script FILE or --console";
+            return false;
+        }
+        out.runtime.platform = "android";
+    } else {
+        if (out.interactive || !out.script.empty()) {
+            error = std::string(out.interactive ? "--console" : "--script") + " needs --headless";
+            return false;
+        }
+        out.runtime.platform = "desktop";
+    }
+    return true;
+}
+
+}  // namespace vx::console

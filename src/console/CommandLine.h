@@ -1,0 +1,28 @@
+#pragma once
+// The vantorax command line:
+//   vantorax [--store PATH] [--seed N] [--screen WxH]                 the desktop shell
+//   vantorax --headless --script FILE [--store PATH] [--seed N] [--screen WxH]
+//   vantorax --headless --console     [--store PATH] [--seed N] [--screen WxH]
+
+#include <string>
+
+#include "scenes/GameRuntime.h"
+
+namespace vx::console {
+
+struct LaunchOptions {
+    bool headless = false;
+    bool interactive = false;  // --console
+    std::string script;        // --script FILE
+    bool help = false;         // --help: print the usage, exit 0
+    RuntimeOptions runtime;
+};
+
+// False with `error` naming the bad argument. Headless runs report the
+// Android platform; the desktop shell reports "desktop".
+bool parseCommandLine(int argc, const char* const* argv, LaunchOptions& out, std::string& error);
+
+// The usage text, one command line a line.
+const char* usageText();
+
+}  // namespace vx::console

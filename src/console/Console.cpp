@@ -1,0 +1,247 @@
+#include "console/Console.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <istream>
+#include <ostream>
+
+#include "platform/engine/Reflection.h"
+#include "scenes/GameRuntime.h"
+
+namespace vx::console {
+
+Reply okReply() {
+    return {Reply::Kind::Ok, {}};
+}
+Reply errorReply(std::string reason) {
+    return {Reply::Kind::Error, std::move(reason)};
+}
+Reply valueReply(std::string line) {
+    return {Reply::Kind::Value, std::move(line)};
+}
+
+bool checkArgs(std::span<const Token> a, std::size_t min, std::size_t max, const char* usage,
+               std::string& error) {
+    if (a.size() >= min && a.size() <= max) return true;
+    std::string want = min == max ? std::to_string(min) : std::to_string(min) + " to " + std::to_string(max);
+    error = "expects " + want + (max == 1 ? " argument" : " arguments") + " (" + usage + "), got " +
+            std::to_string(a.size());
+    return false;
+}
+
+Console::Console(GameRuntime& runtime) : runtime_(runtime), paths_(runtime) {}
+
+std::string Console::summary() const {
+    return std::to_string(passed_) + " passed, " + std::to_string(failed_) + " failed";
+}
+
+Reply Console::execute(std::string_view line, int lineNo) {
+    const std::string where = "line " + std::to_string(lineNo) + ": ";
+    std::vector<Token> tokens;
+    std::string lexError;
+    Reply r;
+    if (!tokenize(line, tokens, lexError)) {
+        r = errorReply(lexError);
+    } else if (tokens.empty()) {
+        return {};
+    } else {
+        const std::string& cmd = tokens[0].text;
+        Args a(tokens.data() + 1, tokens.size() - 1);
+        bool known = true;
+        if (cmd == "boot")
+            r = boot(a);
+        else if (cmd == "load")
+            r = load(a);
+        else if (cmd == "frames")
+            r = frames(a);
+        else if (cmd == "run")
+            r = run(a);
+        else if (cmd == "until")
+            r = until(a, lineNo);
+        else if (cmd == "dt")
+            r = dt(a);
+        else if (cmd == "seed")
+            r = seed(a);
+        else if (cmd == "get")
+            r = get(a);
+        else if (cmd == "set")
+            r = set(a);
+        else if (cmd == "call")
+            r = call(a);
+        else if (cmd == "press")
+            r = press(a);
+        else if (cmd == "expect")
+            r = expect(a, lineNo);
+        else if (cmd == "input" || cmd == "look" || cmd == "aim")
+            r = playerCommand(cmd, a);
+        else if (cmd == "touch")
+            r = touch(a);
+        else if (cmd == "screenshot")
+            r = screenshot(a);
+        else if (cmd == "quit") {
+            std::string err;
+            r = checkArgs(a, 0, 0, "quit", err) ? Reply{Reply::Kind::Quit, {}} : errorReply(err);
+        } else {
+            known = false;
+            r = errorReply("unknown command '" + cmd +
+                           "' (commands: boot, load, frames, run, until, dt, seed, get, set, call, press, "
+                           "expect, input, look, aim, touch, screenshot, quit)");
+        }
+        if (known && r.kind == Reply::Kind::Error) r.line = cmd + ": " + r.line;
+    }
+    switch (r.kind) {
+        case Reply::Kind::Pass:
+            ++passed_;
+            break;
+        case Reply::Kind::Fail:
+            ++failed_;
+            r.line = "FAIL " + where + r.line;
+            break;
+        case Reply::Kind::Error:
+            ++failed_;
+            r.line = "ERROR " + where + r.line;
+            break;
+        default:
+            break;
+    }
+    return r;
+}
+
+int Console::runScript(std::istream& in, std::ostream& out) {
+    std::string line;
+    int lineNo = 0;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        Reply r = execute(line, lineNo);
+        if (r.kind == Reply::Kind::Value || r.kind == Reply::Kind::Fail || r.kind == Reply::Kind::Error)
+            out << r.line << '\n';
+        if (r.kind == Reply::Kind::Error || r.kind == Reply::Kind::Quit) break;
+    }
+    out << summary() << '\n' << std::flush;
+    return exitCode();
+}
+
+int Console::runScriptFile(const std::string& path, std::ostream& out) {
+    std::ifstream in(path);
+    if (!in) {
+        const int err = errno;
+        ++failed_;
+        out << "ERROR line 0: cannot open script '" << path << "'" << (err ? ": " : "")
+            << (err ? std::strerror(err) : "") << '\n'
+            << summary() << '\n'
+            << std::flush;
+        return exitCode();
+    }
+    return runScript(in, out);
+}
+
+int Console::runInteractive(std::istream& in, std::ostream& out) {
+    std::string line;
+    int lineNo = 0;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        Reply r = execute(line, lineNo);
+        switch (r.kind) {
+            case Reply::Kind::None:
+                continue;
+            case Reply::Kind::Ok:
+            case Reply::Kind::Pass:
+                out << "ok\n" << std::flush;
+                break;
+            case Reply::Kind::Quit:
+                out << summary() << '\n' << std::flush;
+                return exitCode();
+            default:
+                out << r.line << '\n' << std::flush;
+                break;
+        }
+    }
+    out << summary() << '\n' << std::flush;
+    return exitCode();
+}
+
+// ---- flow ---------------------------------------------------------------------------
+
+bool Console::framesFor(double seconds, long long& n, std::string& error) const {
+    if (!std::isfinite(seconds) || seconds < 0) {
+        error = "seconds must be a number >= 0";
+        return false;
+    }
+    // Whole frames, rounded up; the slack keeps 9.1 s at 1/60 s from reading as 546.0000001 frames.
+    const double frames = std::ceil(seconds / runtime_.frameTime() - 1e-6);
+    if (frames > static_cast<double>(kMaxFrames)) {
+        error = std::to_string(static_cast<long long>(frames)) + " frames is more than the limit of " +
+                std::to_string(kMaxFrames) + " for one command";
+        return false;
+    }
+    n = frames < 0 ? 0 : static_cast<long long>(frames);
+    return true;
+}
+
+Reply Console::runFrames(long long n) {
+    for (long long i = 0; i < n; ++i) runtime_.frame();
+    return okReply();
+}
+
+Reply Console::boot(Args a) {
+    std::string err;
+    if (!checkArgs(a, 0, 0, "boot", err) || !runtime_.boot(err)) return errorReply(err);
+    return okReply();
+}
+
+Reply Console::load(Args a) {
+    std::string err;
+    if (!checkArgs(a, 1, 1, "load SCENE", err) || !runtime_.loadScene(a[0].text, err)) return errorReply(err);
+    return okReply();
+}
+
+Reply Console::frames(Args a) {
+    std::string err;
+    if (!checkArgs(a, 1, 1, "frames N", err)) return errorReply(err);
+    long long n = 0;
+    if (!parseInt(a[0].text, n) || n < 0) return errorReply("'" + a[0].text + "' is not a whole number >= 0");
+    if (n > kMaxFrames)
+        return errorReply(a[0].text + " frames is more than the limit of " + std::to_string(kMaxFrames) +
+                          " for one command");
+    return runFrames(n);
+}
+
+Reply Console::run(Args a) {
+    std::string err;
+    if (!checkArgs(a, 1, 1, "run SECONDS", err)) return errorReply(err);
+    double s = 0;
+    if (!parseNumber(a[0].text, s)) return errorReply("'" + a[0].text + "' is not a number of seconds");
+    long long n = 0;
+    if (!framesFor(s, n, err)) return errorReply(err);
+    return runFrames(n);
+}
+
+Reply Console::dt(Args a) {
+    std::string err;
+    if (!checkArgs(a, 1, 1, "dt SECONDS", err)) return errorReply(err);
+    double s = 0;
+    if (!parseNumber(a[0].text, s)) return errorReply("'" + a[0].text + "' is not a number of seconds");
+    if (!(s > 0 && s <= 10)) return errorReply("the frame time must be above 0 and at most 10 seconds");
+    runtime_.setFrameTime(s);
+    return okReply();
+}
+
+Reply Console::seed(Args a) {
+    std::string err;
+    if (!checkArgs(a, 1, 1, "seed N", err)) return errorReply(err);
+    long long n = 0;
+    if (!parseInt(a[0].text, n) || n < 0 || n > 0xFFFFFFFFLL)
+        return errorReply("'" + a[0].text + "' is not a seed (a whole number 0 to 4294967295)");
+    runtime_.seed(static_cast<std::uint32_t>(n));
+    return okReply();
+}
+
+Reply Console::screenshot(Args a) {
+    std::string err;
+    if (!checkArgs(a, 1, 1, "screenshot FILE", err)) return errorReply(err);
+    return errorReply("no renderer in a headless run, so there is nothing to capture");
+}
+
+}  // namespace vx::console

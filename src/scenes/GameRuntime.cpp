@@ -1,0 +1,77 @@
+#include "scenes/GameRuntime.h"
+
+#include "platform/engine/App.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/MathUtil.h"
+#include "platform/engine/PrefStore.h"
+#include "platform/sdk/Simulators.h"
+#include "scenes/SceneRegistry.h"
+
+namespace vx {
+
+GameRuntime::GameRuntime(RuntimeOptions options) : options_(std::move(options)) {
+    log::clear();
+    App& a = app();
+    a.platform = options_.platform;
+    a.deviceMemoryMB = 4096;
+    a.quality = QualitySettings{};
+    a.screenWidth = options_.screenWidth;
+    a.screenHeight = options_.screenHeight;
+    a.quitRequested = false;
+    a.openedUrls.clear();
+    a.sharedTexts.clear();
+
+    if (options_.memoryStore)
+        prefs_ = std::make_unique<PrefStore>();
+    else
+        prefs_ = std::make_unique<PrefStore>(options_.storePath.empty() ? PrefStore::defaultPath()
+                                                                        : options_.storePath);
+    a.prefs = prefs_.get();
+
+    engine_ = std::make_unique<Engine>();
+    seed(options_.seed);
+    // The simulated SDKs start as on a fresh phone and answer with the frames.
+    sdk::resetSimulators();
+    addFrameHook(&sdk::tick);
+    if (options_.buildScenes) scenes::registerAll(*engine_);
+}
+
+GameRuntime::~GameRuntime() {
+    engine_.reset();
+    App& a = app();
+    if (a.prefs == prefs_.get()) a.prefs = nullptr;
+    a.onOpenURL = nullptr;
+    a.onShare = nullptr;
+}
+
+bool GameRuntime::boot(std::string& error) {
+    if (engine_->firstSceneName().empty()) {
+        error = "the build has no scenes";
+        return false;
+    }
+    return loadScene(engine_->firstSceneName(), error);
+}
+
+bool GameRuntime::loadScene(const std::string& name, std::string& error) {
+    if (!engine_->hasScene(name)) {
+        error = "no scene named '" + name + "' in the build";
+        return false;
+    }
+    started_ = true;
+    engine_->loadSceneNow(name);
+    frame();
+    return true;
+}
+
+void GameRuntime::frame(double unscaledDt) {
+    const double now = engine_->clock().unscaledTime + unscaledDt;
+    for (std::size_t i = 0; i < hooks_.size(); ++i) hooks_[i](now);
+    engine_->step(unscaledDt);
+}
+
+void GameRuntime::seed(std::uint32_t s) {
+    engine_->seed(s);
+    seedRandom(s);
+}
+
+}  // namespace vx

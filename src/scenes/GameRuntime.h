@@ -1,0 +1,86 @@
+#pragma once
+// One running game: the engine, the preference store and the device settings
+// of vx::app(), the build's scenes, the seeded random generator and the frame
+// loop. The headless console and the desktop shell both drive the game through
+// it. One GameRuntime at a time (it owns the one Engine). Main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Engine.h"
+
+namespace vx {
+
+class PrefStore;
+
+struct RuntimeOptions {
+    std::string storePath;     // empty: PrefStore::defaultPath()
+    bool memoryStore = false;  // an in-memory store instead of a file (tests)
+    std::uint32_t seed = 1;
+    int screenWidth = 1280;
+    int screenHeight = 720;
+    std::string platform = "android";  // "android" (headless phone) or "desktop"
+    bool buildScenes = true;           // register the build's scenes; tests register their own
+};
+
+class GameRuntime {
+public:
+    static constexpr double kDefaultFrameTime = 1.0 / 60.0;
+
+    // Resets vx::app() to a fresh device (platform, 4096 MB, default quality,
+    // screen size, no URLs / shares / quit request), clears the engine log,
+    // opens the store and points vx::app().prefs at it, seeds the random
+    // generators and registers the scenes. Nothing is loaded yet.
+    explicit GameRuntime(RuntimeOptions options = {});
+    // Tears the scene down first (its objects may still write preferences),
+    // then detaches the store from vx::app().
+    ~GameRuntime();
+    GameRuntime(const GameRuntime&) = delete;
+    GameRuntime& operator=(const GameRuntime&) = delete;
+
+    Engine& engine() { return *engine_; }
+    PrefStore& prefs() { return *prefs_; }
+    const RuntimeOptions& options() const { return options_; }
+
+    // Starts the application as a launch does: loads the first scene of the
+    // build and runs one frame. Again later: loads the first scene again and
+    // keeps everything that survives loads. False (with `error`) when the build
+    // has no scenes.
+    bool boot(std::string& error);
+    // Loads a scene now (between frames) and runs one frame. False (with
+    // `error`) when the build has no scene of that name.
+    bool loadScene(const std::string& name, std::string& error);
+    // Whether boot() or loadScene() has run: device settings are fixed from then on.
+    bool started() const { return started_; }
+
+    // One frame of `unscaledDt` seconds: the frame hooks, then Engine::step.
+    void frame(double unscaledDt);
+    void frame() { frame(frameTime_); }
+    // The unscaled frame time used by frame() (seconds, > 0).
+    double frameTime() const { return frameTime_; }
+    void setFrameTime(double seconds) { frameTime_ = seconds; }
+
+    // Reseeds the engine's generator and the game's (vx::random()).
+    void seed(std::uint32_t seed);
+
+    // Per-frame work of subsystems that live outside the engine (SDK
+    // simulators). Hooks run in the order added, at the start of each frame(),
+    // before the engine steps, with `now` = the unscaled time the frame is
+    // about to reach (seconds since start); work they post to the
+    // MainThreadQueue runs in that same frame.
+    using FrameHook = std::function<void(double now)>;
+    void addFrameHook(FrameHook hook) { hooks_.push_back(std::move(hook)); }
+
+private:
+    RuntimeOptions options_;
+    std::unique_ptr<PrefStore> prefs_;  // outlives the engine
+    std::unique_ptr<Engine> engine_;
+    std::vector<FrameHook> hooks_;
+    double frameTime_ = kDefaultFrameTime;
+    bool started_ = false;
+};
+
+}  // namespace vx
