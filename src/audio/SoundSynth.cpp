@@ -148,7 +148,7 @@ private:
     double i_ = 0.0;
 };
 
-struct ToneSpec {
+struct ToneParams {
     const Wave* wave = nullptr;  // sine when null
     double freq = 440.0;
     double endFreq = 0.0;  // glide target (0 = steady)
@@ -160,7 +160,7 @@ struct ToneSpec {
     double detuneCents = 0.0;
 };
 
-std::vector<float> tone(int rate, const ToneSpec& s) {
+std::vector<float> tone(int rate, const ToneParams& s) {
     const auto n = static_cast<std::size_t>(s.dur * rate);
     std::vector<float> out(n);
     const Wave& w = s.wave ? *s.wave : sine();
@@ -186,7 +186,7 @@ std::vector<float> tone(int rate, const ToneSpec& s) {
     return out;
 }
 
-struct NoiseSpec {
+struct NoiseParams {
     Filter filter = Filter::None;
     double freq = 1000.0;
     double endFreq = 0.0;  // filter sweep target (0 = fixed)
@@ -198,7 +198,7 @@ struct NoiseSpec {
     bool swell = false;  // sin^2 rise and fall over dur instead of env
 };
 
-std::vector<float> noise(int rate, const NoiseSpec& s, Noise& rng) {
+std::vector<float> noise(int rate, const NoiseParams& s, Noise& rng) {
     const auto n = static_cast<std::size_t>(s.dur * rate);
     std::vector<float> out(n);
     std::array<Biquad, 3> f;
@@ -233,11 +233,11 @@ public:
         const auto s0 = static_cast<std::size_t>(std::max(0.0, start) * kFxRate);
         for (std::size_t i = 0; i < ev.size() && s0 + i < s_.size(); ++i) s_[s0 + i] += ev[i] * gain;
     }
-    void tone(double start, const ToneSpec& spec, float gain) {
-        add(start, audio::tone(kFxRate, spec), gain);
+    void tone(double start, const ToneParams& params, float gain) {
+        add(start, audio::tone(kFxRate, params), gain);
     }
-    void noise(double start, const NoiseSpec& spec, float gain) {
-        add(start, audio::noise(kFxRate, spec, rng_), gain);
+    void noise(double start, const NoiseParams& params, float gain) {
+        add(start, audio::noise(kFxRate, params, rng_), gain);
     }
     // Adds delayed, darker copies of what is there so far (a simple echo).
     void echo(double delay, float gain, double cutoff) {
@@ -316,8 +316,8 @@ double midi(int note) {
     return 440.0 * std::pow(2.0, (note - 69) / 12.0);
 }
 
-ToneSpec note(const Wave& w, double freq, double dur, double attack, double decay, double release) {
-    ToneSpec t;
+ToneParams note(const Wave& w, double freq, double dur, double attack, double decay, double release) {
+    ToneParams t;
     t.wave = &w;
     t.freq = freq;
     t.dur = dur;
@@ -325,8 +325,8 @@ ToneSpec note(const Wave& w, double freq, double dur, double attack, double deca
     return t;
 }
 
-NoiseSpec burst(Filter filter, double freq, double q, double dur, double decay, double attack = 0.0005) {
-    NoiseSpec n;
+NoiseParams burst(Filter filter, double freq, double q, double dur, double decay, double attack = 0.0005) {
+    NoiseParams n;
     n.filter = filter;
     n.freq = freq;
     n.q = q;
@@ -336,8 +336,8 @@ NoiseSpec burst(Filter filter, double freq, double q, double dur, double decay, 
 }
 
 // A sine whose pitch drops quickly: the body of thuds, kicks and booms.
-ToneSpec drop(double from, double to, double glide, double dur, double decay, double attack = 0.001) {
-    ToneSpec t = note(sine(), from, dur, attack, decay, std::min(0.01, dur / 4));
+ToneParams drop(double from, double to, double glide, double dur, double decay, double attack = 0.001) {
+    ToneParams t = note(sine(), from, dur, attack, decay, std::min(0.01, dur / 4));
     t.endFreq = to;
     t.glide = glide;
     return t;
@@ -387,7 +387,7 @@ AudioClipPtr SoundSynth::enemyDown() {
     fx.tone(0, drop(95, 38, 0.08, 0.6, 0.12), 1.f);                          // body hits the ground
     fx.noise(0.02, burst(Filter::Low, 400, 0.707, 0.4, 0.1, 0.002), 0.35f);  // cloth and dust
     // Groan: a buzz falling an octave, with a little vibrato, through a vowel-like formant.
-    ToneSpec g = note(buzz(), 200, 0.9, 0.05, 0.35, 0.15);
+    ToneParams g = note(buzz(), 200, 0.9, 0.05, 0.35, 0.15);
     g.endFreq = 95;
     g.glide = 0.35;
     g.vibratoHz = 5.0;
@@ -412,7 +412,7 @@ AudioClipPtr SoundSynth::headshot() {
         fx.tone(0, note(sine(), f * p[0], 0.78, 0.0005, p[2], 0.02), static_cast<float>(p[1]));
     fx.noise(0, burst(Filter::High, 5000, 0.707, 0.02, 0.003), 0.6f);
     // Whoosh: a band of noise that sweeps up as it swells and fades.
-    NoiseSpec w;
+    NoiseParams w;
     w.filter = Filter::Band;
     w.freq = 400;
     w.endFreq = 2800;
@@ -426,10 +426,10 @@ AudioClipPtr SoundSynth::headshot() {
 
 AudioClipPtr SoundSynth::enemySpotted() {
     Fx fx(0.6);
-    ToneSpec hi = note(softSquare(), 880, 0.14, 0.005, 0.0, 0.02);
+    ToneParams hi = note(softSquare(), 880, 0.14, 0.005, 0.0, 0.02);
     fx.tone(0, hi, 0.6f);
     fx.tone(0, note(sine(), 440, 0.14, 0.005, 0.0, 0.02), 0.3f);
-    ToneSpec up = note(softSquare(), midi(86), 0.43, 0.005, 0.25, 0.05);  // a fourth higher
+    ToneParams up = note(softSquare(), midi(86), 0.43, 0.005, 0.25, 0.05);  // a fourth higher
     up.tremoloHz = 12.0;
     up.tremoloDepth = 0.3;
     fx.tone(0.16, up, 0.6f);
@@ -460,8 +460,8 @@ AudioClipPtr SoundSynth::levelComplete() {
     const double at = 0.36;
     const double dur = 1.6 - at;
     for (int n : {72, 76, 79, 84}) fx.tone(at, note(brass(), midi(n), dur, 0.02, 0.6, 0.3), 0.4f);
-    fx.tone(at, note(sine(), midi(48), dur, 0.02, 0.5, 0.3), 0.6f);   // C3 bass
-    ToneSpec sparkle = note(sine(), midi(96), 0.8, 0.005, 0.2, 0.1);  // C7 glint on top
+    fx.tone(at, note(sine(), midi(48), dur, 0.02, 0.5, 0.3), 0.6f);     // C3 bass
+    ToneParams sparkle = note(sine(), midi(96), 0.8, 0.005, 0.2, 0.1);  // C7 glint on top
     sparkle.tremoloHz = 9.0;
     sparkle.tremoloDepth = 0.5;
     fx.tone(at, sparkle, 0.12f);
@@ -519,7 +519,7 @@ AudioClipPtr SoundSynth::gunshot() {
     fx.seed(113);
     fx.noise(0, burst(Filter::None, 0, 0.707, 0.01, 0.0015, 0.0002), 1.f);  // muzzle crack
     fx.noise(0, burst(Filter::High, 3000, 0.707, 0.05, 0.006, 0.0002), 0.7f);
-    NoiseSpec tail = burst(Filter::Low, 6000, 0.707, 1.2, 0.25, 0.001);  // blast, darkening
+    NoiseParams tail = burst(Filter::Low, 6000, 0.707, 1.2, 0.25, 0.001);  // blast, darkening
     tail.endFreq = 500;
     tail.sweep = 0.15;
     tail.stages = 2;
@@ -539,7 +539,7 @@ AudioClipPtr SoundSynth::reload() {
     fx.tone(0.04, note(sine(), 1300, 0.08, 0.0005, 0.02, 0.01), 0.5f);
     fx.tone(0.04, note(sine(), 3100, 0.05, 0.0005, 0.01, 0.01), 0.3f);
     // Slide of the new magazine.
-    NoiseSpec slide = burst(Filter::Band, 1500, 0.8, 0.25, 0.0);
+    NoiseParams slide = burst(Filter::Band, 1500, 0.8, 0.25, 0.0);
     slide.swell = true;
     fx.noise(0.1, slide, 0.15f);
     // Magazine home: a heavier click and knock.
@@ -574,7 +574,7 @@ AudioClipPtr SoundSynth::musicLoop() {
         // swelling in and releasing into the next bar.
         for (int n : c.pad)
             for (int side : {-1, 1}) {
-                ToneSpec p = note(mellow(), midi(n), bar + 0.9, 0.6, 0.0, 0.9);
+                ToneParams p = note(mellow(), midi(n), bar + 0.9, 0.6, 0.0, 0.9);
                 p.detuneCents = 5.0 * side;
                 p.tremoloHz = 0.3 + 0.05 * side;
                 p.tremoloDepth = 0.25;
@@ -584,13 +584,13 @@ AudioClipPtr SoundSynth::musicLoop() {
         const std::array<std::pair<int, float>, 5> pulse{
             {{0, 1.f}, {3, 0.7f}, {4, 0.9f}, {6, 0.6f}, {7, 0.75f}}};
         for (const auto& [eighth, accent] : pulse) {
-            ToneSpec bass = note(mellow(), midi(c.root), 0.3, 0.004, 0.18, 0.03);
+            ToneParams bass = note(mellow(), midi(c.root), 0.3, 0.004, 0.18, 0.03);
             loop.add(t0 + eighth * beat / 2, tone(rate, bass), 0.3f * accent);
         }
         // Pluck: the chord's notes two octaves up, one per beat, left and right.
         const std::array<int, 4> order{0, 1, 2, 1};
         for (int q = 0; q < 4; ++q) {
-            ToneSpec pl =
+            ToneParams pl =
                 note(brass(), midi(c.pad[static_cast<std::size_t>(order[q])] + 12), 0.5, 0.003, 0.15, 0.1);
             loop.add(t0 + q * beat + beat / 2, tone(rate, pl), 0.05f, q % 2 ? 0.4f : -0.4f);
         }
