@@ -5,6 +5,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/MainThreadQueue.h"
+#include "platform/engine/MathUtil.h"
 
 namespace vx {
 
@@ -49,6 +50,8 @@ Engine& Engine::current() {
 }
 
 bool Engine::hasCurrent() { return g_current != nullptr; }
+
+void Engine::seed(std::uint32_t s) { seedRandom(s); }
 
 // ---- objects ------------------------------------------------------------------
 

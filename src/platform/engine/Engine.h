@@ -21,7 +21,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <random>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -157,9 +156,8 @@ public:
     };
     Clock& clock() { return clock_; }
 
-    // ---- randomness (seeded; deterministic) ----
-    void seed(std::uint32_t s) { rng_.seed(s); }
-    std::mt19937& rng() { return rng_; }
+    // ---- randomness: one process-wide seeded generator (vx::random()) ----
+    void seed(std::uint32_t s);
 
     // ---- timers and routines (Component::invoke / startRoutine forward here) ----
     void addTimer(Component* c, const OpInfo* op, float seconds);
@@ -210,7 +208,6 @@ private:
 
     Clock clock_;
     long long frame_ = 0;
-    std::mt19937 rng_{1};
     std::vector<GameObject*> objects_;  // owning, creation order
     std::vector<Component*> components_;
     bool listsDirty_ = false;
