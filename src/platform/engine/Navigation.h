@@ -1,0 +1,135 @@
+#pragma once
+// Navigation on Recast/Detour: one navigation mesh per scene, built from the
+// walkable geometry the scene declares, and a crowd that moves the NavAgents on
+// it in scaled game time. Main thread only.
+//
+// Geometry reaches the mesh two ways: NavSurface components (boxes on scene
+// objects, collected when the mesh is built) and the add* calls below (used by
+// scene assemblers and tests). The mesh is built in sceneAssembled() and dropped,
+// with the added geometry, in sceneUnloading(). Recast and Detour stay inside
+// Navigation.cpp; nothing here includes them.
+
+#include <memory>
+#include <span>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/engine/Engine.h"
+
+namespace vx {
+
+class NavAgent;
+
+// A walkable (or blocking) box on a scene object: `size` around `center`, both in
+// the object's local space, so the object's position, rotation and scale apply.
+// Read when the mesh is built; moving it later does not rebuild the mesh.
+class NavSurface final : public Component {
+    VX_COMPONENT(NavSurface)
+public:
+    glm::vec3 center{0.f};
+    glm::vec3 size{1.f};
+    // False: the box only blocks (an obstacle); nothing on it is walkable.
+    bool walkable = true;
+};
+
+class NavigationWorld final : public EngineService {
+public:
+    // Voxel and agent values of the mesh build (metres, degrees). Changes apply
+    // to the next build.
+    struct BuildSettings {
+        float cellSize = 0.3f;
+        float cellHeight = 0.2f;
+        float agentHeight = 2.f;
+        float agentRadius = 0.4f;
+        float agentMaxClimb = 0.9f;
+        float agentMaxSlope = 45.f;
+        // Large levels get coarser cells so the build stays within the scene's
+        // assembly budget: the grid never exceeds this many cells a side.
+        int maxGridCells = 400;
+        int maxAgents = 256;
+    };
+
+    NavigationWorld();
+    ~NavigationWorld() override;
+    NavigationWorld(const NavigationWorld&) = delete;
+    NavigationWorld& operator=(const NavigationWorld&) = delete;
+
+    BuildSettings& settings() { return settings_; }
+
+    // ---- geometry (world space; kept until the scene unloads or clearGeometry) ----
+    // Triangles given as index triples into `vertices`. Each triangle is walkable
+    // when its slope is within the limit, whichever way it is wound.
+    void addWalkableTriangles(std::span<const glm::vec3> vertices, std::span<const int> indices);
+    // A solid box; its top is walkable where the slope allows.
+    void addWalkableBox(const glm::vec3& center, const glm::vec3& size,
+                        const glm::quat& rotation = glm::quat(1.f, 0.f, 0.f, 0.f));
+    // A solid box that blocks and is never walkable.
+    void addObstacleBox(const glm::vec3& center, const glm::vec3& size,
+                        const glm::quat& rotation = glm::quat(1.f, 0.f, 0.f, 0.f));
+    void clearGeometry();
+
+    // Builds the mesh now from the added geometry and the active NavSurfaces of
+    // the current engine, replacing any mesh. Registered agents join it. False
+    // (with an error line) when the build fails; false and silent when there is
+    // no geometry at all.
+    bool buildNow();
+    // Drops the mesh; agents leave the crowd but keep their requests.
+    void clearMesh();
+    bool hasMesh() const;
+    int polygonCount() const;
+    // Wall-clock duration of the last build, milliseconds (diagnostics).
+    double lastBuildMilliseconds() const { return lastBuildMs_; }
+
+    // ---- queries ----
+    // The nearest point on the mesh within `maxDistance` (per axis) of `point`.
+    bool samplePosition(const glm::vec3& point, float maxDistance, glm::vec3& out) const;
+    // Length of the shortest path along the mesh, or a negative value when the
+    // two points are not joined (or there is no mesh).
+    float pathLength(const glm::vec3& from, const glm::vec3& to) const;
+
+    // ---- EngineService ----
+    void afterUpdate() override;
+    void sceneUnloading() override;
+    void sceneAssembled() override;
+
+    // ---- NavAgent bookkeeping (NavAgent calls these; not for game code) ----
+    void attach(NavAgent& agent);
+    void detach(NavAgent& agent);
+    void parametersChanged(NavAgent& agent);
+    void destinationChanged(NavAgent& agent);
+    void stoppedChanged(NavAgent& agent);
+    bool warp(NavAgent& agent, const glm::vec3& position);
+    glm::vec3 agentVelocity(const NavAgent& agent) const;
+    float agentRemainingDistance(const NavAgent& agent) const;
+    int agentCount() const { return static_cast<int>(agents_.size()); }
+
+private:
+    struct Impl;
+    struct Box {
+        glm::mat4 toWorld;  // unit cube [-1, 1]^3 to world
+        bool walkable;
+    };
+    void addBox(const glm::vec3& center, const glm::vec3& size, const glm::quat& rotation, bool walkable);
+    void join(NavAgent& agent);
+    void leave(NavAgent& agent);
+    void requestTarget(NavAgent& agent);
+    void haltInCrowd(NavAgent& agent);
+    void steer(NavAgent& agent);
+    void writeBack(NavAgent& agent, float dt);
+    void dropDeadAgents();
+
+    BuildSettings settings_;
+    std::unique_ptr<Impl> impl_;
+    std::vector<float> triVerts_;
+    std::vector<int> triIndices_;
+    std::vector<unsigned char> triAreas_;
+    std::vector<Box> boxes_;
+    std::vector<Box> scratchBoxes_;
+    std::vector<Ref<NavAgent>> agents_;       // registered (enabled, active), attach order
+    std::vector<Ref<NavAgent>> crowdOwners_;  // by crowd index
+    double lastBuildMs_ = 0.0;
+};
+
+}  // namespace vx

@@ -1,0 +1,449 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/NavAgent.h"
+#include "platform/engine/Navigation.h"
+#include "platform/engine/PathMover.h"
+#include "platform/engine/Time.h"
+
+using namespace vx;
+
+namespace {
+
+constexpr double kDt = 1.0 / 30.0;
+
+float flatDistance(const glm::vec3& a, const glm::vec3& b) {
+    return glm::length(glm::vec2(a.x - b.x, a.z - b.z));
+}
+
+int countErrorsNaming(const std::string& name) {
+    const auto& lines = log::errorLines();
+    return static_cast<int>(std::count_if(
+        lines.begin(), lines.end(), [&](const std::string& l) { return l.find(name) != std::string::npos; }));
+}
+
+struct NavFixture : ::testing::Test {
+    Engine engine;
+    NavigationWorld& nav = engine.service<NavigationWorld>();
+
+    void SetUp() override {
+        log::setEcho(false);
+        log::clear();
+    }
+    // A 20 x 20 floor, top at y = 0.
+    void flatFloor() { nav.addWalkableBox({0.f, -0.5f, 0.f}, {20.f, 1.f, 20.f}); }
+    NavAgent* agent(const std::string& name, const glm::vec3& at, float speed = 1.f) {
+        engine.beginAssembly();
+        GameObject* g = engine.createObject(name);
+        g->transform().setPosition(at);
+        auto* a = g->addComponent<NavAgent>();
+        a->setSpeed(speed);
+        engine.endAssembly();
+        return a;
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) engine.step(kDt);
+    }
+    void seconds(double s) { frames(static_cast<int>(s / kDt + 0.5)); }
+    glm::vec3 pos(const NavAgent* a) const { return a->transform().position(); }
+    // Frames until the agent has arrived (no path any more), or -1.
+    int framesToArrive(NavAgent* a, int limit = 30 * 60) {
+        for (int i = 1; i <= limit; ++i) {
+            engine.step(kDt);
+            if (!a->hasPath()) return i;
+        }
+        return -1;
+    }
+};
+
+TEST_F(NavFixture, FlatFloorBuildsAMeshAtFloorHeight) {
+    flatFloor();
+    ASSERT_TRUE(nav.buildNow());
+    EXPECT_TRUE(nav.hasMesh());
+    EXPECT_GT(nav.polygonCount(), 0);
+    glm::vec3 p;
+    ASSERT_TRUE(nav.samplePosition({3.f, 0.5f, -2.f}, 1.f, p));
+    EXPECT_NEAR(p.x, 3.f, 1e-3f);
+    EXPECT_NEAR(p.y, 0.f, 0.01f);  // the ground is exact, not a cell above
+    EXPECT_NEAR(nav.pathLength({-5.f, 0.f, 0.f}, {5.f, 0.f, 0.f}), 10.f, 0.05f);
+    // Nothing walkable off the floor.
+    EXPECT_FALSE(nav.samplePosition({30.f, 0.f, 0.f}, 1.f, p));
+}
+
+TEST_F(NavFixture, NoGeometryBuildsNothingAndSaysNothing) {
+    EXPECT_FALSE(nav.buildNow());
+    EXPECT_FALSE(nav.hasMesh());
+    EXPECT_TRUE(log::errorLines().empty());
+}
+
+// Time to walk 12 m at two speeds: the straight-line time plus a little for
+// speeding up and braking (acceleration 8), with no long crawl into the goal.
+struct SpeedCase {
+    float speed;
+    double minSeconds, maxSeconds;
+};
+class NavSpeed : public NavFixture, public ::testing::WithParamInterface<SpeedCase> {};
+
+TEST_P(NavSpeed, WalksToTheDestinationInTheExpectedTime) {
+    const SpeedCase c = GetParam();
+    flatFloor();
+    ASSERT_TRUE(nav.buildNow());
+    NavAgent* a = agent("walker", {-6.f, 0.f, 0.f}, c.speed);
+    const glm::vec3 goal{6.f, 0.f, 0.f};
+    EXPECT_TRUE(a->setDestination(goal));
+    EXPECT_TRUE(a->hasPath());
+    EXPECT_NEAR(a->remainingDistance(), 12.f, 0.1f);
+    const int n = framesToArrive(a);
+    ASSERT_GT(n, 0);
+    EXPECT_GE(n * kDt, c.minSeconds);
+    EXPECT_LE(n * kDt, c.maxSeconds);
+    EXPECT_LT(flatDistance(pos(a), goal), 0.1f);
+    EXPECT_NEAR(pos(a).y, 0.f, 0.01f);
+    EXPECT_LT(a->remainingDistance(), 0.1f);
+    EXPECT_GT(a->transform().forward().x, 0.95f);  // turned to face the way it walked
+    // Arrived means it stays.
+    const glm::vec3 there = pos(a);
+    seconds(2);
+    EXPECT_LT(glm::distance(pos(a), there), 1e-4f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, NavSpeed,
+                         ::testing::Values(SpeedCase{1.f, 11.8, 12.5}, SpeedCase{5.f, 2.3, 3.3}));
+
+TEST_F(NavFixture, StandsStillWhileTheTimeScaleIsZero) {
+    flatFloor();
+    ASSERT_TRUE(nav.buildNow());
+    NavAgent* a = agent("walker", {-6.f, 0.f, 0.f}, 2.f);
+    a->setDestination({6.f, 0.f, 0.f});
+    seconds(1);
+    const glm::vec3 before = pos(a);
+    EXPECT_GT(before.x, -5.5f);
+    Time::setTimeScale(0.f);
+    seconds(3);
+    EXPECT_EQ(pos(a), before);
+    Time::setTimeScale(1.f);
+    seconds(1);
+    EXPECT_GT(pos(a).x, before.x + 1.f);
+}
+
+TEST_F(NavFixture, StopHoldsTheAgentAndKeepsItsDestination) {
+    flatFloor();
+    ASSERT_TRUE(nav.buildNow());
+    NavAgent* a = agent("walker", {-6.f, 0.f, 0.f}, 2.f);
+    a->setDestination({6.f, 0.f, 0.f});
+    seconds(2);
+    a->stop();
+    EXPECT_TRUE(a->isStopped());
+    frames(1);
+    const glm::vec3 held = pos(a);
+    seconds(3);
+    EXPECT_LT(glm::distance(pos(a), held), 1e-4f);
+    EXPECT_EQ(a->velocity(), glm::vec3(0.f));
+    EXPECT_TRUE(a->hasPath());
+    // A new destination while stopped is kept, not walked to.
+    a->setDestination({6.f, 0.f, 4.f});
+    seconds(1);
+    EXPECT_LT(glm::distance(pos(a), held), 1e-4f);
+    a->setIsStopped(false);
+    ASSERT_GT(framesToArrive(a), 0);
+    EXPECT_LT(flatDistance(pos(a), {6.f, 0.f, 4.f}), 0.1f);
+}
+
+TEST_F(NavFixture, SpeedChangeAppliesMidWalk) {
+    flatFloor();
+    ASSERT_TRUE(nav.buildNow());
+    NavAgent* a = agent("walker", {-8.f, 0.f, 0.f}, 1.f);
+    a->setDestination({8.f, 0.f, 0.f});
+    seconds(3);
+    EXPECT_NEAR(glm::length(a->velocity()), 1.f, 0.05f);
+    const float x = pos(a).x;
+    a->setSpeed(5.f);
+    seconds(1);
+    EXPECT_NEAR(glm::length(a->velocity()), 5.f, 0.1f);
+    EXPECT_GT(pos(a).x - x, 4.f);  // 5 m/s reached within a second (acceleration 8)
+    a->setSpeed(0.f);
+    seconds(1);
+    const float held = pos(a).x;
+    seconds(1);
+    EXPECT_NEAR(pos(a).x, held, 1e-3f);
+}
+
+TEST_F(NavFixture, DisabledOrInactiveAgentDoesNotMove) {
+    flatFloor();
+    ASSERT_TRUE(nav.buildNow());
+    NavAgent* off = agent("off", {-6.f, 0.f, 2.f}, 3.f);
+    NavAgent* hidden = agent("hidden", {-6.f, 0.f, -2.f}, 3.f);
+    off->setEnabled(false);
+    hidden->gameObject().setActive(false);
+    off->setDestination({6.f, 0.f, 2.f});
+    hidden->setDestination({6.f, 0.f, -2.f});
+    const glm::vec3 offAt = pos(off), hiddenAt = pos(hidden);
+    seconds(2);
+    EXPECT_EQ(pos(off), offAt);
+    EXPECT_EQ(pos(hidden), hiddenAt);
+    EXPECT_EQ(nav.agentCount(), 0);
+    // Enabling again walks to the request it kept.
+    off->setEnabled(true);
+    ASSERT_GT(framesToArrive(off), 0);
+    EXPECT_LT(flatDistance(pos(off), {6.f, 0.f, 2.f}), 0.1f);
+    // Disabling mid-walk freezes it where it is.
+    hidden->gameObject().setActive(true);
+    seconds(1);
+    hidden->setEnabled(false);
+    const glm::vec3 frozen = pos(hidden);
+    seconds(1);
+    EXPECT_EQ(pos(hidden), frozen);
+}
+
+TEST_F(NavFixture, AgentWithoutAMeshLogsOnceAndWaitsForOne) {
+    NavAgent* a = agent("Lost Pedestrian", {-6.f, 0.f, 0.f}, 3.f);
+    EXPECT_FALSE(a->setDestination({6.f, 0.f, 0.f}));
+    const glm::vec3 at = pos(a);
+    seconds(2);
+    EXPECT_EQ(pos(a), at);
+    EXPECT_EQ(countErrorsNaming("Lost Pedestrian"), 1);
+    EXPECT_FALSE(a->hasPath());
+    EXPECT_EQ(a->velocity(), glm::vec3(0.f));
+    // A mesh built later takes the agent and its kept request.
+    flatFloor();
+    ASSERT_TRUE(nav.buildNow());
+    EXPECT_TRUE(a->isOnNavMesh());
+    ASSERT_GT(framesToArrive(a), 0);
+    EXPECT_LT(flatDistance(pos(a), {6.f, 0.f, 0.f}), 0.1f);
+    EXPECT_EQ(countErrorsNaming("Lost Pedestrian"), 1);
+}
+
+TEST_F(NavFixture, AgentOffTheMeshLogsAndStays) {
+    flatFloor();
+    ASSERT_TRUE(nav.buildNow());
+    NavAgent* a = agent("Far Away", {60.f, 0.f, 0.f}, 3.f);
+    a->setDestination({0.f, 0.f, 0.f});
+    seconds(1);
+    EXPECT_EQ(pos(a), glm::vec3(60.f, 0.f, 0.f));
+    EXPECT_EQ(countErrorsNaming("Far Away"), 1);
+    // Warping it onto the mesh lets it walk.
+    EXPECT_TRUE(a->warp({5.f, 0.f, 5.f}));
+    ASSERT_GT(framesToArrive(a), 0);
+    EXPECT_LT(flatDistance(pos(a), {0.f, 0.f, 0.f}), 0.1f);
+}
+
+// The straight line from (-6, 0) to (6, 0) is blocked; the agent must go round
+// and never cross the blocked rectangle (|x| < bx, |z| < bz).
+struct DetourCase {
+    const char* name;
+    bool hole;
+};
+class NavDetour : public NavFixture, public ::testing::WithParamInterface<DetourCase> {};
+
+TEST_P(NavDetour, GoesAroundAndReachesTheGoal) {
+    constexpr float bx = 1.f, bz = 6.f;
+    if (GetParam().hole) {
+        // Floor pieces around a 2 x 12 hole in the middle.
+        nav.addWalkableBox({-5.5f, -0.5f, 0.f}, {9.f, 1.f, 20.f});
+        nav.addWalkableBox({5.5f, -0.5f, 0.f}, {9.f, 1.f, 20.f});
+        nav.addWalkableBox({0.f, -0.5f, 8.f}, {2.f, 1.f, 4.f});
+        nav.addWalkableBox({0.f, -0.5f, -8.f}, {2.f, 1.f, 4.f});
+    } else {
+        flatFloor();
+        nav.addObstacleBox({0.f, 1.f, 0.f}, {2.f * bx, 2.f, 2.f * bz});
+    }
+    ASSERT_TRUE(nav.buildNow());
+    const glm::vec3 from{-6.f, 0.f, 0.f}, goal{6.f, 0.f, 0.f};
+    EXPECT_GT(nav.pathLength(from, goal), 16.f);  // round the end of the 12 m block
+    NavAgent* a = agent("walker", from, 4.f);
+    a->setDestination(goal);
+    bool crossed = false;
+    int n = 0;
+    for (; n < 30 * 30 && a->hasPath(); ++n) {
+        engine.step(kDt);
+        const glm::vec3 p = pos(a);
+        crossed = crossed || (std::abs(p.x) < bx && std::abs(p.z) < bz);
+    }
+    EXPECT_FALSE(a->hasPath());
+    EXPECT_FALSE(crossed);
+    EXPECT_LT(flatDistance(pos(a), goal), 0.1f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, NavDetour,
+                         ::testing::Values(DetourCase{"obstacle", false}, DetourCase{"hole", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NavFixture, RaisedBoxTopIsAPlaceOfItsOwn) {
+    flatFloor();
+    nav.addWalkableBox({5.f, 1.f, 5.f}, {6.f, 2.f, 6.f});  // a 2 m step: too high to climb
+    ASSERT_TRUE(nav.buildNow());
+    glm::vec3 top;
+    ASSERT_TRUE(nav.samplePosition({5.f, 2.2f, 5.f}, 0.5f, top));
+    EXPECT_NEAR(top.y, 2.f, 0.11f);  // other tops are within half a cell
+    EXPECT_LT(nav.pathLength({-5.f, 0.f, -5.f}, {5.f, 2.f, 5.f}), 0.f);
+}
+
+TEST_F(NavFixture, WalkableTrianglesEitherWinding) {
+    const glm::vec3 v[] = {{-10.f, 0.f, -10.f}, {10.f, 0.f, -10.f}, {10.f, 0.f, 10.f}, {-10.f, 0.f, 10.f}};
+    const int upward[] = {0, 2, 1, 0, 3, 2};
+    const int downward[] = {0, 1, 2, 0, 2, 3};
+    for (auto* idx : {upward, downward}) {
+        nav.clearGeometry();
+        nav.addWalkableTriangles(v, std::span<const int>(idx, 6));
+        ASSERT_TRUE(nav.buildNow());
+        EXPECT_NEAR(nav.pathLength({-5.f, 0.f, -5.f}, {5.f, 0.f, 5.f}), std::sqrt(200.f), 0.05f);
+    }
+    // Bad indices are reported and dropped, not read.
+    const int bad[] = {0, 1, 99};
+    log::clear();
+    nav.addWalkableTriangles(v, bad);
+    EXPECT_EQ(log::errorLines().size(), 1u);
+}
+
+TEST_F(NavFixture, GameMovingTheTransformMovesTheAgent) {
+    flatFloor();
+    ASSERT_TRUE(nav.buildNow());
+    NavAgent* a = agent("walker", {-6.f, 0.f, 0.f}, 2.f);
+    a->setDestination({6.f, 0.f, 0.f});
+    seconds(1);
+    a->transform().setPosition({2.f, 0.f, 0.f});
+    frames(1);
+    EXPECT_GT(pos(a).x, 1.9f);
+    ASSERT_GT(framesToArrive(a), 0);
+    EXPECT_LT(flatDistance(pos(a), {6.f, 0.f, 0.f}), 0.1f);
+}
+
+TEST_F(NavFixture, SceneBuildsItsMeshFromSurfacesAndDropsItOnUnload) {
+    engine.registerScene("Street", [](Engine& e) {
+        GameObject* ground = e.createObject("Ground");
+        ground->transform().setPosition({0.f, -0.5f, 0.f});
+        ground->transform().localScale = {20.f, 1.f, 20.f};
+        ground->addComponent<NavSurface>();
+        GameObject* wall = e.createObject("Wall");
+        wall->transform().setPosition({0.f, 1.f, 0.f});
+        auto* w = wall->addComponent<NavSurface>();
+        w->size = {2.f, 2.f, 12.f};
+        w->walkable = false;
+        GameObject* ped = e.createObject("Pedestrian");
+        ped->transform().setPosition({-6.f, 0.f, 0.f});
+        ped->addComponent<NavAgent>();
+    });
+    engine.registerScene("Empty", [](Engine&) {});
+    ASSERT_TRUE(engine.loadSceneNow("Street"));
+    ASSERT_TRUE(nav.hasMesh());
+    EXPECT_GT(nav.pathLength({-6.f, 0.f, 0.f}, {6.f, 0.f, 0.f}), 16.f);
+    auto* ped = engine.find("Pedestrian")->getComponent<NavAgent>();
+    EXPECT_TRUE(ped->isOnNavMesh());
+    ped->setDestination({6.f, 0.f, 0.f});
+    ASSERT_GT(framesToArrive(ped), 0);
+    ASSERT_TRUE(engine.loadSceneNow("Empty"));
+    EXPECT_FALSE(nav.hasMesh());
+    EXPECT_EQ(nav.agentCount(), 0);
+    frames(2);
+    EXPECT_TRUE(log::errorLines().empty());
+}
+
+TEST_F(NavFixture, ConsoleNamesReachTheAgent) {
+    flatFloor();
+    ASSERT_TRUE(nav.buildNow());
+    NavAgent* a = agent("walker", {0.f, 0.f, 0.f});
+    const TypeInfo* t = TypeInfo::find("NavAgent");
+    ASSERT_NE(t, nullptr);
+    std::string error;
+    const FieldInfo* speed = t->field("speed");
+    ASSERT_NE(speed, nullptr);
+    ASSERT_TRUE(speed->write(t->self(a), "5", error)) << error;
+    EXPECT_FLOAT_EQ(a->speed(), 5.f);
+    const FieldInfo* stopped = t->field("isStopped");
+    ASSERT_TRUE(stopped->write(t->self(a), "true", error)) << error;
+    EXPECT_TRUE(a->isStopped());
+    ASSERT_TRUE(t->field("destination")->write(t->self(a), "(3, 0, 4)", error)) << error;
+    EXPECT_EQ(a->destination(), glm::vec3(3.f, 0.f, 4.f));
+    EXPECT_NE(t->op("stop"), nullptr);
+    EXPECT_NE(TypeInfo::find("PathMover"), nullptr);
+    EXPECT_NE(TypeInfo::find("PathMover")->op("ChangeSpeed"), nullptr);
+}
+
+// ---- PathMover -------------------------------------------------------------
+
+struct MoverFixture : NavFixture {
+    PathMover* mover(std::vector<glm::vec3> points, float speed, bool loop = false) {
+        engine.beginAssembly();
+        GameObject* g = engine.createObject("Guard");
+        auto* m = g->addComponent<PathMover>();
+        m->points = std::move(points);
+        m->speed = speed;
+        m->loop = loop;
+        engine.endAssembly();
+        return m;
+    }
+};
+
+TEST_F(MoverFixture, FollowsItsPointsAtItsSpeedAndEnds) {
+    PathMover* m = mover({{10.f, 0.f, 0.f}, {10.f, 0.f, 10.f}}, 2.f);
+    seconds(2.5);
+    EXPECT_NEAR(m->transform().position().x, 5.f, 2.f * kDt + 1e-3);
+    EXPECT_GT(m->transform().forward().x, 0.99f);
+    seconds(5);  // 15 m in 7.5 s: past the corner, 5 m up the second leg
+    EXPECT_EQ(m->currentWaypoint(), 1);
+    EXPECT_NEAR(m->transform().position().z, 5.f, 2.f * kDt + 1e-3);
+    EXPECT_GT(m->transform().forward().z, 0.99f);
+    seconds(5);
+    EXPECT_TRUE(m->finished());
+    EXPECT_LT(glm::distance(m->transform().position(), glm::vec3(10.f, 0.f, 10.f)), 1e-4f);
+}
+
+TEST_F(MoverFixture, LoopsBackToTheFirstPoint) {
+    PathMover* m = mover({{4.f, 0.f, 0.f}, {0.f, 0.f, 0.f}}, 4.f, true);
+    seconds(2.25);  // 9 m: out, back, and 1 m out again
+    EXPECT_FALSE(m->finished());
+    EXPECT_EQ(m->currentWaypoint(), 0);
+    EXPECT_NEAR(m->transform().position().x, 1.f, 4.f * kDt + 1e-3);
+}
+
+TEST_F(MoverFixture, StopStaysStoppedWhateverTheSpeed) {
+    PathMover* m = mover({{100.f, 0.f, 0.f}}, 2.f);
+    seconds(1);
+    m->Stop();
+    const glm::vec3 held = m->transform().position();
+    m->ChangeSpeed(0.001f);
+    seconds(1);
+    m->ChangeSpeed(8.f);
+    seconds(1);
+    EXPECT_EQ(m->transform().position(), held);
+    m->Resume();
+    seconds(1);
+    EXPECT_NEAR(m->transform().position().x, held.x + 8.f, 8.f * kDt + 1e-3);
+}
+
+TEST_F(MoverFixture, SlowedMoverCrawlsAndTimeScaleZeroFreezes) {
+    PathMover* m = mover({{100.f, 0.f, 0.f}}, 3.f);
+    seconds(1);
+    m->ChangeSpeed(0.001f);
+    const float x = m->transform().position().x;
+    seconds(10);
+    EXPECT_NEAR(m->transform().position().x, x + 0.01f, 1e-3f);
+    m->ChangeSpeed(3.f);
+    Time::setTimeScale(0.f);
+    seconds(1);
+    EXPECT_NEAR(m->transform().position().x, x + 0.01f, 1e-3f);
+}
+
+TEST_F(MoverFixture, TransformWaypointsAndDestroyedOnesAreSkipped) {
+    engine.beginAssembly();
+    Transform* a = &engine.createObject("A")->transform();
+    Transform* b = &engine.createObject("B")->transform();
+    a->setPosition({0.f, 0.f, 6.f});
+    b->setPosition({6.f, 0.f, 6.f});
+    GameObject* g = engine.createObject("Guard");
+    auto* m = g->addComponent<PathMover>();
+    m->waypoints = {a, b};
+    m->points = {{-50.f, 0.f, 0.f}};  // ignored while waypoints has entries
+    m->speed = 3.f;
+    engine.endAssembly();
+    engine.destroy(&a->gameObject());
+    seconds(3);
+    EXPECT_TRUE(m->finished());
+    EXPECT_LT(glm::distance(g->transform().position(), glm::vec3(6.f, 0.f, 6.f)), 1e-4f);
+}
+
+}  // namespace
