@@ -16,6 +16,12 @@ VX_REFLECT(LookInput) {
     VX_FIELD(maxPitch);
 }
 
+void LookInput::start() {
+    const glm::vec3 e = math::quatToEuler(transform().localRotation);
+    pitch = e.x > 180.f ? e.x - 360.f : e.x;
+    yaw = e.y > 180.f ? e.y - 360.f : e.y;
+}
+
 void LookInput::update() {
     pitch = std::clamp(pitch, minPitch, maxPitch);
     transform().localRotation = math::eulerToQuat({pitch, yaw, 0.f});

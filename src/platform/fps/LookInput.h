@@ -13,6 +13,8 @@ public:
     float pitch = 0.f;  // degrees, positive looks down
     float minPitch = -80.f, maxPitch = 80.f;
 
+    // Takes the angles the object was given before its first frame (spawn points).
+    void start() override;
     void update() override;
 };
 

@@ -1,0 +1,523 @@
+#include "scenes/GameplayScene.h"
+
+#include <string>
+#include <vector>
+
+#include "audio/SoundBank.h"
+#include "audio/SoundManager.h"
+#include "mission/GameManager.h"
+#include "mission/GameManagerNew.h"
+#include "mission/LevelController.h"
+#include "mission/LevelHandler.h"
+#include "mission/LevelTriggers.h"
+#include "mission/TimeManager.h"
+#include "mission/Wavespawner.h"
+#include "mission/playerspwan.h"
+#include "platform/engine/Animator.h"
+#include "platform/engine/AudioSource.h"
+#include "platform/engine/Collider.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/MathUtil.h"
+#include "platform/engine/Navigation.h"
+#include "platform/engine/Particles.h"
+#include "platform/engine/PathMover.h"
+#include "platform/engine/Render.h"
+#include "platform/fps/BlastTarget.h"
+#include "platform/fps/LookInput.h"
+#include "platform/fps/PlayerAvatar.h"
+#include "platform/fps/WeaponRack.h"
+#include "scenes/AutoDestroy.h"
+#include "scenes/LevelContent.h"
+#include "scenes/PanelToggle.h"
+#include "scenes/SceneBuilder.h"
+#include "weapons/WeaponBehavior.h"
+
+namespace vx::scenes {
+
+namespace {
+
+using glm::vec2;
+using glm::vec3;
+using glm::vec4;
+
+// Everything the controller's fields point at, made before the controller is filled in.
+struct Ui {
+    std::string prefix;  // "GameManager." or "GameManagerNew."
+    std::string op(std::string_view name) const { return prefix + std::string(name); }
+};
+
+Text* label(GameObject* parent, std::string name, std::string text, vec2 anchorPoint, vec2 pos, vec2 size,
+            int fontSize, TextAlignment align = TextAlignment::MiddleCenter, vec4 color = palette::White) {
+    return makeText(parent, std::move(name), std::move(text), anchorPoint, pos, size, fontSize, align, color);
+}
+
+// ---- HUD ----------------------------------------------------------------------------
+
+void buildHud(MissionController& gm, const Ui& ui, Ref<Text>& clockMin, Ref<Text>& clockSec) {
+    GameObject* hud = makeCanvas("Gameplaycanves", 0);
+    gm.Gameplaycanves = hud;
+
+    GameObject* health = makePanel(hud, "HealthBar", anchor::TopLeft, {24.f, -24.f}, {320.f, 26.f});
+    Image* bar = makeImage(health, "PlayerH", anchor::Center, {0.f, 0.f}, {312.f, 18.f}, palette::Good, "bar");
+    bar->fillMethod = FillMethod::Horizontal;
+    bar->raycastTarget = false;
+    gm.PlayerH = bar;
+    label(health, "HealthLabel", "HP", anchor::MiddleLeft, {-34.f, 0.f}, {30.f, 26.f}, 18,
+          TextAlignment::MiddleRight, palette::Accent);
+
+    GameObject* kills = makePanel(hud, "KillsPanel", anchor::TopLeft, {24.f, -62.f}, {250.f, 40.f});
+    label(kills, "KillsLabel", "TARGETS", anchor::MiddleLeft, {10.f, 0.f}, {110.f, 36.f}, 18,
+          TextAlignment::MiddleLeft, palette::Accent);
+    gm.NumEnemyKill = label(kills, "NumEnemyKill", "0", anchor::MiddleLeft, {125.f, 0.f}, {50.f, 36.f}, 26,
+                            TextAlignment::MiddleRight);
+    label(kills, "KillsSlash", "/", anchor::MiddleLeft, {178.f, 0.f}, {16.f, 36.f}, 26);
+    gm.TotalEnemyTxt = label(kills, "TotalEnemyTxt", "0", anchor::MiddleLeft, {196.f, 0.f}, {50.f, 36.f}, 26,
+                             TextAlignment::MiddleLeft);
+
+    GameObject* heads = makePanel(hud, "HeadshotPanel", anchor::TopLeft, {24.f, -108.f}, {250.f, 40.f});
+    label(heads, "HeadshotLabel", "HEADSHOTS", anchor::MiddleLeft, {10.f, 0.f}, {140.f, 36.f}, 18,
+          TextAlignment::MiddleLeft, palette::Accent);
+    gm.HeadShotCount = label(heads, "HeadShotCount", "0", anchor::MiddleLeft, {160.f, 0.f}, {70.f, 36.f}, 26,
+                             TextAlignment::MiddleLeft);
+
+    GameObject* clock = makePanel(hud, "ClockPanel", anchor::TopCenter, {0.f, -18.f}, {180.f, 56.f});
+    clockMin = label(clock, "TimerMinText", "00", anchor::Center, {-42.f, 0.f}, {70.f, 50.f}, 38,
+                     TextAlignment::MiddleRight);
+    label(clock, "TimerColon", ":", anchor::Center, {0.f, 2.f}, {14.f, 50.f}, 38);
+    clockSec = label(clock, "TimerSecText", "00", anchor::Center, {42.f, 0.f}, {70.f, 50.f}, 38,
+                     TextAlignment::MiddleLeft);
+    clockMin->bold = clockSec->bold = true;
+
+    GameObject* level = makePanel(hud, "LevelPanel", anchor::TopCenter, {0.f, -80.f}, {140.f, 30.f},
+                                  palette::Shade);
+    label(level, "LevelLabel", "LEVEL", anchor::MiddleLeft, {10.f, 0.f}, {70.f, 28.f}, 18,
+          TextAlignment::MiddleLeft, palette::Accent);
+    gm.LevelNum = label(level, "LevelNum", "1", anchor::MiddleLeft, {84.f, 0.f}, {46.f, 28.f}, 20,
+                        TextAlignment::MiddleLeft);
+
+    GameObject* ammo = makePanel(hud, "AmmoPanel", anchor::BottomRight, {-24.f, 24.f}, {250.f, 72.f});
+    gm.BulletLeft = label(ammo, "BulletLeft", "0", anchor::MiddleLeft, {12.f, 0.f}, {90.f, 64.f}, 48,
+                          TextAlignment::MiddleRight);
+    label(ammo, "AmmoSlash", "/", anchor::MiddleLeft, {108.f, -6.f}, {20.f, 48.f}, 30);
+    gm.Ammo = label(ammo, "Ammo", "0", anchor::MiddleLeft, {132.f, -6.f}, {100.f, 48.f}, 30,
+                    TextAlignment::MiddleLeft, vec4(0.8f, 0.8f, 0.8f, 1.f));
+    gm.BulletLeft->bold = true;
+
+    makeButton(hud, "PauseButton", "II", anchor::TopRight, {-24.f, -24.f}, {76.f, 76.f}, {ui.op("Pause")});
+}
+
+void buildFpsAndTouch(MissionController& gm) {
+    GameObject* fps = makeCanvas("FPSCanvas", 1);
+    gm.FPSCanvas = fps;
+    Image* cross = makeImage(fps, "Crosshair", anchor::Center, {0.f, 0.f}, {36.f, 36.f},
+                             vec4(1.f, 1.f, 1.f, 0.85f), "crosshair");
+    cross->raycastTarget = false;
+
+    GameObject* touch = makeCanvas("TouchControlsRoot", 2);
+    gm.TouchControlsRoot = touch;
+    makeButton(touch, "FireButton", "FIRE", anchor::BottomRight, {-70.f, 120.f}, {160.f, 160.f}, {},
+               vec4(0.86f, 0.2f, 0.18f, 0.8f));
+    makeButton(touch, "ZoomButton", "ZOOM", anchor::BottomRight, {-260.f, 70.f}, {110.f, 110.f}, {},
+               vec4(1.f, 1.f, 1.f, 0.6f));
+    makeButton(touch, "ReloadButton", "R", anchor::BottomRight, {-90.f, 310.f}, {96.f, 96.f}, {},
+               vec4(1.f, 1.f, 1.f, 0.6f));
+    makeImage(touch, "MoveStick", anchor::BottomLeft, {60.f, 60.f}, {200.f, 200.f}, vec4(1.f, 1.f, 1.f, 0.25f),
+              "circle")
+        ->raycastTarget = false;
+}
+
+GameObject* banner(GameObject* parent, std::string name, std::string text, vec2 pos, vec2 size, vec4 color) {
+    GameObject* g = makePanel(parent, name, anchor::TopCenter, pos, size, palette::Shade);
+    g->getComponent<Image>()->raycastTarget = false;
+    Text* t = label(g, name + "Text", std::move(text), anchor::Center, {0.f, 0.f}, size, 36,
+                    TextAlignment::MiddleCenter, color);
+    t->bold = true;
+    g->setActive(false);
+    return g;
+}
+
+void buildBanners(MissionController& gm) {
+    GameObject* canvas = makeCanvas("BannerCanvas", 3);
+    gm.HeadshotAnim = banner(canvas, "HeadshotAnim", "HEADSHOT!", {0.f, -150.f}, {420.f, 76.f}, palette::Accent);
+    gm.HeadshotAnim->addComponent<Animator>();
+    gm.KillCityzenAnim = banner(canvas, "KillCityzenAnim", "CIVILIAN DOWN! MISSION COMPROMISED", {0.f, -240.f},
+                                {760.f, 76.f}, palette::Bad);
+    gm.bulletLeftPanel = banner(canvas, "bulletLeftPanel", "OUT OF AMMO", {0.f, -330.f}, {460.f, 76.f},
+                                palette::Bad);
+    gm.VictoryEffectCnv = banner(canvas, "VictoryEffectCnv", "MISSION ACCOMPLISHED", {0.f, -300.f},
+                                 {700.f, 96.f}, palette::Good);
+}
+
+GameObject* modal(GameObject* canvas, std::string name, std::string title, vec4 titleColor, vec2 size,
+                  GameObject** box) {
+    GameObject* g = makeModal(canvas, name, size, box);
+    Text* t = label(*box, name + "Title", std::move(title), anchor::TopCenter, {0.f, -24.f}, {size.x - 40.f, 60.f},
+                    40, TextAlignment::MiddleCenter, titleColor);
+    t->bold = true;
+    g->setActive(false);
+    return g;
+}
+
+void buildPanels(MissionController& gm, const Ui& ui) {
+    GameObject* canvas = makeCanvas("PanelCanvas", 10);
+    GameObject* box = nullptr;
+    const vec2 wide{240.f, 64.f}, small{170.f, 58.f};
+
+    gm.LevelComplete = modal(canvas, "LevelComplete", "MISSION COMPLETE", palette::Good, {640.f, 470.f}, &box);
+    label(box, "RewardLabel", "REWARD", anchor::TopCenter, {-120.f, -110.f}, {200.f, 36.f}, 22,
+          TextAlignment::MiddleCenter, palette::Accent);
+    gm.Cashtext = label(box, "Cashtext", "0", anchor::TopCenter, {-120.f, -155.f}, {220.f, 56.f}, 44);
+    label(box, "TargetsLabel", "TARGETS", anchor::TopCenter, {120.f, -110.f}, {200.f, 36.f}, 22,
+          TextAlignment::MiddleCenter, palette::Accent);
+    gm.TotalEnemyKillCOmp = label(box, "TotalEnemyKillCOmp", "0", anchor::TopCenter, {120.f, -155.f},
+                                  {220.f, 56.f}, 44);
+    gm.doubleRbutton = &makeButton(box, "doubleRbutton", "WATCH AD: x2 REWARD", anchor::Center, {0.f, -30.f},
+                                   {400.f, 66.f}, {ui.op("DoubleRewardRV")}, palette::Good)
+                            ->gameObject();
+    gm.doubleRtext = &label(box, "doubleRtext", "Double your cash reward", anchor::Center, {0.f, -80.f},
+                            {400.f, 30.f}, 18)
+                          ->gameObject();
+    makeButton(box, "CompleteMenuButton", "MENU", anchor::BottomCenter, {-200.f, 40.f}, small, {ui.op("MainMenu")},
+               palette::PanelLight);
+    makeButton(box, "CompleteRestartButton", "RETRY", anchor::BottomCenter, {0.f, 40.f}, small,
+               {ui.op("Restart")}, palette::PanelLight);
+    makeButton(box, "NextButton", "NEXT", anchor::BottomCenter, {200.f, 40.f}, small, {ui.op("NextMission")});
+
+    gm.LevelFailed = modal(canvas, "LevelFailed", "MISSION FAILED", palette::Bad, {600.f, 400.f}, &box);
+    makeButton(box, "SkipButton", "WATCH AD: SKIP LEVEL", anchor::Center, {0.f, 20.f}, {400.f, 66.f},
+               {ui.op("SkipLevelRV")}, palette::Good);
+    makeButton(box, "FailedMenuButton", "MENU", anchor::BottomCenter, {-110.f, 40.f}, small, {ui.op("MainMenu")},
+               palette::PanelLight);
+    makeButton(box, "FailedRestartButton", "RETRY", anchor::BottomCenter, {110.f, 40.f}, small,
+               {ui.op("Restart")});
+
+    gm.LevelPaused = modal(canvas, "LevelPaused", "PAUSED", palette::White, {600.f, 500.f}, &box);
+    makeButton(box, "ResumeButton", "RESUME", anchor::TopCenter, {0.f, -130.f}, wide, {ui.op("Resume")});
+    makeButton(box, "ExtraTimeButton", "WATCH AD: +2:00", anchor::TopCenter, {0.f, -210.f}, {400.f, 64.f},
+               {ui.op("OnPuseTimeRevive")}, palette::Good);
+    makeButton(box, "PauseSkipButton", "WATCH AD: SKIP LEVEL", anchor::TopCenter, {0.f, -290.f}, {400.f, 64.f},
+               {ui.op("SkipLevelRV")}, palette::Good);
+    makeButton(box, "PauseMenuButton", "MENU", anchor::BottomCenter, {-110.f, 36.f}, small, {ui.op("MainMenu")},
+               palette::PanelLight);
+    makeButton(box, "PauseRestartButton", "RETRY", anchor::BottomCenter, {110.f, 36.f}, small,
+               {ui.op("Restart")}, palette::PanelLight);
+
+    gm.TimeReviePanel = modal(canvas, "TimeReviePanel", "TIME'S UP", palette::Accent, {600.f, 360.f}, &box);
+    makeButton(box, "TimeReviveButton", "WATCH AD: +2:00", anchor::Center, {0.f, 10.f}, {400.f, 66.f},
+               {ui.op("OnTimeRevive")}, palette::Good);
+    makeButton(box, "TimeGiveUpButton", "GIVE UP", anchor::BottomCenter, {0.f, 36.f}, small,
+               {ui.op("Onlevelfail")}, palette::PanelLight);
+
+    gm.HealthRevivePanel = modal(canvas, "HealthRevivePanel", "YOU ARE DOWN", palette::Bad, {600.f, 360.f}, &box);
+    makeButton(box, "HealthReviveButton", "WATCH AD: REVIVE", anchor::Center, {0.f, 10.f}, {400.f, 66.f},
+               {ui.op("OnHealthReviveRV")}, palette::Good);
+    makeButton(box, "HealthGiveUpButton", "GIVE UP", anchor::BottomCenter, {0.f, 36.f}, small,
+               {ui.op("LevelFailedHealth")}, palette::PanelLight);
+
+    gm.RateUsPanel = modal(canvas, "RateUsPanel", "ENJOYING VANTORAX?", palette::Accent, {600.f, 360.f}, &box);
+    label(box, "RateUsText", "Rate us five stars on the store!", anchor::Center, {0.f, 30.f}, {520.f, 40.f}, 24);
+    makeButton(box, "RateButton", "RATE NOW", anchor::BottomCenter, {110.f, 40.f}, small, {ui.op("RateUs")});
+    makeButton(box, "RateLaterButton", "LATER", anchor::BottomCenter, {-110.f, 40.f}, small,
+               {ui.op("Onlevelcomplete")}, palette::PanelLight);
+
+    GameObject* loadingCanvas = makeCanvas("LoadingCanvas", 20);
+    GameObject* loading = makeStretched(loadingCanvas, "Loading");
+    loading->addComponent<Image>()->color = vec4(0.02f, 0.02f, 0.03f, 1.f);
+    label(loading, "LoadingText", "LOADING...", anchor::BottomRight, {-40.f, 40.f}, {320.f, 50.f}, 32,
+          TextAlignment::MiddleRight, palette::Accent);
+    loading->setActive(false);
+    gm.Loading = loading;
+}
+
+void buildObjective(MissionController& gm, const Ui& ui, const ModeContent& content) {
+    GameObject* canvas = makeCanvas("ObjectiveCanvas", 5);
+    canvas->addComponent<PanelToggle>();
+    GameObject* box = makePanel(canvas, "ObjectivePanel", anchor::MiddleLeft, {60.f, 0.f}, {560.f, 440.f});
+    label(box, "ObjectiveTitle", "OBJECTIVE", anchor::TopLeft, {30.f, -24.f}, {300.f, 50.f}, 38,
+          TextAlignment::MiddleLeft, palette::Accent)
+        ->bold = true;
+    label(box, "MissionLabel", "MISSION", anchor::TopRight, {-90.f, -24.f}, {140.f, 50.f}, 24,
+          TextAlignment::MiddleRight);
+    gm.getLevelNumber = label(box, "getLevelNumber", "1", anchor::TopRight, {-30.f, -24.f}, {56.f, 50.f}, 32,
+                              TextAlignment::MiddleLeft, palette::Accent);
+    for (const LevelContent& level : content.levels) {
+        Text* d = label(box, "LevelDescription" + std::to_string(level.level), level.description, anchor::TopLeft,
+                        {30.f, -100.f}, {500.f, 220.f}, 26, TextAlignment::UpperLeft);
+        d->gameObject().setActive(false);
+        gm.levelDescriptionTxt.emplace_back(&d->gameObject());
+        gm.LevelNewDescriotion.push_back(level.description);
+    }
+    Button* start = makeButton(box, "ObjectiveStartBtn", "START MISSION", anchor::BottomCenter, {0.f, 36.f},
+                               {300.f, 70.f},
+                               {ui.op("ObjectiveCameraoff"), ui.op("StartboolFunc"), ui.op("levelSartSoundFun"),
+                                "PanelToggle.Hide@"},
+                               palette::Accent, canvas);
+    start->gameObject().setActive(false);
+    gm.ObjectiveStartBtn = &start->gameObject();
+}
+
+// ---- world ----------------------------------------------------------------------------
+
+void buildCity(GameObject* root, int rows) {
+    makeGround(root, "Ground", {0.f, -0.5f, 30.f}, {240.f, 1.f, 240.f}, vec4(0.36f, 0.4f, 0.3f, 1.f));
+    makeBox(root, "Road", {0.f, 0.01f, 30.f}, {16.f, 0.02f, 230.f}, "plane", vec4(0.2f, 0.2f, 0.22f, 1.f), false);
+    makeBuilding(root, "SniperTower", {0.f, 0.f, -62.f}, {12.f, 14.f, 12.f}, 3);
+    int n = 0;
+    for (int side = -1; side <= 1; side += 2)
+        for (int r = 0; r < rows; ++r)
+            for (int k = 0; k < 6; ++k) {
+                const float height = 8.f + static_cast<float>((k * 7 + r * 5 + (side > 0 ? 3 : 0)) % 5) * 5.f;
+                const vec3 foot{side * (44.f + r * 22.f), 0.f, -10.f + k * 24.f};
+                makeBuilding(root, "Building" + std::to_string(++n), foot, {16.f, height, 16.f}, n);
+            }
+    GameObject* sun = makeMarker(root, "Sun", {0.f, 60.f, 0.f});
+    sun->transform().setRotation(math::eulerToQuat({50.f, -30.f, 0.f}));
+    auto* light = sun->addComponent<Light>();
+    light->lightType = LightType::Directional;
+    light->intensity = 1.1f;
+    light->shadows = true;
+}
+
+GameObject* buildPlayer(MissionController& gm) {
+    (void)gm;
+    GameObject* player = Engine::current().createObject("FPS Player");
+    player->tag = "Player";
+    auto* avatar = player->addComponent<fps::PlayerAvatar>();
+    GameObject* cam = Engine::current().createObject("MainCamera", player);
+    cam->tag = "MainCamera";
+    cam->transform().localPosition = {0.f, 1.6f, 0.f};
+    cam->addComponent<Camera>()->fieldOfView = 60.f;
+    auto* look = cam->addComponent<fps::LookInput>();
+    GameObject* rackObj = Engine::current().createObject("WeaponRack", cam);
+    auto* rack = rackObj->addComponent<fps::WeaponRack>();
+    // Slot 0 unarmed, slot 1 sidearm, slots 2..7 the store's guns 0..5.
+    static constexpr struct {
+        const char* name;
+        int clip, ammo;
+    } kGuns[] = {{"Unarmed", 0, 0},      {"Sidearm", 12, 48},    {"SniperM24", 5, 25},
+                 {"SniperAWP", 5, 30},   {"SniperBarrett", 5, 30}, {"SniperDragunov", 10, 40},
+                 {"SniperCheyTac", 7, 35}, {"SniperGold", 10, 50}};
+    for (int i = 0; i < 8; ++i) {
+        GameObject* gun = Engine::current().createObject(kGuns[i].name, rackObj);
+        auto* w = gun->addComponent<WeaponBehavior>();
+        w->weaponNumber = i;
+        w->bulletsPerClip = w->bulletsToReload = std::max(1, kGuns[i].clip);
+        w->bulletsLeft = kGuns[i].clip;
+        w->ammo = kGuns[i].ammo;
+        if (i > 0) {
+            auto* r = gun->addComponent<Renderer>();
+            r->mesh = "gun";
+            r->meshVariant = i;
+        }
+        gun->setActive(false);
+        rack->weaponOrder.emplace_back(gun);
+    }
+    rack->firstWeapon = 2;
+    avatar->lookComponent = look;
+    avatar->weaponRack = rack;
+    return player;
+}
+
+void buildSoundManager() {
+    GameObject* g = Engine::current().createObject("SoundManager");
+    auto* sm = g->addComponent<SoundManager>();
+    const audio::SoundBank& bank = audio::SoundBank::shared();
+    auto source = [&](const char* name, const char* clip, bool loop = false) {
+        GameObject* s = Engine::current().createObject(name, g);
+        auto* a = s->addComponent<AudioSource>();
+        a->clip = bank.find(clip);
+        a->playOnAwake = loop;
+        a->loop = loop;
+        return a;
+    };
+    sm->General_GamePlaySound = source("General_GamePlaySound", "musicLoop", true);
+    sm->LevelComplete = source("LevelComplete", "levelComplete");
+    sm->levelStartSound = source("levelStartSound", "levelStart");
+    sm->Level3Fir = source("Level3Fir", "gunfire");
+    sm->HeadShotSound = source("HeadShotSound", "headshot");
+    sm->EnmySpotd = source("EnmySpotd", "enemySpotted");
+    sm->Clicksound = source("Clicksound", "click");
+}
+
+GameObject* explosionTemplate(const char* name, float size) {
+    GameObject* t = Engine::current().createTemplate(name);
+    auto* p = t->addComponent<ParticleSystem>();
+    p->loop = false;
+    p->duration = 0.6f;
+    p->rateOverTime = 120.f * size;
+    p->startSize = size;
+    p->startLifetime = 1.2f;
+    p->startSpeed = 6.f * size;
+    p->shapeAngle = 80.f;
+    p->startColor = vec4(1.f, 0.55f, 0.15f, 1.f);
+    t->addComponent<AutoDestroy>()->seconds = 3.f;
+    return t;
+}
+
+// Characters of one level; also fills the level's pedestrian group.
+void buildCharacters(const LevelContent& level, GameObject* levelRoot, MissionController::Pedistrians& group) {
+    GameObject* markers = Engine::current().createObject("Markers" + std::to_string(level.level), levelRoot);
+    int enemies = 0, civilians = 0;
+    for (std::size_t i = 0; i < level.characters.size(); ++i) {
+        const CharacterContent& c = level.characters[i];
+        CharacterSpec spec;
+        spec.role = c.enemy ? CharacterRole::Enemy : CharacterRole::Civilian;
+        spec.name = (c.enemy ? "Enemy" : "Civilian") + std::to_string(level.level) + "_" +
+                    std::to_string(c.enemy ? ++enemies : ++civilians);
+        spec.position = c.position;
+        spec.yawDegrees = c.yaw;
+        spec.hitPoints = c.hitPoints;
+        spec.fleeOnDeath = c.fleeOnDeath;
+        spec.attackDamage = c.attackDamage;
+        spec.notWalking = !c.walkTo.has_value();
+        spec.animationFlags = c.animation;
+        GameObject* g = makeCharacter(levelRoot, spec);
+        LevelController* lc = levelControllerOf(g);
+        if (c.walkTo) lc->walkingtarget = &makeMarker(markers, spec.name + "_Walk", *c.walkTo)->transform();
+        const vec3 run = c.runTo.value_or(c.position + vec3(c.position.x >= 0.f ? 30.f : -30.f, 0.f, 20.f));
+        lc->goal = &makeMarker(markers, spec.name + "_Goal", run)->transform();
+        group.people.emplace_back(g);
+    }
+    for (std::size_t i = 0; i < level.helicopters.size(); ++i) {
+        const HelicopterContent& h = level.helicopters[i];
+        const std::string name = "Heli" + std::to_string(level.level) + "_" + std::to_string(i + 1);
+        GameObject* heli = Engine::current().createObject(name, levelRoot);
+        heli->tag = "heli";
+        heli->transform().setPosition(h.position);
+        heli->addComponent<BoxCollider>()->size = {3.f, 2.5f, 9.f};
+        GameObject* intact = makeBox(heli, name + "_Intact", h.position, {3.f, 2.5f, 9.f}, "helicopter",
+                                     vec4(0.25f, 0.3f, 0.25f, 1.f), false);
+        auto* target = heli->addComponent<fps::BlastTarget>();
+        target->intactModel = intact;
+        target->hitPoints = h.hitPoints;
+        target->noDamage = h.noDamage;
+        if (!h.path.empty()) {
+            auto* mover = heli->addComponent<PathMover>();
+            mover->points = h.path;
+            mover->loop = true;
+            mover->speed = 8.f;
+        }
+        group.people.emplace_back(heli);
+    }
+}
+
+void buildFailZones(const LevelContent& level, GameObject* levelRoot) {
+    for (std::size_t i = 0; i < level.failZones.size(); ++i) {
+        const FailZoneContent& z = level.failZones[i];
+        GameObject* g = Engine::current().createObject(
+            "FailZone" + std::to_string(level.level) + "_" + std::to_string(i + 1), levelRoot);
+        g->transform().setPosition(z.position);
+        auto* box = g->addComponent<BoxCollider>();
+        box->size = z.size;
+        box->isTrigger = true;
+        g->addComponent<ObjecTriggerFailed>();
+    }
+}
+
+void buildWaves(const LevelContent& level, GameObject* levelRoot, const vec3& playerPos) {
+    const WavesContent& w = *level.waves;
+    GameObject* g = Engine::current().createObject("Waves" + std::to_string(level.level), levelRoot);
+    auto* spawner = g->addComponent<Wavespawner>();
+    spawner->timeBetweenwaves = w.timeBetweenwaves;
+    for (std::size_t i = 0; i < w.spawnPoints.size(); ++i)
+        spawner->Wavespwanpoint.emplace_back(
+            &makeMarker(g, "WaveSpawn" + std::to_string(i + 1), w.spawnPoints[i])->transform());
+    GameObject* advance = makeMarker(g, "WaveAdvance", {playerPos.x, 0.f, playerPos.z + 30.f});
+    for (std::size_t i = 0; i < w.list.size(); ++i) {
+        const WaveContent& wave = w.list[i];
+        GameObject* t = Engine::current().createTemplate("WaveEnemy" + std::to_string(level.level) + "_" +
+                                                         std::to_string(i + 1));
+        CharacterSpec spec;
+        spec.name = "WaveSoldier" + std::to_string(i + 1);
+        spec.hitPoints = wave.hitPoints;
+        spec.attackDamage = 8.f;
+        spec.notWalking = false;
+        spec.animationFlags = {"IsRifleRun"};
+        GameObject* soldier = makeCharacter(t, spec);
+        levelControllerOf(soldier)->walkingtarget = &advance->transform();
+        levelControllerOf(soldier)->goal = &advance->transform();
+        Wavespawner::Wave entry;
+        entry.name = wave.name;
+        entry.Enemy = &t->transform();
+        entry.count = wave.count;
+        entry.rate = wave.rate;
+        spawner->waves.push_back(entry);
+    }
+}
+
+}  // namespace
+
+void assembleGameplay(Engine& engine, const GameplaySceneSpec& spec) {
+    std::vector<std::string> errors;
+    const ModeContent content = loadModeContent(spec.contentFile, errors);
+    for (const std::string& e : errors) log::error(e);
+
+    // The navigation world must exist when the scene is assembled, so it builds
+    // the mesh before the level's agents are switched on.
+    engine.service<NavigationWorld>();
+    engine.beginAssembly();
+    Ui ui{std::string(spec.controllerType) + "."};
+
+    // The controller first: it brings the current level into range before
+    // anything else reads it.
+    GameObject* gmObject = engine.createObject("GameManager");
+    MissionController* gm = spec.mode2 ? static_cast<MissionController*>(gmObject->addComponent<GameManagerNew>())
+                                       : static_cast<MissionController*>(gmObject->addComponent<GameManager>());
+    gmObject->addComponent<TimeManager>()->setEnabled(false);
+    gmObject->addComponent<TimeScaleZero>();
+
+    buildSoundManager();
+    GameObject* world = engine.createObject("World");
+    buildCity(world, spec.cityRows);
+    GameObject* player = buildPlayer(*gm);
+
+    Ref<Text> clockMin, clockSec;
+    buildHud(*gm, ui, clockMin, clockSec);
+    buildFpsAndTouch(*gm);
+    buildBanners(*gm);
+    buildPanels(*gm, ui);
+    buildObjective(*gm, ui, content);
+    gm->HeliBlastPrefab = explosionTemplate("HeliBlast", 1.f);
+    gm->BigHeliBlastPrefab = explosionTemplate("BigHeliBlast", 2.5f);
+
+    GameObject* spawnRoot = engine.createObject("SpawnPoints");
+    auto* spawner = spawnRoot->addComponent<playerspwan>();
+    spawner->MainCamera = &player->transform().child(0)->gameObject().transform();
+
+    GameObject* levels = engine.createObject("Levels");
+    for (const LevelContent& level : content.levels) {
+        const std::string n = std::to_string(level.level);
+        spawner->spwanpoint.emplace_back(
+            &makeMarker(spawnRoot, "SpawnPoint" + n, level.spawnPosition, level.spawnYaw)->transform());
+
+        GameObject* root = engine.createObject("Level" + n, levels);
+        auto* handler = root->addComponent<LevelHandler>();
+        handler->EnemyKill = level.killTarget;
+        handler->HitHeliTarget = level.heliTarget;
+        handler->WinScore = level.reward;
+        handler->timer = level.clock;
+        handler->timerMinText = clockMin;
+        handler->timerSecText = clockSec;
+        GameObject* view = makeMarker(root, "ObjectiveCamera" + n, level.viewPosition);
+        view->transform().setRotation(math::eulerToQuat({level.viewPitch, level.viewYaw, 0.f}));
+        auto* cam = view->addComponent<Camera>();
+        cam->depth = 1.f;
+        handler->ObjectiveCamera = view;
+
+        MissionController::Pedistrians group;
+        group.name = "Level " + n;
+        buildCharacters(level, root, group);
+        for (auto& p : group.people)
+            if (auto* npc = p->getComponent<fps::NpcBrain>(); npc && npc->attackDamage > 0.f)
+                handler->AttackingAI.emplace_back(npc);
+        buildFailZones(level, root);
+        if (level.waves) buildWaves(level, root, level.spawnPosition);
+        gm->peopletorun.push_back(std::move(group));
+        gm->LevelToActive.emplace_back(root);
+        root->setActive(false);
+    }
+    engine.endAssembly();
+}
+
+}  // namespace vx::scenes
