@@ -91,6 +91,31 @@ bool parseIndexes(std::string_view s, std::size_t& pos, std::vector<long long>& 
     return true;
 }
 
+// "(x, y[, z[, w]])" as printed for vectors.
+bool parseVectorText(std::string_view s, std::vector<double>& out) {
+    out.clear();
+    if (s.size() < 2 || s.front() != '(' || s.back() != ')') return false;
+    s = s.substr(1, s.size() - 2);
+    while (true) {
+        const std::size_t comma = s.find(',');
+        double v = 0;
+        if (!parseNumber(s.substr(0, comma), v)) return false;
+        out.push_back(v);
+        if (comma == std::string_view::npos) break;
+        s.remove_prefix(comma + 1);
+    }
+    return out.size() >= 2 && out.size() <= 4;
+}
+
+std::string vectorText(const std::vector<double>& v) {
+    std::string s = "(";
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (i) s += ", ";
+        s += formatFloat(v[i]);
+    }
+    return s + ")";
+}
+
 }  // namespace
 
 std::string kindName(const TypeDesc& t) {
@@ -331,10 +356,8 @@ bool Paths::walk(Node& cur, const std::vector<Segment>& segs, std::size_t i, Pat
                 if (!stepComponent(cur, segs, i, error)) return false;
                 break;
             case Node::Kind::Property:
-                error = {"'" + cur.field->name + "' is a computed " + kindName(*cur.desc) +
-                             " and has no field '" + std::string(segs[i].raw) + "'",
-                         false};
-                return false;
+                cur = asLeaf(cur);
+                continue;
             case Node::Kind::Dynamic:
                 error = {"nothing follows a component's named value", false};
                 return false;
@@ -347,7 +370,16 @@ bool Paths::walk(Node& cur, const std::vector<Segment>& segs, std::size_t i, Pat
                     ++i;
                     break;
                 }
-                error = {"a built-in value has no field '" + std::string(segs[i].raw) + "'" +
+                std::vector<double> vec;
+                const std::string_view axes = "xyzw";
+                const Segment& s = segs[i];
+                if (s.name.size() == 1 && s.indexes.empty() && parseVectorText(r.text, vec) &&
+                    axes.find(s.name[0]) < vec.size()) {
+                    cur = vectorAxis(cur, axes.find(s.name[0]));
+                    ++i;
+                    break;
+                }
+                error = {"that value has no field '" + std::string(segs[i].raw) + "'" +
                              (r.isList ? " (a list has count and [i])" : ""),
                          false};
                 return false;
@@ -355,6 +387,48 @@ bool Paths::walk(Node& cur, const std::vector<Segment>& segs, std::size_t i, Pat
         }
     }
     return true;
+}
+
+Node Paths::asLeaf(const Node& n) {
+    Node copy = n;
+    return leafNode(
+        [this, copy](Reading& r) {
+            PathError e;
+            if (!read(copy, r, e)) r = textReading("");
+        },
+        [this, copy](std::string_view v, std::string& err) { return write(copy, v, err); });
+}
+
+// One axis of a vector that is computed (a property, a built-in): read from the
+// whole vector, written back as the whole vector with that axis changed.
+Node Paths::vectorAxis(const Node& whole, std::size_t axis) {
+    std::function<bool(std::string_view, std::string&)> set;
+    if (whole.set)
+        set = [whole, axis](std::string_view v, std::string& err) {
+            double d = 0;
+            if (!parseNumber(v, d)) {
+                err = "'" + std::string(v) + "' is not a number";
+                return false;
+            }
+            Reading r;
+            whole.get(r);
+            std::vector<double> vec;
+            if (!parseVectorText(r.text, vec) || axis >= vec.size()) {
+                err = "the vector is gone";
+                return false;
+            }
+            vec[axis] = d;
+            return whole.set(vectorText(vec), err);
+        };
+    return leafNode(
+        [whole, axis](Reading& out) {
+            Reading r;
+            whole.get(r);
+            std::vector<double> vec;
+            out =
+                textReading(parseVectorText(r.text, vec) && axis < vec.size() ? formatFloat(vec[axis]) : "");
+        },
+        std::move(set));
 }
 
 bool Paths::stepComponent(Node& cur, const std::vector<Segment>& segs, std::size_t& i, PathError& error) {
@@ -562,6 +636,7 @@ bool Paths::applyIndexes(Node& cur, const Segment& s, std::size_t first, PathErr
                 valueNode(*cur.desc->element, cur.desc->listOps->at(cur.addr, static_cast<std::size_t>(idx)));
             continue;
         }
+        if (cur.kind == Node::Kind::Property && cur.desc->kind == Kind::List) cur = asLeaf(cur);
         if (cur.kind == Node::Kind::Leaf) {
             Reading r;
             cur.get(r);

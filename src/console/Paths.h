@@ -94,6 +94,8 @@ private:
     bool stepValue(Node& cur, const Segment& seg, PathError& error);
     bool applyIndexes(Node& cur, const Segment& seg, std::size_t first, PathError& error);
     bool fieldNode(const TypeInfo& owner, void* ownerSelf, const FieldInfo& f, Node& out);
+    Node asLeaf(const Node& n);
+    static Node vectorAxis(const Node& whole, std::size_t axis);
 
     GameRuntime& runtime_;
 };

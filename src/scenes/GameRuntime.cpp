@@ -2,7 +2,6 @@
 
 #include "platform/engine/App.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/MathUtil.h"
 #include "platform/engine/PrefStore.h"
 #include "platform/sdk/Simulators.h"
 #include "scenes/SceneRegistry.h"
@@ -71,7 +70,6 @@ void GameRuntime::frame(double unscaledDt) {
 
 void GameRuntime::seed(std::uint32_t s) {
     engine_->seed(s);
-    seedRandom(s);
 }
 
 }  // namespace vx

@@ -63,7 +63,7 @@ public:
     double frameTime() const { return frameTime_; }
     void setFrameTime(double seconds) { frameTime_ = seconds; }
 
-    // Reseeds the engine's generator and the game's (vx::random()).
+    // Reseeds the random generator (vx::random(), through the engine).
     void seed(std::uint32_t seed);
 
     // Per-frame work of subsystems that live outside the engine (SDK

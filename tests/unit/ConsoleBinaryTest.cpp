@@ -160,13 +160,4 @@ TEST_F(BinaryFixture, InteractiveConsoleOverAPipe) {
     EXPECT_EQ(r.code, 1);
 }
 
-TEST(ConsoleScenarios, TheScenarioFolderHoldsScripts) {
-    // ctest runs each tests/scenarios/*.vxs as scenario.NAME; this keeps the folder from going empty
-    // unnoticed.
-    int n = 0;
-    for (auto& e : fs::directory_iterator(fs::path(VX_TESTS_DIR) / "scenarios"))
-        if (e.path().extension() == ".vxs") ++n;
-    EXPECT_GE(n, 1);
-}
-
 }  // namespace

@@ -325,6 +325,9 @@ TEST_F(ConsoleFixture, PathsReachFieldsStaticsListsObjectsAndComponents) {
         {"object.Probe.layer", "8"},
         {"object.Probe.position", "(4, 5, 6)"},
         {"object.Probe.Transform.position", "(4, 5, 6)"},
+        {"object.Probe.position.y", "5"},
+        {"object.Probe.Transform.position.z", "6"},
+        {"object.Probe.Transform.localScale.x", "1"},
         {"object.Probe.Text.text", "hello"},
         {"object.HiddenButton.active", "false"},
         {"object.HiddenButton.activeSelf", "true"},
@@ -354,6 +357,8 @@ TEST_F(ConsoleFixture, SetWritesFieldsStaticsReferencesAndBuiltins) {
     ok("set ConsoleProbe.caption object.Probe");
     ok("set object.Probe.position \"(1, 2, 3)\"");
     ok("set object.Probe.tag Enemy");
+    ok("set object.Probe.Transform.position.x 8");
+    EXPECT_EQ(value("object.Probe.position"), "(8, 2, 3)");
     ok("set object.Menu.active true");
     ok("set ConsoleProbe.enabled false");
     ConsoleProbe& p = probe();
@@ -369,7 +374,6 @@ TEST_F(ConsoleFixture, SetWritesFieldsStaticsReferencesAndBuiltins) {
     ASSERT_TRUE(p.caption);
     EXPECT_EQ(p.caption->text, "hello");
     EXPECT_EQ(p.gameObject().tag, "Enemy");
-    EXPECT_EQ(value("object.Probe.position"), "(1, 2, 3)");
     EXPECT_EQ(value("object.HiddenButton.active"), "true");
     EXPECT_FALSE(p.enabled());
     ok("set ConsoleProbe.buddy null");
@@ -472,6 +476,8 @@ TEST_F(ConsoleFixture, EngineComponentsAndTouchesGoThroughTheEngine) {
     ok("call object.Probe.Animator.setTrigger Fire");
     ok("call object.Probe.Animator.setTrigger Reload");
     EXPECT_EQ(value("object.Probe.Animator.triggers"), "Fire|Reload");
+    EXPECT_EQ(value("object.Probe.Animator.triggers.count"), "2");
+    EXPECT_EQ(value("object.Probe.Animator.triggers[1]"), "Reload");
     ok("expect object.Probe.Animator.triggers contains Reload");
     EXPECT_EQ(line("expect object.Probe.Animator.triggers contains Rel").kind, Reply::Kind::Fail);
 }
@@ -590,6 +596,9 @@ TEST_F(ConsoleFixture, BrokenLinesGiveErrorsNamingTheFault) {
         {"get ConsoleProbe.", "ends with a dot"},
         {"get pref.long.x", "unknown pref value 'long'"},
         {"get time.warp", "unknown time value 'warp'"},
+        {"get object.Probe.position.q", "that value has no field 'q'"},
+        {"get scene.active.count", "that value has no field 'count'"},
+        {"get log.error[3]", "index 3 is out of range"},
         {"get ConsoleProbe.buddy.name", "'buddy' is null"},
         {"get", "get: expects 1 argument (get PATH), got 0"},
         {"get \"ConsoleProbe.count", "unterminated quote"},
