@@ -8,9 +8,22 @@
 
 namespace vx {
 
+struct GameRuntime::Device {
+    std::string platform;
+    int deviceMemoryMB;
+    QualitySettings quality;
+    int screenWidth, screenHeight;
+    bool quitRequested;
+    std::vector<std::string> openedUrls, sharedTexts;
+    PrefStore* prefs;
+};
+
 GameRuntime::GameRuntime(RuntimeOptions options) : options_(std::move(options)) {
     log::clear();
     App& a = app();
+    saved_ = std::make_unique<Device>(Device{a.platform, a.deviceMemoryMB, a.quality, a.screenWidth,
+                                             a.screenHeight, a.quitRequested, a.openedUrls, a.sharedTexts,
+                                             a.prefs});
     a.platform = options_.platform;
     a.deviceMemoryMB = 4096;
     a.quality = QualitySettings{};
@@ -38,9 +51,17 @@ GameRuntime::GameRuntime(RuntimeOptions options) : options_(std::move(options)) 
 GameRuntime::~GameRuntime() {
     engine_.reset();
     App& a = app();
-    if (a.prefs == prefs_.get()) a.prefs = nullptr;
+    if (a.prefs == prefs_.get()) a.prefs = saved_->prefs;
     a.onOpenURL = nullptr;
     a.onShare = nullptr;
+    a.platform = saved_->platform;
+    a.deviceMemoryMB = saved_->deviceMemoryMB;
+    a.quality = saved_->quality;
+    a.screenWidth = saved_->screenWidth;
+    a.screenHeight = saved_->screenHeight;
+    a.quitRequested = saved_->quitRequested;
+    a.openedUrls = std::move(saved_->openedUrls);
+    a.sharedTexts = std::move(saved_->sharedTexts);
 }
 
 bool GameRuntime::boot(std::string& error) {

@@ -36,7 +36,8 @@ public:
     // generators and registers the scenes. Nothing is loaded yet.
     explicit GameRuntime(RuntimeOptions options = {});
     // Tears the scene down first (its objects may still write preferences),
-    // then detaches the store from vx::app().
+    // then detaches the store from vx::app() and puts back the device settings
+    // vx::app() had before (tests run many runtimes in one process).
     ~GameRuntime();
     GameRuntime(const GameRuntime&) = delete;
     GameRuntime& operator=(const GameRuntime&) = delete;
@@ -76,6 +77,8 @@ public:
 
 private:
     RuntimeOptions options_;
+    struct Device;
+    std::unique_ptr<Device> saved_;     // vx::app() as it was before this run
     std::unique_ptr<PrefStore> prefs_;  // outlives the engine
     std::unique_ptr<Engine> engine_;
     std::vector<FrameHook> hooks_;

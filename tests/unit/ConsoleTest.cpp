@@ -748,6 +748,30 @@ TEST_F(ConsoleFixture, InteractiveAnswersEveryCommandWithOneLine) {
     EXPECT_EQ(code, 1);
 }
 
+TEST(ConsoleRuntime, ARunLeavesTheProcessWideDeviceAsItFoundIt) {
+    log::setEcho(false);
+    const std::string platform = app().platform;
+    const int memory = app().deviceMemoryMB;
+    PrefStore* const store = app().prefs;
+    {
+        RuntimeOptions o;
+        o.memoryStore = true;
+        o.buildScenes = false;
+        o.screenWidth = 640;
+        GameRuntime rt(o);
+        Console c(rt);
+        c.execute("set os.platform desktop", 1);
+        c.execute("set quality.memoryMB 1024", 2);
+        app().openURL("https://example.com");
+        EXPECT_EQ(app().platform, "desktop");
+        EXPECT_EQ(app().prefs, &rt.prefs());
+    }
+    EXPECT_EQ(app().platform, platform);
+    EXPECT_EQ(app().deviceMemoryMB, memory);
+    EXPECT_EQ(app().prefs, store);
+    EXPECT_TRUE(app().openedUrls.empty());
+}
+
 TEST(ConsoleRuntime, BootWithoutScenesIsAnErrorAndFrameHooksSeeTheComingTime) {
     log::setEcho(false);
     RuntimeOptions o;
