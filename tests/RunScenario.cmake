@@ -1,6 +1,5 @@
-# Runs one console scenario against a fresh store; a script may name the store
-# it wants shared between runs with a leading "#! store NAME" line (used by the
-# scripts that check values surviving a restart of the binary).
+# Runs one console scenario against a fresh store. Values that must survive a
+# restart of the binary are checked by the GoogleTests that run it twice.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 execute_process(COMMAND ${BIN} --headless --script ${SCRIPT} --store ${WORK}/store.db

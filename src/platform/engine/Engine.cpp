@@ -378,7 +378,7 @@ void Engine::runTimers() {
         Component* c = t.target.get();
         if (!c || c->destroyed_) continue;
         std::string result, error;
-        if (!t.op->invoke(c->type().self(c), c, t.op->name, {}, result, error))
+        if (!t.op->invoke(c->type().selfForOp(t.op, c), c, t.op->name, {}, result, error))
             log::error("Timer " + c->type().name + "." + t.op->name + ": " + error);
     }
 }

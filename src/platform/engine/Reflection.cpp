@@ -87,6 +87,14 @@ const OpInfo* TypeInfo::op(std::string_view n) const {
     return nullptr;
 }
 
+void* TypeInfo::selfForOp(const OpInfo* op, Component* c) const {
+    // An operation inherited from a reflected base gets that base's view of the object.
+    for (const TypeInfo* t = this; t; t = t->base)
+        for (const OpInfo& o : t->ops)
+            if (&o == op && t->self) return t->self(c);
+    return self ? self(c) : nullptr;
+}
+
 const TypeInfo* TypeInfo::find(std::string_view name) {
     for (auto* t : registry())
         if (t->name == name) return t;

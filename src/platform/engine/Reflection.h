@@ -102,6 +102,9 @@ struct TypeInfo {
     const FieldInfo* staticField(std::string_view n) const;
     const OpInfo* op(std::string_view n) const;
 
+    // The address an operation of this type (or of a reflected base) is called on.
+    void* selfForOp(const OpInfo* op, Component* c) const;
+
     static const TypeInfo* find(std::string_view name);
     static const std::vector<const TypeInfo*>& all();
     static void registerType(TypeInfo* t);

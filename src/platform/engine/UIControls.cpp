@@ -32,14 +32,6 @@ Component* registeredInstance(const TypeInfo& type, bool& hasStatic) {
     return nullptr;
 }
 
-// An operation inherited from a reflected base must get that base's view of the object.
-void* selfFor(const TypeInfo& type, const OpInfo* op, Component* c) {
-    for (const TypeInfo* t = &type; t; t = t->base)
-        for (const OpInfo& o : t->ops)
-            if (&o == op && t->self) return t->self(c);
-    return type.self(c);
-}
-
 void fail(std::string_view role, const GameObject& source, const ButtonBinding& b, std::string_view why) {
     std::string line;
     line.append(role).append(" '").append(source.name()).append("': binding '").append(b.target);
@@ -109,7 +101,7 @@ void runOne(const ButtonBinding& b, const GameObject& source, std::string_view r
             args[0].object = Engine::current().findAny(args[0].text);
     }
     std::string result, error;
-    if (!op->invoke(selfFor(*type, op, c), c, op->name, std::span<const Arg>(args.data(), n), result, error))
+    if (!op->invoke(type->selfForOp(op, c), c, op->name, std::span<const Arg>(args.data(), n), result, error))
         fail(role, source, b, error);
 }
 
