@@ -40,6 +40,7 @@ PhysicsWorld::Impl::Impl() {
     entered.reserve(16);
     scratchHits.reserve(32);
     rawHits.reserve(64);
+    rayStack.reserve(128);
     overlapScratch.reserve(64);
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <btBulletDynamicsCommon.h>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -201,9 +202,14 @@ struct PhysicsWorld::Impl {
     // Query scratch (reused, no allocation once warm).
     struct RawHit {
         ColliderEntry* entry;
-        float fraction;
+        float fraction;  // distance along the ray for ray casts
         btVector3 normal;
     };
+    struct RayNode {
+        const btDbvtNode* node;
+        float enter;
+    };
+    std::vector<RayNode> rayStack;
     std::vector<RawHit> rawHits;
     std::vector<ColliderEntry*> overlapScratch;
     btSphereShape querySphere{0.5f};

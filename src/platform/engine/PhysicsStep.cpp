@@ -132,6 +132,8 @@ void PhysicsWorld::Impl::writeBack() {
         t.setPosition(toGlm(tr.getOrigin()));
         t.setRotation(toGlm(tr.getRotation()));
         b->pose.capture(t);
+        // Bullet refreshes boxes before it moves bodies; queries need them after.
+        if (body.isActive()) world.updateSingleAabb(&body);
     }
 }
 
