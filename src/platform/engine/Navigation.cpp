@@ -39,7 +39,7 @@ constexpr float kAgentSnap[3] = {2.f, 4.f, 2.f};
 constexpr float kTargetSnap[3] = {4.f, 6.f, 4.f};
 constexpr float kMovedTolerance2 = 1e-6f;  // squared metres: the game moved the transform itself
 constexpr float kFaceMinSpeed = 0.1f;
-constexpr int kWatershedCells = 256 * 256;
+constexpr int kWatershedCells = 160 * 160;
 
 // Recast reports through a context; keep the first error for our log line.
 class BuildContext final : public rcContext {
@@ -452,11 +452,12 @@ bool NavigationWorld::buildNow() {
     impl_->crowd = dtAllocCrowd();
     if (!impl_->crowd || !impl_->crowd->init(s.maxAgents, kMaxAgentRadius, impl_->mesh)) return fail("crowd");
 
-    // One cheap avoidance set-up: pedestrians, not a dense crowd.
+    // One cheap avoidance set-up (six velocity samples, one of them the desired
+    // velocity): pedestrians, not a dense crowd.
     dtObstacleAvoidanceParams oa = *impl_->crowd->getObstacleAvoidanceParams(0);
     oa.velBias = 0.5f;
     oa.adaptiveDivs = 5;
-    oa.adaptiveRings = 2;
+    oa.adaptiveRings = 1;
     oa.adaptiveDepth = 1;
     impl_->crowd->setObstacleAvoidanceParams(0, &oa);
 
@@ -530,8 +531,10 @@ dtCrowdAgentParams agentParams(const NavAgent& a) {
     p.collisionQueryRange = p.radius * 12.f;
     p.pathOptimizationRange = p.radius * 30.f;
     p.separationWeight = 2.f;
+    // No per-frame visibility raycast: the funnel already pulls paths taut and the
+    // periodic topology pass shortens corridors; it was a sixth of the crowd's cost.
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
-                    DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+                    DT_CROWD_OPTIMIZE_TOPO;
     p.obstacleAvoidanceType = 0;
     p.queryFilterType = 0;
     return p;

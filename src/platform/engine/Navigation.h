@@ -47,7 +47,7 @@ public:
         float agentMaxSlope = 45.f;
         // Large levels get coarser cells so the build stays within the scene's
         // assembly budget: the grid never exceeds this many cells a side.
-        int maxGridCells = 400;
+        int maxGridCells = 320;
         int maxAgents = 256;
     };
 
