@@ -36,25 +36,45 @@ void* operator new(std::size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new[](std::size_t n) {
+    return operator new(n);
+}
 void* operator new(std::size_t n, std::align_val_t a) {
     ++g_allocs;
     const auto al = static_cast<std::size_t>(a);
     if (void* p = std::aligned_alloc(al, (n + al - 1) / al * al)) return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t n, std::align_val_t a) { return operator new(n, a); }
+void* operator new[](std::size_t n, std::align_val_t a) {
+    return operator new(n, a);
+}
 // These replace the global pair, so malloc/free underneath is the right match.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
 #pragma GCC diagnostic pop
 
 namespace {
@@ -63,8 +83,8 @@ using namespace vx;
 
 constexpr int kBoxes = 5000;
 constexpr int kRays = 4096;
-constexpr float kLevel = 500.f;     // the level is kLevel x kLevel metres
-constexpr float kRange = 300.f;     // sniper range
+constexpr float kLevel = 500.f;  // the level is kLevel x kLevel metres
+constexpr float kRange = 300.f;  // sniper range
 
 struct Box {
     glm::vec3 center;
@@ -109,14 +129,15 @@ struct Scene {
         world->syncTransforms();
     }
 
-    // Nearest hit distance by testing every box (slab test in box space).
+    // Nearest hit distance by testing every box (slab test in box space). Like
+    // the world's casts, a ray does not hit a box it starts inside.
     float bruteForce(const Ray& r) const {
         float best = kRange;
         bool hit = false;
         for (const Box& b : boxes) {
             const glm::vec3 o = b.toLocal * (r.origin - b.center);
             const glm::vec3 d = b.toLocal * r.dir;
-            float t0 = 0.f, t1 = best;
+            float t0 = -kRange, t1 = best;
             bool miss = false;
             for (int a = 0; a < 3 && !miss; ++a) {
                 if (std::abs(d[a]) < 1e-12f) {
@@ -130,7 +151,7 @@ struct Scene {
                 t1 = std::min(t1, tb);
                 miss = t0 > t1;
             }
-            if (!miss && t0 < best) {
+            if (!miss && t0 > 0.f && t0 < best) {
                 best = t0;
                 hit = true;
             }
@@ -217,7 +238,8 @@ void BM_FixedStep(benchmark::State& state) {
         s.engine.createObject("floor")->addComponent<BoxCollider>()->size = {kLevel, 1, kLevel};
         for (int i = 0; i < 50; ++i) {
             GameObject* g = s.engine.createObject("body" + std::to_string(i));
-            g->transform().setPosition({static_cast<float>(i % 10) * 3.f, 20.f + static_cast<float>(i / 10), 0});
+            g->transform().setPosition(
+                {static_cast<float>(i % 10) * 3.f, 20.f + static_cast<float>(i / 10), 0});
             g->addComponent<SphereCollider>();
             g->addComponent<RigidBody>();
         }

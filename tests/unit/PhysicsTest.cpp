@@ -96,6 +96,7 @@ struct RayCase {
 };
 
 TEST_F(PhysicsFixture, RaycastGeometryOfEachShape) {
+    // clang-format off
     const RayCase cases[] = {
         {"box", 0, {0, 0, 5}, {0, 0, 0}, {1, 1, 1}, {1, 1, 1}, {0, 0, 0}, {0, 0, 0}, {0, 0, 1}, {0, 0, 4.5f}, {0, 0, -1}},
         {"scaled box", 0, {0, 0, 5}, {0, 0, 0}, {2, 2, 2}, {1, 1, 1}, {0, 0, 0}, {0, 0, 0}, {0, 0, 1}, {0, 0, 4}, {0, 0, -1}},
@@ -109,6 +110,7 @@ TEST_F(PhysicsFixture, RaycastGeometryOfEachShape) {
         {"capsule cap", 2, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, {0.5f, 2, 0}, {0, 0, 0}, {0, 5, 0}, {0, -1, 0}, {0, 1, 0}, {0, 1, 0}},
         {"mesh floor", 3, {0, -2, 0}, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, {0, 0, 0}, {0.3f, 5, 0.2f}, {0, -1, 0}, {0.3f, -2, 0.2f}, {0, 1, 0}},
     };
+    // clang-format on
     for (const RayCase& c : cases) {
         SCOPED_TRACE(c.name);
         GameObject* g = object(c.name, c.position);
@@ -355,22 +357,34 @@ TEST_F(PhysicsFixture, DegenerateCollidersAreClampedWithOneErrorLine) {
         const char* name;
         void (*make)(GameObject& g);
     } cases[] = {
-        {"flat box", [](GameObject& g) { g.addComponent<BoxCollider>()->size = {0, 1, 1}; }},
-        {"negative box", [](GameObject& g) { g.addComponent<BoxCollider>()->size = {1, -2, 1}; }},
-        {"NaN box", [](GameObject& g) { g.addComponent<BoxCollider>()->size = {1, 1, kNaN}; }},
+        {"flat box",
+         [](GameObject& g) {
+             g.addComponent<BoxCollider>()->size = {0, 1, 1};
+         }},
+        {"negative box",
+         [](GameObject& g) {
+             g.addComponent<BoxCollider>()->size = {1, -2, 1};
+         }},
+        {"NaN box",
+         [](GameObject& g) {
+             g.addComponent<BoxCollider>()->size = {1, 1, kNaN};
+         }},
         {"zero sphere", [](GameObject& g) { g.addComponent<SphereCollider>()->radius = 0.f; }},
         {"negative capsule", [](GameObject& g) { g.addComponent<CapsuleCollider>()->height = -1.f; }},
         {"capsule axis", [](GameObject& g) { g.addComponent<CapsuleCollider>()->direction = 7; }},
-        {"zero scale", [](GameObject& g) {
+        {"zero scale",
+         [](GameObject& g) {
              g.transform().localScale = glm::vec3(0.f);
              g.addComponent<SphereCollider>();
          }},
         {"empty mesh", [](GameObject& g) { g.addComponent<MeshCollider>(); }},
-        {"body with bad mass", [](GameObject& g) {
+        {"body with bad mass",
+         [](GameObject& g) {
              g.addComponent<BoxCollider>();
              g.addComponent<RigidBody>()->mass = -3.f;
          }},
-        {"body with NaN box", [](GameObject& g) {
+        {"body with NaN box",
+         [](GameObject& g) {
              g.addComponent<BoxCollider>()->size = {kNaN, kNaN, kNaN};
              g.addComponent<RigidBody>();
          }},
@@ -413,7 +427,7 @@ TEST_F(TriggerFixture, FallingBodyEntersOncePerEntry) {
     build();
     frames(30);
     EXPECT_TRUE(g_entries.empty());  // still above the volume
-    frames(150);  // lands on the floor, resting inside the volume
+    frames(150);                     // lands on the floor, resting inside the volume
     const std::vector<std::string> once{"volume <- ball", "ball <- volume"};
     EXPECT_EQ(g_entries, once);
     EXPECT_NEAR(body->transform().position().y, -0.25f, 0.02f);
@@ -470,6 +484,10 @@ TEST_F(TriggerFixture, FastMovingTriggerReportsWhatItPassedThrough) {
         fixedSteps(1);
     }
     const std::vector<std::string> expect{"shot <- zone", "zone <- shot"};
+    EXPECT_EQ(g_entries, expect);
+    // A long jump is a teleport: nothing on the way is reported.
+    shot->transform().setPosition({0, 0, -30});
+    fixedSteps(1);
     EXPECT_EQ(g_entries, expect);
 }
 
@@ -670,6 +688,50 @@ TEST_F(PhysicsFixture, KinematicBodyFollowsItsTransform) {
     RaycastHit hit;
     ASSERT_TRUE(world.raycast({0, 0, 0}, {0, 0, 1}, hit));
     EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+}
+
+TEST_F(PhysicsFixture, TemplatesAreInertAndCopiesCollide) {
+    GameObject* tpl = engine.createTemplate("crate");
+    tpl->addComponent<BoxCollider>()->size = {2, 2, 2};
+    tpl->addComponent<RigidBody>()->useGravity = false;
+    EXPECT_EQ(world.colliderCount(), 0u);
+    EXPECT_FALSE(hits({0, 0, -10}, {0, 0, 1}));
+    GameObject* copy = engine.instantiate(*tpl, {0, 0, 0}, glm::quat(1, 0, 0, 0));
+    RaycastHit hit;
+    ASSERT_TRUE(hits({0, 0, -10}, {0, 0, 1}, &hit));
+    EXPECT_EQ(hit.object.get(), copy);
+    EXPECT_NEAR(hit.distance, 9.f, 1e-3f);  // the copied size
+    EXPECT_EQ(hit.rigidbody.get(), copy->getComponent<RigidBody>());
+    EXPECT_EQ(world.bodyCount(), 1u);
+}
+
+TEST_F(PhysicsFixture, SceneLoadRemovesTheOldScenesColliders) {
+    engine.registerScene("A", [](Engine& e) {
+        GameObject* g = e.createObject("wallA");
+        g->transform().setPosition({0, 0, 5});
+        g->addComponent<BoxCollider>();
+        BoxCollider* t = e.createObject("volumeA")->addComponent<BoxCollider>();
+        t->isTrigger = true;
+        GameObject* b = e.createObject("ballA");
+        b->addComponent<SphereCollider>();
+        b->addComponent<RigidBody>();
+    });
+    engine.registerScene("B", [](Engine& e) {
+        GameObject* g = e.createObject("wallB");
+        g->transform().setPosition({0, 0, 8});
+        g->addComponent<BoxCollider>();
+    });
+    ASSERT_TRUE(engine.loadSceneNow("A"));
+    frames(3);
+    EXPECT_EQ(world.trackedTriggerPairs(), 1u);
+    ASSERT_TRUE(engine.loadSceneNow("B"));
+    EXPECT_EQ(world.colliderCount(), 1u);
+    EXPECT_EQ(world.bodyCount(), 0u);
+    EXPECT_EQ(world.trackedTriggerPairs(), 0u);
+    RaycastHit hit;
+    ASSERT_TRUE(hits({0, 0, 0}, {0, 0, 1}, &hit));
+    EXPECT_EQ(hit.object->name(), "wallB");
+    frames(3);
 }
 
 // ---- reflection -------------------------------------------------------------------

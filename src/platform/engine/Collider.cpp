@@ -58,7 +58,9 @@ void addProblem(std::string& problem, const std::string& text) {
     problem += text;
 }
 
-std::string describeValue(float v) { return std::isfinite(v) ? std::to_string(v) : std::string("not finite"); }
+std::string describeValue(float v) {
+    return std::isfinite(v) ? std::to_string(v) : std::string("not finite");
+}
 
 // An authored size that must be positive; bad values become the minimum, with a note.
 float checked(float v, const char* what, std::string& problem) {
@@ -73,8 +75,10 @@ glm::vec3 safeScale(const glm::vec3& s, std::string& problem) {
     glm::vec3 out = s;
     bool bad = false;
     for (int i = 0; i < 3; ++i) {
-        if (!std::isfinite(out[i])) out[i] = 1.f, bad = true;
-        else if (out[i] == 0.f) out[i] = detail::kMinExtent, bad = true;
+        if (!std::isfinite(out[i]))
+            out[i] = 1.f, bad = true;
+        else if (out[i] == 0.f)
+            out[i] = detail::kMinExtent, bad = true;
     }
     if (bad) addProblem(problem, "object scale is zero or not finite");
     return out;
@@ -95,7 +99,9 @@ Collider::~Collider() {
     if (world_) world_->removeCollider(*this);
 }
 
-void Collider::onEnable() { PhysicsWorld::get().addCollider(*this); }
+void Collider::onEnable() {
+    PhysicsWorld::get().addCollider(*this);
+}
 
 void Collider::onDisable() {
     if (world_) world_->removeCollider(*this);
@@ -185,9 +191,12 @@ void CapsuleCollider::buildShape(detail::BuiltShape& out, const glm::vec3& scale
     }
     const float cylinder = std::max(0.f, h * s[axis] - 2.f * r);
     std::unique_ptr<btCapsuleShape> cap;
-    if (axis == 0) cap = std::make_unique<btCapsuleShapeX>(r, cylinder);
-    else if (axis == 2) cap = std::make_unique<btCapsuleShapeZ>(r, cylinder);
-    else cap = std::make_unique<btCapsuleShape>(r, cylinder);
+    if (axis == 0)
+        cap = std::make_unique<btCapsuleShapeX>(r, cylinder);
+    else if (axis == 2)
+        cap = std::make_unique<btCapsuleShapeZ>(r, cylinder);
+    else
+        cap = std::make_unique<btCapsuleShape>(r, cylinder);
     out.minExtent = r;
     out.shape = std::move(cap);
 }
@@ -238,7 +247,8 @@ void MeshCollider::buildShape(detail::BuiltShape& out, const glm::vec3& scale) c
     }
     if (bad) addProblem(out.problem, std::to_string(bad) + " triangle(s) with non-finite corners skipped");
     if (triangles.size() % 3 != 0)
-        addProblem(out.problem, "corner count " + std::to_string(triangles.size()) + " is not a multiple of 3");
+        addProblem(out.problem,
+                   "corner count " + std::to_string(triangles.size()) + " is not a multiple of 3");
     if (mesh->getNumTriangles() == 0) {
         addProblem(out.problem, "no triangles, the collider touches nothing");
         return;

@@ -44,7 +44,9 @@ PhysicsWorld::Impl::Impl() {
     overlapScratch.reserve(64);
 }
 
-PhysicsWorld::Impl::~Impl() { detachAll(); }
+PhysicsWorld::Impl::~Impl() {
+    detachAll();
+}
 
 void PhysicsWorld::Impl::detachAll() {
     for (BodyEntry* b : bodies) {
@@ -80,7 +82,8 @@ void PhysicsWorld::Impl::addCollider(Collider& c) {
     e->layer = c.gameObject().layer();
     e->wantTrigger = e->trigger = c.isTrigger;
     e->index = colliders.size();
-    if (!colliders.empty() && colliders.back() && colliders.back()->order > e->order) collidersUnsorted = true;
+    if (!colliders.empty() && colliders.back() && colliders.back()->order > e->order)
+        collidersUnsorted = true;
     colliders.push_back(e);
     c.entry_ = e;
     c.world_ = self;
@@ -193,15 +196,23 @@ bool PhysicsWorld::Impl::usable(const ColliderEntry& e) const {
 
 // ---- PhysicsWorld -----------------------------------------------------------------
 
-PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) { impl_->self = this; }
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
+    impl_->self = this;
+}
 
 PhysicsWorld::~PhysicsWorld() = default;
 
-PhysicsWorld& PhysicsWorld::get() { return Engine::current().service<PhysicsWorld>(); }
+PhysicsWorld& PhysicsWorld::get() {
+    return Engine::current().service<PhysicsWorld>();
+}
 
-void PhysicsWorld::frameBegin() { impl_->stale = true; }
+void PhysicsWorld::frameBegin() {
+    impl_->stale = true;
+}
 
-void PhysicsWorld::frameEnd() { impl_->stale = true; }
+void PhysicsWorld::frameEnd() {
+    impl_->stale = true;
+}
 
 void PhysicsWorld::fixedStep(float dt) {
     if (!(dt > 0.f) || !std::isfinite(dt)) return;
@@ -226,7 +237,9 @@ void PhysicsWorld::setGravity(const glm::vec3& g) {
         }
 }
 
-glm::vec3 PhysicsWorld::gravity() const { return detail::toGlm(impl_->world.getGravity()); }
+glm::vec3 PhysicsWorld::gravity() const {
+    return detail::toGlm(impl_->world.getGravity());
+}
 
 void PhysicsWorld::setLayersCollide(int a, int b, bool collide) {
     if (a < 0 || a >= kLayerCount || b < 0 || b >= kLayerCount) {
@@ -282,8 +295,8 @@ void PhysicsWorld::ignoreCollision(Collider& a, Collider& b, bool ignore) {
         btCollisionObject* oa = objectOf(a);
         btCollisionObject* ob = objectOf(b);
         if (oa && ob && oa->getBroadphaseHandle() && ob->getBroadphaseHandle())
-            w.broadphase.getOverlappingPairCache()->removeOverlappingPair(oa->getBroadphaseHandle(),
-                                                                         ob->getBroadphaseHandle(), &w.dispatcher);
+            w.broadphase.getOverlappingPairCache()->removeOverlappingPair(
+                oa->getBroadphaseHandle(), ob->getBroadphaseHandle(), &w.dispatcher);
     } else {
         std::erase_if(w.ignores, [&](const Impl::IgnorePair& p) {
             const Collider* x = p.a.get();
@@ -311,8 +324,8 @@ void PhysicsWorld::syncTransforms() {
 }
 
 std::size_t PhysicsWorld::colliderCount() const {
-    return static_cast<std::size_t>(
-        std::count_if(impl_->colliders.begin(), impl_->colliders.end(), [](auto* e) { return e != nullptr; }));
+    return static_cast<std::size_t>(std::count_if(impl_->colliders.begin(), impl_->colliders.end(),
+                                                  [](auto* e) { return e != nullptr; }));
 }
 
 std::size_t PhysicsWorld::bodyCount() const {
@@ -320,11 +333,21 @@ std::size_t PhysicsWorld::bodyCount() const {
         std::count_if(impl_->bodies.begin(), impl_->bodies.end(), [](auto* e) { return e != nullptr; }));
 }
 
-std::size_t PhysicsWorld::trackedTriggerPairs() const { return impl_->pairs.size(); }
+std::size_t PhysicsWorld::trackedTriggerPairs() const {
+    return impl_->pairs.size();
+}
 
-void PhysicsWorld::addCollider(Collider& c) { impl_->addCollider(c); }
-void PhysicsWorld::removeCollider(Collider& c) { impl_->removeCollider(c); }
-void PhysicsWorld::addBody(RigidBody& b) { impl_->addBody(b); }
-void PhysicsWorld::removeBody(RigidBody& b) { impl_->removeBody(b); }
+void PhysicsWorld::addCollider(Collider& c) {
+    impl_->addCollider(c);
+}
+void PhysicsWorld::removeCollider(Collider& c) {
+    impl_->removeCollider(c);
+}
+void PhysicsWorld::addBody(RigidBody& b) {
+    impl_->addBody(b);
+}
+void PhysicsWorld::removeBody(RigidBody& b) {
+    impl_->removeBody(b);
+}
 
 }  // namespace vx

@@ -23,7 +23,8 @@
 // fires again after it has stopped overlapping for a step. Entries are
 // dispatched after the step in creation order of (trigger, other). A moving
 // trigger also sweeps its shape from its last pose, so a fast projectile that
-// passes through a thin collider within one step still reports it.
+// passes through a thin collider within one step still reports it (a move of
+// more than 20 units in one step is taken as a teleport and not swept).
 
 #include <cstdint>
 #include <memory>
@@ -58,13 +59,13 @@ enum class QueryTriggers { UseGlobal, Ignore, Collide };
 // One hit of a cast. The references are weak: they read null once the hit's
 // collider, object or body is gone.
 struct RaycastHit {
-    glm::vec3 point{0.f};    // world position of the hit
-    glm::vec3 normal{0.f};   // unit surface normal at the hit, world space
-    float distance = 0.f;    // along the cast from its origin, world units
+    glm::vec3 point{0.f};   // world position of the hit
+    glm::vec3 normal{0.f};  // unit surface normal at the hit, world space
+    float distance = 0.f;   // along the cast from its origin, world units
     Ref<Collider> collider;
-    Ref<GameObject> object;  // the collider's object ("node")
-    std::string tag;         // the object's tag at the time of the hit
-    int layer = 0;           // the object's layer at the time of the hit
+    Ref<GameObject> object;    // the collider's object ("node")
+    std::string tag;           // the object's tag at the time of the hit
+    int layer = 0;             // the object's layer at the time of the hit
     Ref<RigidBody> rigidbody;  // on the collider's object or its nearest ancestor
     bool isTrigger = false;
 };
@@ -126,7 +127,8 @@ public:
     // Colliders touching or inside a sphere, in creation order, into `out`
     // (cleared first). The pointers are valid until the next destroy is applied.
     int overlapSphere(const glm::vec3& center, float radius, std::vector<Collider*>& out,
-                      std::uint32_t layerMask = kAllLayers, QueryTriggers triggers = QueryTriggers::UseGlobal);
+                      std::uint32_t layerMask = kAllLayers,
+                      QueryTriggers triggers = QueryTriggers::UseGlobal);
 
     // Re-syncs every collider with its transform now.
     void syncTransforms();

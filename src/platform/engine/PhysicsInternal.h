@@ -21,10 +21,18 @@
 
 namespace vx::detail {
 
-inline btVector3 toBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
-inline glm::vec3 toGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-inline btQuaternion toBt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
-inline glm::quat toGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+inline btVector3 toBt(const glm::vec3& v) {
+    return {v.x, v.y, v.z};
+}
+inline glm::vec3 toGlm(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion toBt(const glm::quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline glm::quat toGlm(const btQuaternion& q) {
+    return {q.w(), q.x(), q.y(), q.z()};
+}
 inline bool finite(const glm::vec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
@@ -38,9 +46,13 @@ constexpr float kMinMass = 1e-4f;
 // Contacts shallower than this do not count as a trigger overlap, so a volume
 // resting exactly on a floor does not report the floor.
 constexpr float kTriggerSlop = 1e-4f;
+// A trigger that moved farther than this in one step was teleported, not swept.
+constexpr float kMaxTriggerSweep = 20.f;
 // Default surface: friction 0.6, no bounce.
 constexpr float kFriction = 0.6f;
-inline glm::vec3 safeCenter(const glm::vec3& c) { return finite(c) ? c : glm::vec3(0.f); }
+inline glm::vec3 safeCenter(const glm::vec3& c) {
+    return finite(c) ? c : glm::vec3(0.f);
+}
 // Bullet's default margin, reduced for small shapes so it never exceeds them.
 constexpr float kDefaultMargin = 0.04f;
 
@@ -49,7 +61,7 @@ constexpr float kDefaultMargin = 0.04f;
 struct BuiltShape {
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btTriangleMesh> mesh;
-    std::string problem;  // set when a size was clamped or data was skipped
+    std::string problem;    // set when a size was clamped or data was skipped
     float minExtent = 0.f;  // smallest half extent (for CCD and trigger sweeps)
 };
 
@@ -89,9 +101,9 @@ struct Owner {
     enum class Kind : std::uint8_t { Collider, Body };
     explicit Owner(Kind k) : kind(k) {}
     Kind kind;
-    bool dynamic = false;    // a non-kinematic rigid body
-    bool trigger = false;    // reports overlaps, no contacts
-    bool queryable = true;   // seen by casts and overlap queries
+    bool dynamic = false;   // a non-kinematic rigid body
+    bool trigger = false;   // reports overlaps, no contacts
+    bool queryable = true;  // seen by casts and overlap queries
 };
 
 struct BodyEntry;
@@ -252,7 +264,8 @@ struct PhysicsWorld::Impl {
     void writeBack();
     void triggerPass();
     void dispatchEntered();
-    bool pairAllowed(const ColliderEntry& trigger, const Owner& other, const ColliderEntry* otherCollider) const;
+    bool pairAllowed(const ColliderEntry& trigger, const Owner& other,
+                     const ColliderEntry* otherCollider) const;
 
     // ---- helpers ----
     bool ignored(const Collider& a, const Collider& b) const;

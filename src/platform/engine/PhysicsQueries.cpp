@@ -31,7 +31,8 @@ struct Filter {
 
     bool accepts(const btBroadphaseProxy* proxy) const {
         if (!(static_cast<std::uint32_t>(proxy->m_collisionFilterGroup) & mask)) return false;
-        const Owner* o = PhysicsWorld::Impl::ownerOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        const Owner* o =
+            PhysicsWorld::Impl::ownerOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
         if (!o || !o->queryable || (o->trigger && !triggers)) return false;
         if (o->kind == Owner::Kind::Collider) return world.usable(*static_cast<const ColliderEntry*>(o));
         return !static_cast<const BodyEntry*>(o)->rb->gameObject().isDestroyed();
@@ -43,7 +44,8 @@ struct Filter {
 struct RayIn {
     glm::vec3 o, d, inv;  // origin, unit direction, 1 / direction (huge where 0)
     RayIn(const glm::vec3& origin, const glm::vec3& dir) : o(origin), d(dir) {
-        for (int a = 0; a < 3; ++a) inv[a] = 1.f / (std::abs(d[a]) > 1e-30f ? d[a] : std::copysign(1e-30f, d[a]));
+        for (int a = 0; a < 3; ++a)
+            inv[a] = 1.f / (std::abs(d[a]) > 1e-30f ? d[a] : std::copysign(1e-30f, d[a]));
     }
 };
 
@@ -68,7 +70,8 @@ glm::mat3 basisOf(const btTransform& tr) {
 
 // The shape tests report entries only: a ray that starts inside a shape does
 // not hit it, as with Bullet's convex casts.
-bool rayBox(const btTransform& tr, const btVector3& half, const RayIn& r, float tMax, float& t, glm::vec3& n) {
+bool rayBox(const btTransform& tr, const btVector3& half, const RayIn& r, float tMax, float& t,
+            glm::vec3& n) {
     const glm::mat3 rot = basisOf(tr);
     const glm::mat3 toLocal = glm::transpose(rot);
     const glm::vec3 o = toLocal * (r.o - toGlm(tr.getOrigin()));
@@ -163,8 +166,8 @@ struct SingleRay final : btCollisionWorld::RayResultCallback {
 
 // Tests one shape; compounds report each child hit with its index.
 template <class Emit>
-void rayShape(const btCollisionObject* obj, const btCollisionShape* shape, const btTransform& tr, const RayIn& r,
-              float tMax, int part, Emit&& emit) {
+void rayShape(const btCollisionObject* obj, const btCollisionShape* shape, const btTransform& tr,
+              const RayIn& r, float tMax, int part, Emit&& emit) {
     float t = 0.f;
     glm::vec3 n(0.f);
     switch (shape->getShapeType()) {
@@ -173,7 +176,8 @@ void rayShape(const btCollisionObject* obj, const btCollisionShape* shape, const
                 emit(part, t, n);
             return;
         case SPHERE_SHAPE_PROXYTYPE:
-            if (raySphere(toGlm(tr.getOrigin()), static_cast<const btSphereShape*>(shape)->getRadius(), r, tMax, t, n))
+            if (raySphere(toGlm(tr.getOrigin()), static_cast<const btSphereShape*>(shape)->getRadius(), r,
+                          tMax, t, n))
                 emit(part, t, n);
             return;
         case CAPSULE_SHAPE_PROXYTYPE:
@@ -318,8 +322,8 @@ void fillHit(RaycastHit& hit, const ColliderEntry& e, const glm::vec3& point, co
 
 }  // namespace
 
-bool PhysicsWorld::raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit, float maxDistance,
-                           std::uint32_t layerMask, QueryTriggers triggers) {
+bool PhysicsWorld::raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit,
+                           float maxDistance, std::uint32_t layerMask, QueryTriggers triggers) {
     glm::vec3 dir;
     float len;
     if (!castInput(origin, direction, maxDistance, dir, len)) return false;
@@ -348,8 +352,9 @@ bool PhysicsWorld::raycast(const glm::vec3& origin, const glm::vec3& direction, 
     return true;
 }
 
-int PhysicsWorld::raycastAll(const glm::vec3& origin, const glm::vec3& direction, std::vector<RaycastHit>& out,
-                             float maxDistance, std::uint32_t layerMask, QueryTriggers triggers) {
+int PhysicsWorld::raycastAll(const glm::vec3& origin, const glm::vec3& direction,
+                             std::vector<RaycastHit>& out, float maxDistance, std::uint32_t layerMask,
+                             QueryTriggers triggers) {
     glm::vec3 dir;
     float len;
     if (!castInput(origin, direction, maxDistance, dir, len)) {
@@ -389,8 +394,9 @@ int PhysicsWorld::raycastAll(const glm::vec3& origin, const glm::vec3& direction
     return static_cast<int>(n);
 }
 
-bool PhysicsWorld::sphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction, RaycastHit& hit,
-                              float maxDistance, std::uint32_t layerMask, QueryTriggers triggers) {
+bool PhysicsWorld::sphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction,
+                              RaycastHit& hit, float maxDistance, std::uint32_t layerMask,
+                              QueryTriggers triggers) {
     glm::vec3 dir;
     float len;
     if (!castInput(origin, direction, maxDistance, dir, len) || !(radius > 0.f) || !std::isfinite(radius))
@@ -410,8 +416,8 @@ bool PhysicsWorld::sphereCast(const glm::vec3& origin, float radius, const glm::
     return true;
 }
 
-bool PhysicsWorld::linecast(const glm::vec3& from, const glm::vec3& to, RaycastHit& hit, std::uint32_t layerMask,
-                            QueryTriggers triggers) {
+bool PhysicsWorld::linecast(const glm::vec3& from, const glm::vec3& to, RaycastHit& hit,
+                            std::uint32_t layerMask, QueryTriggers triggers) {
     if (!finite(from) || !finite(to)) return false;
     const glm::vec3 d = to - from;
     return raycast(from, d, hit, glm::length(d), layerMask, triggers);
@@ -429,7 +435,8 @@ int PhysicsWorld::overlapSphere(const glm::vec3& center, float radius, std::vect
     tr.setOrigin(toBt(center));
     w.queryObject.setWorldTransform(tr);
     w.overlapScratch.clear();
-    Overlaps cb(Filter{w, layerMask, triggersFor(triggers, queriesHitTriggers)}, &w.queryObject, w.overlapScratch);
+    Overlaps cb(Filter{w, layerMask, triggersFor(triggers, queriesHitTriggers)}, &w.queryObject,
+                w.overlapScratch);
     w.world.contactTest(&w.queryObject, cb);
     std::sort(w.overlapScratch.begin(), w.overlapScratch.end(),
               [](const ColliderEntry* a, const ColliderEntry* b) { return a->order < b->order; });

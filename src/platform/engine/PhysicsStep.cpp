@@ -151,7 +151,8 @@ void PhysicsWorld::Impl::triggerPass() {
         const btCollisionShape* shape = t.built.shape.get();
         if (t.hasLastPose && shape && shape->isConvex()) {
             const float moved = (cur.getOrigin() - t.lastPose.getOrigin()).length();
-            if (moved > 0.5f * std::max(t.built.minExtent, detail::kMinExtent)) {
+            if (moved > 0.5f * std::max(t.built.minExtent, detail::kMinExtent) &&
+                moved <= detail::kMaxTriggerSweep) {
                 TriggerSweep sweep(*this, t);
                 world.convexSweepTest(static_cast<const btConvexShape*>(shape), t.lastPose, cur, sweep);
             }

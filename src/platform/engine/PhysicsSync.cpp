@@ -126,7 +126,8 @@ void PhysicsWorld::Impl::addBodyToWorld(BodyEntry& b) {
     if (b.inWorld || !b.body) return;
     // While out of the world the component held the velocities (and may have had them set).
     b.body->setLinearVelocity(toBt(finite(b.rb->velocity_) ? b.rb->velocity_ : glm::vec3(0.f)));
-    b.body->setAngularVelocity(toBt(finite(b.rb->angularVelocity_) ? b.rb->angularVelocity_ : glm::vec3(0.f)));
+    b.body->setAngularVelocity(
+        toBt(finite(b.rb->angularVelocity_) ? b.rb->angularVelocity_ : glm::vec3(0.f)));
     world.addRigidBody(b.body.get(), groupOf(b.layer), b.queryable ? maskOf(b.layer) : 0);
     b.inWorld = true;
 }
@@ -176,7 +177,8 @@ void PhysicsWorld::Impl::rebuildBody(BodyEntry& b) {
     std::string problem;
     if (!std::isfinite(mass) || mass < detail::kMinMass) {
         problem = "mass " + (std::isfinite(mass) ? std::to_string(mass) : std::string("not finite")) +
-                  " clamped to " + (std::isfinite(mass) ? std::to_string(detail::kMinMass) : std::string("1"));
+                  " clamped to " +
+                  (std::isfinite(mass) ? std::to_string(detail::kMinMass) : std::string("1"));
         mass = std::isfinite(mass) ? detail::kMinMass : 1.f;
     }
     if (problem.empty()) {
@@ -209,9 +211,9 @@ void PhysicsWorld::Impl::rebuildBody(BodyEntry& b) {
         b.body->updateInertiaTensor();
     }
     // setMassProps marks zero-mass bodies static; kinematic ones must not be.
-    int flags = b.body->getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT |
-                                                btCollisionObject::CF_KINEMATIC_OBJECT |
-                                                btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    int flags = b.body->getCollisionFlags() &
+                ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
+                  btCollisionObject::CF_NO_CONTACT_RESPONSE);
     if (b.kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     if (!solid) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     b.body->setCollisionFlags(flags);
@@ -312,7 +314,8 @@ void PhysicsWorld::Impl::syncCollider(ColliderEntry& e) {
     float p[Collider::kMaxParams];
     const int n = c.shapeParams(p);
     const bool paramsChanged =
-        n != e.paramCount || std::memcmp(p, e.params.data(), static_cast<std::size_t>(n) * sizeof(float)) != 0;
+        n != e.paramCount ||
+        std::memcmp(p, e.params.data(), static_cast<std::size_t>(n) * sizeof(float)) != 0;
     const bool poseChanged = !e.pose.matches(t);
     if (!paramsChanged && !poseChanged) return;
     const bool first = e.paramCount < 0;

@@ -28,9 +28,13 @@ VX_REFLECT(RigidBody) {
 
 namespace {
 
-btRigidBody* live(detail::BodyEntry* e) { return e && e->body && e->inWorld ? e->body.get() : nullptr; }
+btRigidBody* live(detail::BodyEntry* e) {
+    return e && e->body && e->inWorld ? e->body.get() : nullptr;
+}
 
-float safeMass(float m) { return std::isfinite(m) && m >= detail::kMinMass ? m : (std::isfinite(m) ? detail::kMinMass : 1.f); }
+float safeMass(float m) {
+    return std::isfinite(m) && m >= detail::kMinMass ? m : (std::isfinite(m) ? detail::kMinMass : 1.f);
+}
 
 void clampSpin(btRigidBody& b, float maxAngular) {
     const float limit = std::isfinite(maxAngular) ? std::max(maxAngular, 0.f) : 0.f;
@@ -42,15 +46,23 @@ void clampSpin(btRigidBody& b, float maxAngular) {
 }  // namespace
 
 RigidBody::RigidBody(const RigidBody& o)
-    : Component(o), mass(o.mass), useGravity(o.useGravity), isKinematic(o.isKinematic), drag(o.drag),
-      angularDrag(o.angularDrag), maxAngularVelocity(o.maxAngularVelocity), velocity_(o.velocity()),
+    : Component(o),
+      mass(o.mass),
+      useGravity(o.useGravity),
+      isKinematic(o.isKinematic),
+      drag(o.drag),
+      angularDrag(o.angularDrag),
+      maxAngularVelocity(o.maxAngularVelocity),
+      velocity_(o.velocity()),
       angularVelocity_(o.angularVelocity()) {}
 
 RigidBody::~RigidBody() {
     if (world_) world_->removeBody(*this);
 }
 
-void RigidBody::onEnable() { PhysicsWorld::get().addBody(*this); }
+void RigidBody::onEnable() {
+    PhysicsWorld::get().addBody(*this);
+}
 
 void RigidBody::onDisable() {
     if (world_) world_->removeBody(*this);
@@ -91,7 +103,9 @@ void RigidBody::setAngularVelocity(const glm::vec3& w) {
     angularVelocity_ = w;
 }
 
-glm::vec3 RigidBody::position() const { return transform().position(); }
+glm::vec3 RigidBody::position() const {
+    return transform().position();
+}
 
 void RigidBody::addForce(const glm::vec3& force, ForceMode mode) {
     if (!finite(force) || isKinematic) return;
@@ -101,17 +115,23 @@ void RigidBody::addForce(const glm::vec3& force, ForceMode mode) {
         case ForceMode::Force:
         case ForceMode::Acceleration: {
             const glm::vec3 f = mode == ForceMode::Force ? force : force * m;
-            if (b) b->applyCentralForce(toBt(f));
-            else pendingForce_ += f;
+            if (b)
+                b->applyCentralForce(toBt(f));
+            else
+                pendingForce_ += f;
             break;
         }
         case ForceMode::Impulse:
-            if (b) b->applyCentralImpulse(toBt(force));
-            else velocity_ += force / m;
+            if (b)
+                b->applyCentralImpulse(toBt(force));
+            else
+                velocity_ += force / m;
             break;
         case ForceMode::VelocityChange:
-            if (b) b->setLinearVelocity(b->getLinearVelocity() + toBt(force));
-            else velocity_ += force;
+            if (b)
+                b->setLinearVelocity(b->getLinearVelocity() + toBt(force));
+            else
+                velocity_ += force;
             break;
     }
     if (b) b->activate(true);
@@ -128,10 +148,18 @@ void RigidBody::addForceAtPosition(const glm::vec3& force, const glm::vec3& worl
     // The transform is the pose of record between steps (it may have been moved).
     const btVector3 rel = toBt(worldPoint - transform().position());
     switch (mode) {
-        case ForceMode::Force: b->applyForce(toBt(force), rel); break;
-        case ForceMode::Acceleration: b->applyForce(toBt(force * m), rel); break;
-        case ForceMode::Impulse: b->applyImpulse(toBt(force), rel); break;
-        case ForceMode::VelocityChange: b->applyImpulse(toBt(force * m), rel); break;
+        case ForceMode::Force:
+            b->applyForce(toBt(force), rel);
+            break;
+        case ForceMode::Acceleration:
+            b->applyForce(toBt(force * m), rel);
+            break;
+        case ForceMode::Impulse:
+            b->applyImpulse(toBt(force), rel);
+            break;
+        case ForceMode::VelocityChange:
+            b->applyImpulse(toBt(force * m), rel);
+            break;
     }
     if (mode == ForceMode::Impulse || mode == ForceMode::VelocityChange) clampSpin(*b, maxAngularVelocity);
     b->activate(true);
@@ -141,13 +169,17 @@ void RigidBody::addTorque(const glm::vec3& torque, ForceMode mode) {
     if (!finite(torque) || isKinematic) return;
     btRigidBody* b = live(entry_);
     if (!b) {
-        if (mode == ForceMode::Force) pendingTorque_ += torque;
-        else if (mode == ForceMode::VelocityChange) angularVelocity_ += torque;
+        if (mode == ForceMode::Force)
+            pendingTorque_ += torque;
+        else if (mode == ForceMode::VelocityChange)
+            angularVelocity_ += torque;
         return;
     }
     const btVector3 t = toBt(torque);
     switch (mode) {
-        case ForceMode::Force: b->applyTorque(t); break;
+        case ForceMode::Force:
+            b->applyTorque(t);
+            break;
         case ForceMode::Acceleration: {
             // Torque that gives this angular acceleration: I * a, I the world inertia.
             const btMatrix3x3& inv = b->getInvInertiaTensorWorld();
@@ -155,8 +187,12 @@ void RigidBody::addTorque(const glm::vec3& torque, ForceMode mode) {
             if (std::abs(det) > 1e-20f) b->applyTorque(inv.inverse() * t);
             break;
         }
-        case ForceMode::Impulse: b->applyTorqueImpulse(t); break;
-        case ForceMode::VelocityChange: b->setAngularVelocity(b->getAngularVelocity() + t); break;
+        case ForceMode::Impulse:
+            b->applyTorqueImpulse(t);
+            break;
+        case ForceMode::VelocityChange:
+            b->setAngularVelocity(b->getAngularVelocity() + t);
+            break;
     }
     if (mode == ForceMode::Impulse || mode == ForceMode::VelocityChange) clampSpin(*b, maxAngularVelocity);
     b->activate(true);

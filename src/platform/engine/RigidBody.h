@@ -39,7 +39,7 @@ public:
     float mass = 1.f;  // kg; values <= 0 or not finite are clamped with an error line
     bool useGravity = true;
     bool isKinematic = false;
-    float drag = 0.f;          // linear: v *= 1 / (1 + drag * dt) each step
+    float drag = 0.f;  // linear: v *= 1 / (1 + drag * dt) each step
     float angularDrag = 0.05f;
     float maxAngularVelocity = 7.f;  // rad/s, applied after each step and each torque
 
