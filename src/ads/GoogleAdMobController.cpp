@@ -1,7 +1,10 @@
 #include "ads/GoogleAdMobController.h"
 
-#include "mission/GameManager.h"
-#include "mission/GameManagerNew.h"
+#include <utility>
+
+#include "ads/GameThread.h"
+#include "ads/QuorinAds.h"
+#include "ads/RewardDispatch.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/sdk/AnalyticsSdk.h"
@@ -10,97 +13,233 @@ namespace sdk = vx::sdk;
 
 VX_REFLECT(GoogleAdMobController) {
     VX_STATIC(Instance);
+    VX_FIELD(deltaTime);
+    VX_FIELD(OnAdLoadedEvent);
+    VX_FIELD(OnAdFailedToLoadEvent);
+    VX_FIELD(OnAdOpeningEvent);
+    VX_FIELD(OnAdFailedToShowEvent);
+    VX_FIELD(OnUserEarnedRewardEvent);
+    VX_FIELD(OnAdClosedEvent);
+    VX_FIELD(OnIntclose1);
     VX_FIELD(BannerId);
+    VX_FIELD(RectBannerId);
     VX_FIELD(InterstitialId);
     VX_FIELD(RewardedId);
+    VX_PROPERTY("interstitialReady", interstitialReady);
+    VX_PROPERTY("rewardedReady", rewardedReady);
     VX_OP(RequestAndLoadInterstitialAd);
     VX_OP(RequestAndLoadRewardedAd);
-    VX_OP(OnShowInterstitial);
-    VX_OP(ShowQuorinAdmobRewarded);
+    VX_OP(RequestInt1game);
+    VX_OP(RequestRewardedgame);
+    VX_OP(Onrewardedclosed);
+    VX_OP(Intclosed1);
+    VX_OP(Intbool);
     VX_OP(OnShowBannerNormalTop);
+    VX_OP(ShowBannerAdgameplay);
+    VX_OP(OnShowBannerRectangleBottomLeft);
     VX_OP(HideBannerAd);
     VX_OP(OnHideBannerRectangleBottomLeft);
+    VX_OP(OnBannerAdLoaded);
+    VX_OP(LoadTest);
+    VX_OP(OnShowInterstitial);
+    VX_OP(DestroyInterstitialAd);
+    VX_OP(ShowQuorinAdmobRewarded);
+    VX_OP(ShowRewardedAd);
+    VX_OP(ShowRewardedInterstitialAd);
     VX_OP(tohfadedo);
+    VX_OP(ShowAdIfAvailable);
+    VX_OP(showAppOpenAD);
+    VX_OP(Showopenadp2);
+    VX_OP(P2);
+    VX_OP(Adshow);
+    VX_OP(openloadngfalse);
 }
 
-void GoogleAdMobController::start() {
-    Instance = this;
-    vx::Engine::current().markSurviveLoad(&gameObject());
-    sdk::IAdsSdk& ads = sdk::ads();
-    ads.setRaiseAdEventsOnMainThread(true);
-    vx::Ref<GoogleAdMobController> self = this;
-    ads.initialize([self](const sdk::InitializationStatus&) {
-        // Arrives on the SDK thread.
-        sdk::ads().runOnMainThread([self] {
-            if (GoogleAdMobController* c = self.get()) {
-                c->RequestAndLoadInterstitialAd();
-                c->RequestAndLoadRewardedAd();
-            }
+namespace {
+
+using Self = vx::Ref<GoogleAdMobController>;
+
+// An SDK handler that runs `op` on the controller, on the main thread, while
+// the controller lives. The handler holds a weak handle only: the SDK keeps
+// handlers as long as the ad, and the ad must not keep the controller.
+template <class... Args>
+auto onController(Self self, void (GoogleAdMobController::*op)()) {
+    return [self, op](Args...) {
+        vx::ads::runOnGameThread([self, op] {
+            if (GoogleAdMobController* c = self.get()) (c->*op)();
         });
+    };
+}
+
+// A handler that does nothing; subscribed where the controller ignores an event.
+template <class... Args>
+auto ignore() {
+    return [](Args...) {};
+}
+
+// The follow-up of the SDK's initialisation, called on the SDK thread: the
+// first loads run during the next engine update. Only the handle is touched here.
+void postFirstLoads(Self self) {
+    sdk::ads().runOnMainThread([self] {
+        if (GoogleAdMobController* c = self.get()) {
+            c->RequestAndLoadInterstitialAd();
+            c->RequestAndLoadRewardedAd();
+        }
     });
 }
 
+}  // namespace
+
+// ---- start-up ------------------------------------------------------------------------
+
+void GoogleAdMobController::start() {
+    if (GoogleAdMobController* first = Instance.get(); first && first != this) {
+        vx::destroy(&gameObject());
+        return;
+    }
+    Instance = this;
+    vx::Engine::current().markSurviveLoad(&gameObject());
+
+    sdk::IAdsSdk& ads = sdk::ads();
+    ads.setiOSAppPauseOnBackground(true);
+    // Load completions and ad events store handles and start timers.
+    ads.setRaiseAdEventsOnMainThread(true);
+    sdk::RequestConfiguration configuration;
+    configuration.tagForChildDirectedTreatment = sdk::TagForChildDirectedTreatment::Unspecified;
+    configuration.testDeviceIds = {sdk::RequestConfiguration::kSimulatorDeviceId, kTestDeviceId};
+    ads.setRequestConfiguration(configuration);
+    ads.initialize([self = Self(this)](const sdk::InitializationStatus&) { postFirstLoads(self); });
+}
+
+void GoogleAdMobController::HandleInitCompleteAction(const sdk::InitializationStatus& initstatus) {
+    (void)initstatus;
+    postFirstLoads(this);
+}
+
+// ---- requests -------------------------------------------------------------------------
+
 sdk::AdRequest GoogleAdMobController::CreateAdRequest() const {
-    return sdk::AdRequest::Builder().addKeyword("unity-admob-sample").build();
+    return sdk::AdRequest::Builder().addKeyword(kRequestKeyword).build();
 }
 
 void GoogleAdMobController::RequestAndLoadInterstitialAd() {
-    if (interstitialAd) interstitialAd->destroy();
-    interstitialAd.reset();
-    vx::Ref<GoogleAdMobController> self = this;
+    if (interstitialAd) {
+        interstitialAd->destroy();
+        interstitialAd.reset();
+    }
+    Self self = this;
     sdk::ads().loadInterstitial(
         InterstitialId, CreateAdRequest(),
         [self](std::shared_ptr<sdk::InterstitialAd> ad, std::optional<sdk::LoadAdError> error) {
-            GoogleAdMobController* c = self.get();
-            if (!c || error || !ad) return;
-            c->interstitialAd = ad;
-            ad->onAdFullScreenContentClosed += [self] {
-                if (GoogleAdMobController* c2 = self.get()) c2->RequestAndLoadInterstitialAd();
-            };
+            vx::ads::runOnGameThread([self, ad = std::move(ad), error] {
+                GoogleAdMobController* c = self.get();
+                if (!c || error || !ad) {
+                    if (ad) ad->destroy();  // nobody is left to show it
+                    return;
+                }
+                // Two loads in flight: the later answer replaces the earlier ad, which goes first.
+                if (c->interstitialAd && c->interstitialAd != ad) c->interstitialAd->destroy();
+                c->interstitialAd = ad;
+                c->RegisterEventHandlers(ad);
+            });
         });
 }
 
 void GoogleAdMobController::RequestAndLoadRewardedAd() {
-    if (rewardedAd) rewardedAd->destroy();
-    rewardedAd.reset();
-    vx::Ref<GoogleAdMobController> self = this;
+    if (rewardedAd) {
+        rewardedAd->destroy();
+        rewardedAd.reset();
+    }
+    Self self = this;
     sdk::ads().loadRewarded(
         RewardedId, CreateAdRequest(),
         [self](std::shared_ptr<sdk::RewardedAd> ad, std::optional<sdk::LoadAdError> error) {
-            GoogleAdMobController* c = self.get();
-            if (!c || error || !ad) return;
-            c->rewardedAd = ad;
-            auto reload = [self] {
-                if (GoogleAdMobController* c2 = self.get()) c2->RequestAndLoadRewardedAd();
-            };
-            ad->onAdFullScreenContentClosed += reload;
-            ad->onAdFullScreenContentFailed += [reload](const sdk::AdError&) { reload(); };
+            vx::ads::runOnGameThread([self, ad = std::move(ad), error] {
+                GoogleAdMobController* c = self.get();
+                if (!c || error || !ad) {
+                    if (ad) ad->destroy();
+                    return;
+                }
+                if (c->rewardedAd && c->rewardedAd != ad) c->rewardedAd->destroy();
+                c->rewardedAd = ad;
+                c->RegisterEventHandlers(ad);
+                c->RegisterReloadHandler(ad);
+            });
         });
 }
 
-void GoogleAdMobController::OnShowInterstitial() {
-    if (!interstitialReady()) return;
-    interstitialAd->show();
-    sdk::analytics().logEvent("interstitial1_shown");
+void GoogleAdMobController::Intclosed1() {
+    RequestAndLoadInterstitialAd();
+    invoke("Intbool", 1.f);
 }
 
-void GoogleAdMobController::ShowQuorinAdmobRewarded() {
-    if (rewardedReady()) {
-        vx::Ref<GoogleAdMobController> self = this;
-        rewardedAd->show([self](const sdk::Reward&) {
-            if (GoogleAdMobController* c = self.get()) c->tohfadedo();
+void GoogleAdMobController::RegisterEventHandlers(const std::shared_ptr<sdk::InterstitialAd>& ad) {
+    ad->onAdPaid += ignore<const sdk::AdValue&>();
+    ad->onAdImpressionRecorded += ignore<>();
+    ad->onAdClicked += ignore<>();
+    ad->onAdFullScreenContentOpened += ignore<>();
+    ad->onAdFullScreenContentClosed += onController<>(this, &GoogleAdMobController::Intclosed1);
+    ad->onAdFullScreenContentFailed += ignore<const sdk::AdError&>();
+}
+
+void GoogleAdMobController::scheduleIntbool() { invoke("Intbool", 1.f); }
+
+void GoogleAdMobController::RegisterEventHandlers(const std::shared_ptr<sdk::RewardedAd>& ad) {
+    ad->onAdPaid += ignore<const sdk::AdValue&>();
+    ad->onAdImpressionRecorded += ignore<>();
+    ad->onAdClicked += ignore<>();
+    ad->onAdFullScreenContentOpened += ignore<>();
+    ad->onAdFullScreenContentClosed += onController<>(this, &GoogleAdMobController::scheduleIntbool);
+    ad->onAdFullScreenContentFailed += ignore<const sdk::AdError&>();
+}
+
+void GoogleAdMobController::RegisterEventHandlers(const std::shared_ptr<sdk::RewardedInterstitialAd>& ad) {
+    ad->onAdPaid += ignore<const sdk::AdValue&>();
+    ad->onAdImpressionRecorded += ignore<>();
+    ad->onAdClicked += ignore<>();
+    ad->onAdFullScreenContentOpened += ignore<>();
+    ad->onAdFullScreenContentClosed += onController<>(this, &GoogleAdMobController::scheduleIntbool);
+    ad->onAdFullScreenContentFailed += ignore<const sdk::AdError&>();
+}
+
+void GoogleAdMobController::RegisterReloadHandler(const std::shared_ptr<sdk::RewardedAd>& ad) {
+    ad->onAdFullScreenContentClosed += onController<>(this, &GoogleAdMobController::RequestAndLoadRewardedAd);
+    ad->onAdFullScreenContentFailed +=
+        onController<const sdk::AdError&>(this, &GoogleAdMobController::RequestAndLoadRewardedAd);
+}
+
+void GoogleAdMobController::RegisterReloadHandler(const std::shared_ptr<sdk::RewardedInterstitialAd>& ad) {
+    ad->onAdFullScreenContentClosed += ignore<>();
+    ad->onAdFullScreenContentFailed += ignore<const sdk::AdError&>();
+}
+
+// ---- banners ---------------------------------------------------------------------------
+
+void GoogleAdMobController::showBanner(std::shared_ptr<sdk::BannerView>& slot, sdk::AdSize size,
+                                       sdk::AdPosition position) {
+    if (slot) slot->destroy();  // harmless when it was hidden (destroyed) before
+    slot = sdk::ads().createBanner(BannerId, size, position);
+    slot->onBannerAdLoaded += onController<>(this, &GoogleAdMobController::OnBannerAdLoaded);
+    Self self = this;
+    slot->onBannerAdLoadFailed += [self](const sdk::LoadAdError& error) {
+        vx::ads::runOnGameThread([self, error] {
+            if (GoogleAdMobController* c = self.get()) c->OnBannerAdLoadFailed(error);
         });
-        return;
-    }
-    // Second network fallback: the second network's component (QuorinAds)
-    // shows its own rewarded ad here when it has one ready and calls tohfadedo
-    // on completion. No ad anywhere: nothing happens, the flag stays set.
+    };
+    slot->loadAd(sdk::AdRequest{});
 }
 
 void GoogleAdMobController::OnShowBannerNormalTop() {
-    if (_bannerView) _bannerView->destroy();
-    _bannerView = sdk::ads().createBanner(BannerId, sdk::AdSize::banner(), sdk::AdPosition::Top);
-    _bannerView->loadAd(CreateAdRequest());
+    showBanner(_bannerView, sdk::AdSize::banner(), sdk::AdPosition::Top);
+}
+
+void GoogleAdMobController::ShowBannerAdgameplay() {
+    showBanner(_bannerView, sdk::AdSize::currentOrientationAnchoredAdaptive(sdk::AdSize::kFullWidth),
+               sdk::AdPosition::Top);
+}
+
+void GoogleAdMobController::OnShowBannerRectangleBottomLeft() {
+    showBanner(rectbannerview, sdk::AdSize::mediumRectangle(), sdk::AdPosition::BottomLeft);
 }
 
 void GoogleAdMobController::HideBannerAd() {
@@ -111,32 +250,53 @@ void GoogleAdMobController::OnHideBannerRectangleBottomLeft() {
     if (rectbannerview) rectbannerview->destroy();
 }
 
-namespace {
+void GoogleAdMobController::LoadTest() { vx::Engine::current().loadScene("MainScene 1"); }
 
-// One row of the reward dispatch: a set flag is cleared, then its grant runs on
-// the class's registered instance. A flag whose class has no live instance (its
-// scene is gone) is cleared without a grant.
-template <class Controller>
-void grant(bool& flag, void (MissionController::*op)()) {
-    if (!flag) return;
-    flag = false;
-    if (Controller* c = Controller::instance.get()) (c->*op)();
+// ---- full-screen formats ------------------------------------------------------------
+
+void GoogleAdMobController::OnShowInterstitial() {
+    if (!interstitialReady()) return;
+    interstitialAd->show();
+    sdk::analytics().logEvent("interstitial1_shown");
 }
 
-template <class Controller>
-void grantMissionRows() {
-    grant<Controller>(Controller::SkipLevelBol, &MissionController::SkipLevel);
-    grant<Controller>(Controller::isdoublereward, &MissionController::GiveDoubleReward);
-    grant<Controller>(Controller::isrevive, &MissionController::GetTimeOnReviv);
-    grant<Controller>(Controller::isHealthRevive, &MissionController::GetHealthOnRevive);
-    grant<Controller>(Controller::isPauseRevive, &MissionController::GetTimeOnPause);
+void GoogleAdMobController::DestroyInterstitialAd() {
+    if (interstitialAd) interstitialAd->destroy();
 }
 
-}  // namespace
+sdk::RewardCallback GoogleAdMobController::rewardToDispatch() {
+    return [self = Self(this)](const sdk::Reward&) {
+        vx::ads::runOnGameThread([self] {
+            if (GoogleAdMobController* c = self.get()) c->tohfadedo();
+        });
+    };
+}
 
-void GoogleAdMobController::tohfadedo() {
-    // The menus' rows (free cash, cash, level unlock) come first; their
-    // screens add them here.
-    grantMissionRows<GameManager>();
-    grantMissionRows<GameManagerNew>();
+void GoogleAdMobController::ShowQuorinAdmobRewarded() {
+    if (rewardedReady()) {
+        rewardedAd->show(rewardToDispatch());
+        return;
+    }
+    // The second network calls tohfadedo itself when its video completes.
+    if (QuorinAds* second = QuorinAds::instance.get(); second && second->isrewardedReady) {
+        second->ShowRewardedAdQuorin();
+        return;
+    }
+    // No ad anywhere: the caller's flag stays set for the next dispatch.
+}
+
+void GoogleAdMobController::ShowRewardedAd() {
+    if (rewardedReady()) rewardedAd->show(rewardToDispatch());
+}
+
+void GoogleAdMobController::ShowRewardedInterstitialAd() {
+    if (rewardedInterstitialAd && rewardedInterstitialAd->canShowAd())
+        rewardedInterstitialAd->show(rewardToDispatch());
+}
+
+void GoogleAdMobController::tohfadedo() { vx::ads::dispatchRewards(); }
+
+void GoogleAdMobController::Showopenadp2() {
+    ShowAdIfAvailable();
+    invoke("P2", 2.f);
 }

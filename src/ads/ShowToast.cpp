@@ -1,16 +1,25 @@
 #include "ads/ShowToast.h"
 
 #include "platform/engine/App.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/MainThreadQueue.h"
 #include "platform/sdk/PhoneBridge.h"
+
+namespace android = vx::sdk::android;
 
 void ShowToast::showToastMessage(const std::string& toastMsg) {
     if (vx::app().platform != "android") return;
-    vx::sdk::android::Activity* activity = vx::sdk::android::currentActivity();
-    if (!activity) return;
+    currentActivity = android::currentActivity();
+    if (!currentActivity) return;
     toastString = toastMsg;
-    // The runnable carries its own copy: a later request must not change this toast.
-    activity->runOnUiThread([activity, text = toastMsg] {
-        auto context = activity->getApplicationContext();
-        vx::sdk::android::Toast::makeText(context, text, vx::sdk::android::Toast::LENGTH_SHORT).show();
-    });
+    // The runnable carries the activity and the text of this request: a later
+    // request must not change what this toast shows.
+    currentActivity->runOnUiThread([activity = currentActivity, text = toastMsg] { showToast(*activity, text); });
+}
+
+void ShowToast::showToast(android::Activity& activity, const std::string& text) {
+    // The engine log belongs to the main thread.
+    vx::MainThreadQueue::instance().post([] { vx::log::info("Running on UI thread"); });
+    const android::Context context = activity.getApplicationContext();
+    android::Toast::makeText(context, text, android::Toast::LENGTH_SHORT).show();
 }
