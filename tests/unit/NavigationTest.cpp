@@ -217,6 +217,28 @@ TEST_F(NavFixture, AgentWithoutAMeshLogsOnceAndWaitsForOne) {
     EXPECT_EQ(countErrorsNaming("Lost Pedestrian"), 1);
 }
 
+TEST_F(NavFixture, DestinationsOffTheMeshOrOutOfReach) {
+    flatFloor();
+    nav.addWalkableBox({5.f, 1.f, 5.f}, {6.f, 2.f, 6.f});  // 2 m high: cannot be climbed
+    ASSERT_TRUE(nav.buildNow());
+    NavAgent* a = agent("walker", {-6.f, 0.f, -6.f}, 3.f);
+    // Far off the mesh: refused, the agent stays.
+    EXPECT_FALSE(a->setDestination({60.f, 0.f, 0.f}));
+    EXPECT_FALSE(a->hasPath());
+    seconds(1);
+    EXPECT_LT(flatDistance(pos(a), {-6.f, 0.f, -6.f}), 1e-3f);
+    // On the mesh but not joined to it: the agent walks as close as it can and stops.
+    EXPECT_TRUE(a->setDestination({5.f, 2.f, 5.f}));
+    ASSERT_GT(framesToArrive(a), 0);
+    // On the ground at the foot of the block (its footprint is x, z in [2, 8]).
+    const glm::vec3 p = pos(a);
+    EXPECT_NEAR(p.y, 0.f, 0.01f);
+    const float out =
+        glm::length(glm::vec2(std::max({2.f - p.x, 0.f, p.x - 8.f}), std::max({2.f - p.z, 0.f, p.z - 8.f})));
+    EXPECT_GT(out, 0.3f);
+    EXPECT_LT(out, 1.2f);
+}
+
 TEST_F(NavFixture, AgentOffTheMeshLogsAndStays) {
     flatFloor();
     ASSERT_TRUE(nav.buildNow());
@@ -233,23 +255,30 @@ TEST_F(NavFixture, AgentOffTheMeshLogsAndStays) {
 
 // The straight line from (-6, 0) to (6, 0) is blocked; the agent must go round
 // and never cross the blocked rectangle (|x| < bx, |z| < bz).
+enum class Block { Wall, LowWall, Hole };
 struct DetourCase {
     const char* name;
-    bool hole;
+    Block block;
 };
 class NavDetour : public NavFixture, public ::testing::WithParamInterface<DetourCase> {};
 
 TEST_P(NavDetour, GoesAroundAndReachesTheGoal) {
     constexpr float bx = 1.f, bz = 6.f;
-    if (GetParam().hole) {
-        // Floor pieces around a 2 x 12 hole in the middle.
-        nav.addWalkableBox({-5.5f, -0.5f, 0.f}, {9.f, 1.f, 20.f});
-        nav.addWalkableBox({5.5f, -0.5f, 0.f}, {9.f, 1.f, 20.f});
-        nav.addWalkableBox({0.f, -0.5f, 8.f}, {2.f, 1.f, 4.f});
-        nav.addWalkableBox({0.f, -0.5f, -8.f}, {2.f, 1.f, 4.f});
-    } else {
-        flatFloor();
-        nav.addObstacleBox({0.f, 1.f, 0.f}, {2.f * bx, 2.f, 2.f * bz});
+    switch (GetParam().block) {
+        case Block::Wall:
+            flatFloor();
+            nav.addObstacleBox({0.f, 1.f, 0.f}, {2.f * bx, 2.f, 2.f * bz});
+            break;
+        case Block::LowWall:  // lower than a step an agent may climb: still not walkable
+            nav.addObstacleBox({0.f, 0.15f, 0.f}, {2.f * bx, 0.3f, 2.f * bz});
+            flatFloor();
+            break;
+        case Block::Hole:  // floor pieces around a 2 x 12 hole in the middle
+            nav.addWalkableBox({-5.5f, -0.5f, 0.f}, {9.f, 1.f, 20.f});
+            nav.addWalkableBox({5.5f, -0.5f, 0.f}, {9.f, 1.f, 20.f});
+            nav.addWalkableBox({0.f, -0.5f, 8.f}, {2.f, 1.f, 4.f});
+            nav.addWalkableBox({0.f, -0.5f, -8.f}, {2.f, 1.f, 4.f});
+            break;
     }
     ASSERT_TRUE(nav.buildNow());
     const glm::vec3 from{-6.f, 0.f, 0.f}, goal{6.f, 0.f, 0.f};
@@ -269,7 +298,9 @@ TEST_P(NavDetour, GoesAroundAndReachesTheGoal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Blocks, NavDetour,
-                         ::testing::Values(DetourCase{"obstacle", false}, DetourCase{"hole", true}),
+                         ::testing::Values(DetourCase{"wall", Block::Wall},
+                                           DetourCase{"lowWall", Block::LowWall},
+                                           DetourCase{"hole", Block::Hole}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NavFixture, RaisedBoxTopIsAPlaceOfItsOwn) {

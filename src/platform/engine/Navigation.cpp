@@ -374,10 +374,14 @@ bool NavigationWorld::buildNow() {
 
     // Boxes are solid: each cell column inside one gets a single span from the
     // box's bottom to its top (rasterizing the faces would leave a hollow, walkable
-    // inside). Tops are rounded to the nearest cell.
-    for (const Box& b : scratchBoxes_)
-        if (!rasterizeBox(&ctx, *hf.p, b.toWorld, b.walkable, cosSlope, cfg.walkableClimb))
-            return fail("rasterizing boxes");
+    // inside). Tops are rounded to the nearest cell. Obstacles go last and never
+    // take on the walkable flag of a surface they stand on (Recast would merge a
+    // kerb-high obstacle into the ground as walkable).
+    for (int pass = 0; pass < 2; ++pass)
+        for (const Box& b : scratchBoxes_)
+            if (b.walkable == (pass == 0) && !rasterizeBox(&ctx, *hf.p, b.toWorld, b.walkable, cosSlope,
+                                                           pass == 0 ? cfg.walkableClimb : 0))
+                return fail("rasterizing boxes");
 
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *hf.p);
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf.p);
