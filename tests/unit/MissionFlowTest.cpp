@@ -1,0 +1,184 @@
+// Mission play inside a real gameplay scene where a unit is clearer than a
+// script: the clock's rounding, the reward dispatch through the simulated ads
+// SDK (and a grant whose scene is gone), wave copies frame by frame, and the
+// level-12 path stop.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ads/GoogleAdMobController.h"
+#include "menus/LevelSelection.h"
+#include "mission/GameManager.h"
+#include "mission/GameManagerNew.h"
+#include "mission/LevelHandler.h"
+#include "mission/Wavespawner.h"
+#include "platform/engine/App.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/PathMover.h"
+#include "platform/engine/Time.h"
+#include "platform/fps/HitZone.h"
+#include "platform/sdk/Simulators.h"
+#include "scenes/GameRuntime.h"
+
+using namespace vx;
+
+namespace {
+
+TEST(MissionClock, MinutesAndSecondsRoundHalvesToEven) {
+    struct Case {
+        float timer, minutes, seconds;
+    };
+    const Case cases[] = {{75.f, 1.f, 15.f}, {119.6f, 1.f, 60.f}, {9.4f, 0.f, 9.f}, {0.5f, 0.f, 0.f},
+                          {0.6f, 0.f, 1.f},  {2.5f, 0.f, 2.f},    {3.5f, 0.f, 4.f}, {600.f, 10.f, 0.f},
+                          {59.5f, 0.f, 60.f}, {60.f, 1.f, 0.f}};
+    for (const Case& c : cases) {
+        float m = -1.f, s = -1.f;
+        LevelHandler::clockFields(c.timer, m, s);
+        EXPECT_EQ(m, c.minutes) << c.timer;
+        EXPECT_EQ(s, c.seconds) << c.timer;
+    }
+}
+
+class MissionScene : public ::testing::Test {
+protected:
+    void SetUp() override {
+        log::setEcho(false);
+        RuntimeOptions o;
+        o.memoryStore = true;
+        rt_ = std::make_unique<GameRuntime>(o);
+    }
+    void TearDown() override {
+        rt_.reset();
+        GameManager::isrevive = GameManager::isHealthRevive = GameManager::isPauseRevive = false;
+        GameManagerNew::isrevive = GameManagerNew::isHealthRevive = GameManagerNew::isPauseRevive = false;
+        log::setEcho(true);
+    }
+    void load(const char* scene, int level) {
+        LevelSelection::LoadLevel = level;
+        std::string error;
+        ASSERT_TRUE(rt_->loadScene(scene, error)) << error;
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) rt_->frame();
+    }
+    // The boot scene's ad controller, made by hand; it survives loads.
+    GoogleAdMobController& startAds(bool expectRewarded = true) {
+        GameObject* g = rt_->engine().createObject("Ads");
+        auto* ads = g->addComponent<GoogleAdMobController>();
+        waitForRewarded(*ads, expectRewarded);
+        return *ads;
+    }
+    void waitForRewarded(GoogleAdMobController& ads, bool expectRewarded = true) {
+        for (int i = 0; i < 30 && !(ads.rewardedReady() && ads.interstitialReady()); ++i) frames(1);
+        EXPECT_EQ(ads.rewardedReady(), expectRewarded);
+    }
+    GameObject* object(const char* name) { return rt_->engine().findAny(name); }
+
+    std::unique_ptr<GameRuntime> rt_;
+};
+
+TEST_F(MissionScene, TimeReviveGoesThroughTheRewardedAd) {
+    load("VantoraxGameplay", 9);
+    startAds();
+    GameManager& gm = *GameManager::instance;
+    gm.StartboolFunc();
+    LevelHandler::instance->timer = 0.f;
+    frames(1);
+    ASSERT_TRUE(gm.TimeReviePanel->activeSelf());
+    gm.OnTimeRevive();
+    frames(3);
+    EXPECT_FALSE(GameManager::isrevive);
+    EXPECT_FALSE(gm.TimeReviePanel->activeSelf());
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1.f);
+    EXPECT_NEAR(LevelHandler::instance->timer, 120.f, 0.1f);
+    EXPECT_EQ(sdk::toastLog(), std::vector<std::string>{"Extra Time Added"});
+    EXPECT_EQ(sdk::analyticsCount("time_revive"), 1);
+}
+
+TEST_F(MissionScene, OfferWithoutAdKeepsItsFlagUntilTheNextReward) {
+    std::string error;
+    ASSERT_TRUE(sdk::setSetting("primary.fill.rewarded", "false", error)) << error;
+    load("VantoraxGameplay", 9);
+    GoogleAdMobController& ads = startAds(false);
+    GameManager& gm = *GameManager::instance;
+    gm.ShowRevivePanel();
+    gm.OnTimeRevive();
+    frames(3);
+    EXPECT_TRUE(GameManager::isrevive);
+    EXPECT_TRUE(gm.TimeReviePanel->activeSelf());
+    EXPECT_TRUE(sdk::toastLog().empty());
+
+    // Ads come back: the health revive's reward grants the time revive too, time first.
+    ASSERT_TRUE(sdk::setSetting("primary.fill.rewarded", "true", error)) << error;
+    ads.RequestAndLoadRewardedAd();
+    waitForRewarded(ads);
+    gm.OnHealthReviveRV();
+    frames(3);
+    EXPECT_FALSE(GameManager::isrevive);
+    EXPECT_FALSE(GameManager::isHealthRevive);
+    EXPECT_EQ(sdk::toastLog(), (std::vector<std::string>{"Extra Time Added", "Health Revive"}));
+}
+
+TEST_F(MissionScene, GrantForAControllerWhoseSceneIsGoneIsClearedAndSkipped) {
+    load("VantoraxGameplay", 9);
+    GoogleAdMobController& ads = startAds();
+    // A death offer whose ad never showed leaves its flag set; then the player leaves.
+    GameManager::isHealthRevive = true;
+    load("Vize Vari", 9);
+    frames(1);
+    ASSERT_FALSE(GameManager::instance);
+    GameManagerNew& gm2 = *GameManagerNew::instance;
+    gm2.DoubleRewardRV();
+    frames(3);
+    EXPECT_FALSE(GameManager::isHealthRevive);
+    EXPECT_FALSE(GameManagerNew::isdoublereward);
+    // Only the live controller's grant ran.
+    EXPECT_EQ(sdk::toastLog(), std::vector<std::string>{"Reward Doubled"});
+    EXPECT_EQ(sdk::analyticsCount("onhealth_revive"), 0);
+    EXPECT_EQ(sdk::analyticsCount("reward_doubled_n"), 1);
+    EXPECT_TRUE(ads.gameObject().activeInHierarchy());
+}
+
+// Copies of the one wave of 3 at rate 2 appear 30 frames apart (0.5 s at 60 fps),
+// the first about 5 s after the start; the survivor check begins 30 frames after the last.
+TEST_F(MissionScene, WaveCopiesAppearOnTheirFrames) {
+    load("VantoraxGameplay", 10);
+    Wavespawner& spawner = *Wavespawner::instance;
+    spawner.waves.resize(1);
+    spawner.waves[0].count = 3;
+    spawner.waves[0].rate = 2.f;
+    auto copies = [&] {
+        int n = 0;
+        for (GameObject* g : rt_->engine().objects())
+            if (g && !g->isTemplate() && !g->isDestroyed() && g->name() == "WaveSoldier1") ++n;
+        return n;
+    };
+    std::vector<long long> appeared;
+    long long waitingFrom = -1;
+    for (int f = 2; f <= 420 && waitingFrom < 0; ++f) {
+        const int before = copies();
+        frames(1);
+        if (copies() > before) appeared.push_back(f);
+        if (spawner.currentState() == Wavespawner::SpawnState::waiting) waitingFrom = f;
+    }
+    ASSERT_EQ(appeared.size(), 3u);
+    EXPECT_GE(appeared[0], 300);
+    EXPECT_LE(appeared[0], 302);
+    EXPECT_EQ(appeared[1] - appeared[0], 30);
+    EXPECT_EQ(appeared[2] - appeared[1], 30);
+    EXPECT_EQ(waitingFrom - appeared[2], 30);
+}
+
+TEST_F(MissionScene, HitsOnLevel12StopAPathFollowerInModeOneOnly) {
+    for (const char* scene : {"VantoraxGameplay", "Vize Vari"}) {
+        load(scene, 12);
+        GameObject* enemy = object("Enemy12_3");
+        ASSERT_TRUE(enemy);
+        auto* mover = enemy->addComponent<PathMover>();
+        object("Enemy12_3_Body")->getComponent<fps::HitZone>()->ApplyDamage(10.f, {}, {}, nullptr, true);
+        EXPECT_EQ(mover->stopped, std::string(scene) == "VantoraxGameplay") << scene;
+    }
+}
+
+}  // namespace
