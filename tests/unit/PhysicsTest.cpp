@@ -508,6 +508,21 @@ TEST_F(PhysicsFixture, TwoTriggersReportEachOtherOnlyWithABody) {
     EXPECT_EQ(g_entries, expect);
 }
 
+TEST_F(PhysicsFixture, TriggerIgnoresTheBodyItMovesWith) {
+    // A projectile: solid body on the root, trigger on a child, both overlapping.
+    GameObject* root = object("projectile", {0, 0, 0});
+    root->addComponent<BoxCollider>();
+    root->addComponent<RigidBody>()->useGravity = false;
+    GameObject* child = object("sensor", {0, 0, 0.2f}, root);
+    auto* s = child->addComponent<SphereCollider>();
+    s->isTrigger = true;
+    child->addComponent<PhysProbe>();
+    box("target", {0, 0, 0.5f})->gameObject().addComponent<PhysProbe>();
+    frames(3);
+    const std::vector<std::string> expect{"sensor <- target", "target <- sensor"};
+    EXPECT_EQ(g_entries, expect);
+}
+
 TEST_F(PhysicsFixture, TriggerDispatchSurvivesDestroysInCallbacks) {
     // Several bodies enter one volume on the same step; the volume's probe
     // destroys each visitor (deferred and immediate), the later entries must

@@ -81,17 +81,19 @@ bool PhysicsWorld::Impl::pairAllowed(const ColliderEntry& trigger, const Owner& 
                                      const ColliderEntry* otherCollider) const {
     if (&other == &trigger || !other.queryable) return false;
     const GameObject& tg = trigger.collider->gameObject();
+    // Colliders that move with the trigger (same object or same body) are part of it.
+    const RigidBody* ownBody = trigger.collider->attachedRigidbody();
     if (otherCollider) {
         const GameObject& og = otherCollider->collider->gameObject();
         if (&og == &tg || og.isDestroyed()) return false;
-        if (otherCollider->trigger && !trigger.collider->attachedRigidbody() &&
-            !otherCollider->collider->attachedRigidbody())
-            return false;
+        const RigidBody* otherBody = otherCollider->collider->attachedRigidbody();
+        if (ownBody && otherBody == ownBody) return false;
+        if (otherCollider->trigger && !ownBody && !otherBody) return false;
         return !ignored(*trigger.collider, *otherCollider->collider);
     }
     const auto& b = static_cast<const BodyEntry&>(other);
     const GameObject& bg = b.rb->gameObject();
-    return &bg != &tg && !bg.isDestroyed();
+    return &bg != &tg && b.rb != ownBody && !bg.isDestroyed();
 }
 
 void PhysicsWorld::Impl::step(float dt) {
