@@ -225,8 +225,12 @@ void BM_SphereCast(benchmark::State& state) {
 // The once-per-frame check of 5,000 unmoved static colliders.
 void BM_SyncStaticLevel(benchmark::State& state) {
     Scene& s = scene();
+    s.world->syncTransforms();
+    const long long before = g_allocs.load();
     for (auto _ : state) s.world->syncTransforms();
     state.SetItemsProcessed(state.iterations() * kBoxes);
+    state.counters["allocs_per_sync"] =
+        static_cast<double>(g_allocs.load() - before) / static_cast<double>(state.iterations());
 }
 
 // A fixed step with the static level, 50 falling bodies and one trigger.
@@ -248,8 +252,12 @@ void BM_FixedStep(benchmark::State& state) {
         c->size = {40, 5, 40};
         c->isTrigger = true;
     }
+    for (int i = 0; i < 20; ++i) s.world->fixedStep(0.02f);  // warm: pairs, pools, trigger lists
+    const long long before = g_allocs.load();
     for (auto _ : state) s.world->fixedStep(0.02f);
     state.SetItemsProcessed(state.iterations());
+    state.counters["allocs_per_step"] =
+        static_cast<double>(g_allocs.load() - before) / static_cast<double>(state.iterations());
 }
 
 BENCHMARK(BM_RaycastBullet);
