@@ -37,7 +37,8 @@ public:
     bool isTemplate() const { return template_; }
     // Kept across scene loads (only meaningful on a root object).
     bool survivesLoad() const { return survivesLoad_; }
-    // True once destroy() has been applied or scheduled with zero delay.
+    // True once a destroy has been applied (the end of the frame that asked for it,
+    // or its delay); until then the object takes part as usual.
     bool isDestroyed() const { return destroyed_; }
 
     template <class T>
