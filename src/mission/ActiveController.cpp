@@ -10,16 +10,22 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 
-bool isMode2Scene() { return vx::activeSceneName() == kMode2Scene; }
+bool isMode2Scene() {
+    return vx::activeSceneName() == kMode2Scene;
+}
 
 MissionController* activeMissionController() {
     if (isMode2Scene()) return GameManagerNew::instance.get();
     return GameManager::instance.get();
 }
 
-MissionController* mode1Controller() { return GameManager::instance.get(); }
+MissionController* mode1Controller() {
+    return GameManager::instance.get();
+}
 
-int currentLevel() { return LevelSelection::LoadLevel; }
+int currentLevel() {
+    return LevelSelection::LoadLevel;
+}
 
 void clampCurrentLevel() {
     const int level = LevelSelection::LoadLevel;

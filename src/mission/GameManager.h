@@ -8,10 +8,10 @@ class GameManager final : public MissionController {
 public:
     // The controller of the loaded mode-1 scene; set when it starts, never cleared.
     static inline vx::Ref<GameManager> instance;
-    static inline bool LevelChecked = false;    // set by SkipLevel; the main menu reads it
-    static inline bool SkipLevelBol = false;    // reward flags, read by the reward dispatch
+    static inline bool LevelChecked = false;  // set by SkipLevel; the main menu reads it
+    static inline bool SkipLevelBol = false;  // reward flags, read by the reward dispatch
     static inline bool isdoublereward = false;
-    static inline bool once = false;            // unused
+    static inline bool once = false;  // unused
     static inline bool isrevive = false;
     static inline bool isHealthRevive = false;
     static inline bool isPauseRevive = false;

@@ -15,10 +15,9 @@ VX_REFLECT(GameManagerNew) {
     VX_OP(RunAnimationOnped);
 }
 
-void GameManagerNew::RunAnimationOnped(bool istalking, bool iswalking, bool isfastruning,
-                                       bool isphonetalking, bool isRifleRun, bool ishandscrouch,
-                                       bool isbikerider, bool ishandsup, bool isriflecrouch,
-                                       bool istypingpar, bool ispraying, bool isruning) {
+void GameManagerNew::RunAnimationOnped(bool istalking, bool iswalking, bool isfastruning, bool isphonetalking,
+                                       bool isRifleRun, bool ishandscrouch, bool isbikerider, bool ishandsup,
+                                       bool isriflecrouch, bool istypingpar, bool ispraying, bool isruning) {
     PedestrianFlags f;
     f.istalking = istalking;
     f.iswalking = iswalking;

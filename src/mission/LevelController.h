@@ -28,10 +28,10 @@ public:
     bool NotWalking = false, IdelShooting = false, IsBikeRider = false, WalkableShooting = false,
          IsRifleWalk = false, IsRifleCrouchPose = false, IsRuning = false, IsWalking = false,
          IspistolShoot = false, IsshootOnce = false, IsTakecovershoot = false, IsRifleBurstLong = false,
-         FemaleIdel = false, IsRifleRun = false, FearRun = false, IsSittingTalking = false,
-         IsTalking = false, IsPhoneTalking = false, IsHandCrouch = false, IsWeaponFire = false,
-         Ispraying = false, IsHandsUp = false, desNotRequire = false, walinkingFuc = false,
-         IsTyping = false, IsPrying = false, IsFastRunning = false, ISRifleCrouchNewPose = false;
+         FemaleIdel = false, IsRifleRun = false, FearRun = false, IsSittingTalking = false, IsTalking = false,
+         IsPhoneTalking = false, IsHandCrouch = false, IsWeaponFire = false, Ispraying = false,
+         IsHandsUp = false, desNotRequire = false, walinkingFuc = false, IsTyping = false, IsPrying = false,
+         IsFastRunning = false, ISRifleCrouchNewPose = false;
 
     void start() override;
     // Switches on the animator bool of every flag that is set; never switches one off.

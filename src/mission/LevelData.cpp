@@ -16,7 +16,9 @@ VX_REFLECT(LevelData) {
     VX_OP(LevelFailedNow);
 }
 
-void LevelData::start() { instance = this; }
+void LevelData::start() {
+    instance = this;
+}
 
 void LevelData::LevelFailedNow() {
     if (MissionController* c = mode1Controller()) c->Onlevelfail();

@@ -25,7 +25,9 @@ VX_REFLECT(LevelHandler) {
     VX_OP(LevelFailedNow);
 }
 
-void LevelHandler::onEnable() { instance = this; }
+void LevelHandler::onEnable() {
+    instance = this;
+}
 
 void LevelHandler::start() {
     instance = this;

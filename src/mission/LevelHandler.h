@@ -16,9 +16,9 @@ public:
     // The handler of the current level (the last one activated or started).
     static inline vx::Ref<LevelHandler> instance;
 
-    int EnemyKill = 0;      // kills needed
-    int HitHeliTarget = 0;  // helicopter hits needed, on helicopter levels
-    int WinScore = 0;       // cash paid on completion
+    int EnemyKill = 0;                                    // kills needed
+    int HitHeliTarget = 0;                                // helicopter hits needed, on helicopter levels
+    int WinScore = 0;                                     // cash paid on completion
     std::vector<vx::Ref<vx::fps::NpcBrain>> AttackingAI;  // unused
     vx::Ref<vx::GameObject> ObjectiveCamera;
     // True once the level is complete; stops the clock.

@@ -7,9 +7,13 @@
 
 VX_REFLECT(ObjecTriggerFailed) {}
 
-VX_REFLECT(AnumationOff) { VX_FIELD(wheel); }
+VX_REFLECT(AnumationOff) {
+    VX_FIELD(wheel);
+}
 
-VX_REFLECT(EdgeClimbTriggerActivate) { VX_FIELD(triggerToActivate); }
+VX_REFLECT(EdgeClimbTriggerActivate) {
+    VX_FIELD(triggerToActivate);
+}
 
 void ObjecTriggerFailed::onTriggerEnter(vx::Collider& other) {
     const std::string& tag = other.gameObject().tag;

@@ -35,11 +35,19 @@ constexpr float kFullHealth = 500.f;
 constexpr float kRevivedHealth = 200.f;
 constexpr float kExtraTime = 120.f;
 
-GoogleAdMobController* ads() { return GoogleAdMobController::Instance.get(); }
-SoundManager* sounds() { return SoundManager::instance.get(); }
-LevelHandler* handler() { return LevelHandler::instance.get(); }
+GoogleAdMobController* ads() {
+    return GoogleAdMobController::Instance.get();
+}
+SoundManager* sounds() {
+    return SoundManager::instance.get();
+}
+LevelHandler* handler() {
+    return LevelHandler::instance.get();
+}
 
-void logEvent(std::string_view name) { vx::sdk::analytics().logEvent(name); }
+void logEvent(std::string_view name) {
+    vx::sdk::analytics().logEvent(name);
+}
 
 // The entry of a per-level list for the current level, or null.
 template <class List>
@@ -107,7 +115,9 @@ void MissionController::LevelDescriptionFun() {
     if (auto* d = levelEntry(levelDescriptionTxt)) setActive(*d, true);
 }
 
-void MissionController::ShowLevelTxtFun() { mission::setNumber(getLevelNumber, currentLevel()); }
+void MissionController::ShowLevelTxtFun() {
+    mission::setNumber(getLevelNumber, currentLevel());
+}
 
 void MissionController::levelNewDescriptionFun() {
     // Walks the strings without showing them, as the level screens always did.
@@ -115,9 +125,13 @@ void MissionController::levelNewDescriptionFun() {
     }
 }
 
-void MissionController::StartBtnFun() { setActive(ObjectiveStartBtn, true); }
+void MissionController::StartBtnFun() {
+    setActive(ObjectiveStartBtn, true);
+}
 
-void MissionController::Objectiveashow() { vx::Time::setTimeScale(0.f); }
+void MissionController::Objectiveashow() {
+    vx::Time::setTimeScale(0.f);
+}
 
 void MissionController::ObjectiveCameraoff() {
     vx::Time::setTimeScale(1.f);
@@ -125,17 +139,25 @@ void MissionController::ObjectiveCameraoff() {
     setActive(Gameplaycanves, true);
 }
 
-void MissionController::StartboolFunc() { levelstart = true; }
+void MissionController::StartboolFunc() {
+    levelstart = true;
+}
 
 void MissionController::levelSartSoundFun() {
     if (SoundManager* s = sounds()) s->LevelStartSoundPlay();
 }
 
-void MissionController::KillEnemyShown() { mission::setNumber(NumEnemyKill, EnemyKillcount); }
+void MissionController::KillEnemyShown() {
+    mission::setNumber(NumEnemyKill, EnemyKillcount);
+}
 
-void MissionController::TargetHeliFun() { mission::setNumber(NumEnemyKill, TargetHeli); }
+void MissionController::TargetHeliFun() {
+    mission::setNumber(NumEnemyKill, TargetHeli);
+}
 
-void MissionController::TotalKillOnHeadFun() { mission::setNumber(HeadShotCount, EnemyKillOnHead); }
+void MissionController::TotalKillOnHeadFun() {
+    mission::setNumber(HeadShotCount, EnemyKillOnHead);
+}
 
 void MissionController::HeadShotAnimFunc() {
     setActive(HeadshotAnim, false);
@@ -143,14 +165,18 @@ void MissionController::HeadShotAnimFunc() {
     invoke("CancleHeadShow", 2.f);
 }
 
-void MissionController::CancleHeadShow() { setActive(HeadshotAnim, false); }
+void MissionController::CancleHeadShow() {
+    setActive(HeadshotAnim, false);
+}
 
 void MissionController::ShowKillAnimFun() {
     setActive(KillCityzenAnim, true);
     invoke("ShowKillAnimFunOff", 2.f);
 }
 
-void MissionController::ShowKillAnimFunOff() { setActive(KillCityzenAnim, false); }
+void MissionController::ShowKillAnimFunOff() {
+    setActive(KillCityzenAnim, false);
+}
 
 void MissionController::HeliBlast(vx::Transform* pos) {
     if (HeliBlastPrefab && pos) vx::instantiate(*HeliBlastPrefab, pos->position(), pos->rotation());
@@ -242,17 +268,22 @@ void MissionController::Onlevelcomplete() {
 void MissionController::UnlockLevel() {
     const int progress = vx::prefs().getInt(mode_->progressKey);
     const int level = currentLevel();
-    if (level != keys::kLevelCount && level == progress + 1) vx::prefs().setInt(mode_->progressKey, progress + 1);
+    if (level != keys::kLevelCount && level == progress + 1)
+        vx::prefs().setInt(mode_->progressKey, progress + 1);
 }
 
-void MissionController::StopTSLevelCom() { vx::Time::setTimeScale(0.f); }
+void MissionController::StopTSLevelCom() {
+    vx::Time::setTimeScale(0.f);
+}
 
 void MissionController::VictoryEffectFun() {
     setActive(TouchControlsRoot, false);
     setActive(FPSCanvas, false);
 }
 
-void MissionController::VictoryEffectFunOff() { setActive(VictoryEffectCnv, false); }
+void MissionController::VictoryEffectFunOff() {
+    setActive(VictoryEffectCnv, false);
+}
 
 void MissionController::NextMission() {
     vx::Time::setTimeScale(1.f);
@@ -269,8 +300,10 @@ void MissionController::OnNext() {
     if (LevelSelection::LoadLevel < keys::kLevelCount) {
         LevelSelection::LoadLevel += 1;
         LevelLoaded();
-        if (mode_->blockingNextLoad) vx::Engine::current().loadScene(kMode2Scene);
-        else startLevelLoad(kMode1Scene);
+        if (mode_->blockingNextLoad)
+            vx::Engine::current().loadScene(kMode2Scene);
+        else
+            startLevelLoad(kMode1Scene);
     }
 }
 
@@ -295,7 +328,9 @@ void MissionController::Onlevelfail() {
     logLevelEvent(mode_->events.fail);
 }
 
-void MissionController::LevelFailedNow() { Onlevelfail(); }
+void MissionController::LevelFailedNow() {
+    Onlevelfail();
+}
 
 void MissionController::LevelFailedHealth() {
     Onlevelfail();

@@ -41,7 +41,7 @@ public:
         std::vector<vx::Ref<vx::GameObject>> people;
     };
 
-    std::vector<vx::Ref<vx::GameObject>> LevelToActive;       // index = level - 1
+    std::vector<vx::Ref<vx::GameObject>> LevelToActive;        // index = level - 1
     std::vector<vx::Ref<vx::GameObject>> levelDescriptionTxt;  // index = level - 1
     std::vector<std::string> LevelNewDescriotion;
     float PlayerHealth = 500.f;
@@ -84,7 +84,8 @@ public:
     std::vector<Pedistrians> peopletorun;  // index = level - 1
 
     // The store page the rate button opens.
-    static constexpr const char* kStorePage = "https://play.google.com/store/apps/details?id=com.vantorax.sniper";
+    static constexpr const char* kStorePage =
+        "https://play.google.com/store/apps/details?id=com.vantorax.sniper";
 
     const MissionMode& mode() const { return *mode_; }
     const MissionStatics& statics() const { return statics_; }

@@ -31,7 +31,9 @@ inline constexpr std::string_view Music = "Music";
 // "LockedGun" followed by the gun index in decimal (indices 0..4 are created):
 // 1 once that gun was bought.
 inline constexpr std::string_view LockedGunPrefix = "LockedGun";
-inline std::string LockedGun(int gunIndex) { return std::string(LockedGunPrefix) + std::to_string(gunIndex); }
+inline std::string LockedGun(int gunIndex) {
+    return std::string(LockedGunPrefix) + std::to_string(gunIndex);
+}
 
 // Highest level of either mode.
 inline constexpr int kLevelCount = 30;

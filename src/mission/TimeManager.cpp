@@ -11,7 +11,9 @@ VX_REFLECT(TimeManager) {
     VX_OP(DoSlowmotion);
 }
 
-VX_REFLECT(TimeScaleZero) { VX_OP(Objectiveashow); }
+VX_REFLECT(TimeScaleZero) {
+    VX_OP(Objectiveashow);
+}
 
 void TimeManager::DoSlowmotion() {
     vx::Time::setTimeScale(slowdownFactor);
@@ -23,4 +25,6 @@ void TimeManager::update() {
     vx::Time::setTimeScale(std::clamp(scale, 0.f, 1.f));
 }
 
-void TimeScaleZero::Objectiveashow() { vx::Time::setTimeScale(0.f); }
+void TimeScaleZero::Objectiveashow() {
+    vx::Time::setTimeScale(0.f);
+}

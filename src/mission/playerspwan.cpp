@@ -18,7 +18,9 @@ vx::Transform* playerspwan::levelPoint() const {
     return spwanpoint[static_cast<std::size_t>(i)].get();
 }
 
-void playerspwan::onEnable() { PlayerSpwanRotation(); }
+void playerspwan::onEnable() {
+    PlayerSpwanRotation();
+}
 
 void playerspwan::start() {
     if (vx::GameObject* p = vx::findObject("FPS Player")) player = &p->transform();

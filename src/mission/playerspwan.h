@@ -10,7 +10,7 @@
 class playerspwan final : public vx::Component {
     VX_COMPONENT(playerspwan)
 public:
-    vx::Ref<vx::Transform> player;               // found at start: the object "FPS Player"
+    vx::Ref<vx::Transform> player;                   // found at start: the object "FPS Player"
     std::vector<vx::Ref<vx::Transform>> spwanpoint;  // index = level - 1
     vx::Ref<vx::Transform> MainCamera;
 

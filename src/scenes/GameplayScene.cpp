@@ -59,7 +59,8 @@ void buildHud(MissionController& gm, const Ui& ui, Ref<Text>& clockMin, Ref<Text
     gm.Gameplaycanves = hud;
 
     GameObject* health = makePanel(hud, "HealthBar", anchor::TopLeft, {24.f, -24.f}, {320.f, 26.f});
-    Image* bar = makeImage(health, "PlayerH", anchor::Center, {0.f, 0.f}, {312.f, 18.f}, palette::Good, "bar");
+    Image* bar =
+        makeImage(health, "PlayerH", anchor::Center, {0.f, 0.f}, {312.f, 18.f}, palette::Good, "bar");
     bar->fillMethod = FillMethod::Horizontal;
     bar->raycastTarget = false;
     gm.PlayerH = bar;
@@ -89,8 +90,8 @@ void buildHud(MissionController& gm, const Ui& ui, Ref<Text>& clockMin, Ref<Text
                      TextAlignment::MiddleLeft);
     clockMin->bold = clockSec->bold = true;
 
-    GameObject* level = makePanel(hud, "LevelPanel", anchor::TopCenter, {0.f, -80.f}, {140.f, 30.f},
-                                  palette::Shade);
+    GameObject* level =
+        makePanel(hud, "LevelPanel", anchor::TopCenter, {0.f, -80.f}, {140.f, 30.f}, palette::Shade);
     label(level, "LevelLabel", "LEVEL", anchor::MiddleLeft, {10.f, 0.f}, {70.f, 28.f}, 18,
           TextAlignment::MiddleLeft, palette::Accent);
     gm.LevelNum = label(level, "LevelNum", "1", anchor::MiddleLeft, {84.f, 0.f}, {46.f, 28.f}, 20,
@@ -122,8 +123,8 @@ void buildFpsAndTouch(MissionController& gm) {
                vec4(1.f, 1.f, 1.f, 0.6f));
     makeButton(touch, "ReloadButton", "R", anchor::BottomRight, {-90.f, 310.f}, {96.f, 96.f}, {},
                vec4(1.f, 1.f, 1.f, 0.6f));
-    makeImage(touch, "MoveStick", anchor::BottomLeft, {60.f, 60.f}, {200.f, 200.f}, vec4(1.f, 1.f, 1.f, 0.25f),
-              "circle")
+    makeImage(touch, "MoveStick", anchor::BottomLeft, {60.f, 60.f}, {200.f, 200.f},
+              vec4(1.f, 1.f, 1.f, 0.25f), "circle")
         ->raycastTarget = false;
 }
 
@@ -139,12 +140,13 @@ GameObject* banner(GameObject* parent, std::string name, std::string text, vec2 
 
 void buildBanners(MissionController& gm) {
     GameObject* canvas = makeCanvas("BannerCanvas", 3);
-    gm.HeadshotAnim = banner(canvas, "HeadshotAnim", "HEADSHOT!", {0.f, -150.f}, {420.f, 76.f}, palette::Accent);
+    gm.HeadshotAnim =
+        banner(canvas, "HeadshotAnim", "HEADSHOT!", {0.f, -150.f}, {420.f, 76.f}, palette::Accent);
     gm.HeadshotAnim->addComponent<Animator>();
-    gm.KillCityzenAnim = banner(canvas, "KillCityzenAnim", "CIVILIAN DOWN! MISSION COMPROMISED", {0.f, -240.f},
-                                {760.f, 76.f}, palette::Bad);
-    gm.bulletLeftPanel = banner(canvas, "bulletLeftPanel", "OUT OF AMMO", {0.f, -330.f}, {460.f, 76.f},
-                                palette::Bad);
+    gm.KillCityzenAnim = banner(canvas, "KillCityzenAnim", "CIVILIAN DOWN! MISSION COMPROMISED",
+                                {0.f, -240.f}, {760.f, 76.f}, palette::Bad);
+    gm.bulletLeftPanel =
+        banner(canvas, "bulletLeftPanel", "OUT OF AMMO", {0.f, -330.f}, {460.f, 76.f}, palette::Bad);
     gm.VictoryEffectCnv = banner(canvas, "VictoryEffectCnv", "MISSION ACCOMPLISHED", {0.f, -300.f},
                                  {700.f, 96.f}, palette::Good);
 }
@@ -152,8 +154,8 @@ void buildBanners(MissionController& gm) {
 GameObject* modal(GameObject* canvas, std::string name, std::string title, vec4 titleColor, vec2 size,
                   GameObject** box) {
     GameObject* g = makeModal(canvas, name, size, box);
-    Text* t = label(*box, name + "Title", std::move(title), anchor::TopCenter, {0.f, -24.f}, {size.x - 40.f, 60.f},
-                    40, TextAlignment::MiddleCenter, titleColor);
+    Text* t = label(*box, name + "Title", std::move(title), anchor::TopCenter, {0.f, -24.f},
+                    {size.x - 40.f, 60.f}, 40, TextAlignment::MiddleCenter, titleColor);
     t->bold = true;
     g->setActive(false);
     return g;
@@ -164,22 +166,23 @@ void buildPanels(MissionController& gm, const Ui& ui) {
     GameObject* box = nullptr;
     const vec2 wide{240.f, 64.f}, small{170.f, 58.f};
 
-    gm.LevelComplete = modal(canvas, "LevelComplete", "MISSION COMPLETE", palette::Good, {640.f, 470.f}, &box);
+    gm.LevelComplete =
+        modal(canvas, "LevelComplete", "MISSION COMPLETE", palette::Good, {640.f, 470.f}, &box);
     label(box, "RewardLabel", "REWARD", anchor::TopCenter, {-120.f, -110.f}, {200.f, 36.f}, 22,
           TextAlignment::MiddleCenter, palette::Accent);
     gm.Cashtext = label(box, "Cashtext", "0", anchor::TopCenter, {-120.f, -155.f}, {220.f, 56.f}, 44);
     label(box, "TargetsLabel", "TARGETS", anchor::TopCenter, {120.f, -110.f}, {200.f, 36.f}, 22,
           TextAlignment::MiddleCenter, palette::Accent);
-    gm.TotalEnemyKillCOmp = label(box, "TotalEnemyKillCOmp", "0", anchor::TopCenter, {120.f, -155.f},
-                                  {220.f, 56.f}, 44);
+    gm.TotalEnemyKillCOmp =
+        label(box, "TotalEnemyKillCOmp", "0", anchor::TopCenter, {120.f, -155.f}, {220.f, 56.f}, 44);
     gm.doubleRbutton = &makeButton(box, "doubleRbutton", "WATCH AD: x2 REWARD", anchor::Center, {0.f, -30.f},
                                    {400.f, 66.f}, {ui.op("DoubleRewardRV")}, palette::Good)
                             ->gameObject();
-    gm.doubleRtext = &label(box, "doubleRtext", "Double your cash reward", anchor::Center, {0.f, -80.f},
-                            {400.f, 30.f}, 18)
-                          ->gameObject();
-    makeButton(box, "CompleteMenuButton", "MENU", anchor::BottomCenter, {-200.f, 40.f}, small, {ui.op("MainMenu")},
-               palette::PanelLight);
+    gm.doubleRtext =
+        &label(box, "doubleRtext", "Double your cash reward", anchor::Center, {0.f, -80.f}, {400.f, 30.f}, 18)
+             ->gameObject();
+    makeButton(box, "CompleteMenuButton", "MENU", anchor::BottomCenter, {-200.f, 40.f}, small,
+               {ui.op("MainMenu")}, palette::PanelLight);
     makeButton(box, "CompleteRestartButton", "RETRY", anchor::BottomCenter, {0.f, 40.f}, small,
                {ui.op("Restart")}, palette::PanelLight);
     makeButton(box, "NextButton", "NEXT", anchor::BottomCenter, {200.f, 40.f}, small, {ui.op("NextMission")});
@@ -187,8 +190,8 @@ void buildPanels(MissionController& gm, const Ui& ui) {
     gm.LevelFailed = modal(canvas, "LevelFailed", "MISSION FAILED", palette::Bad, {600.f, 400.f}, &box);
     makeButton(box, "SkipButton", "WATCH AD: SKIP LEVEL", anchor::Center, {0.f, 20.f}, {400.f, 66.f},
                {ui.op("SkipLevelRV")}, palette::Good);
-    makeButton(box, "FailedMenuButton", "MENU", anchor::BottomCenter, {-110.f, 40.f}, small, {ui.op("MainMenu")},
-               palette::PanelLight);
+    makeButton(box, "FailedMenuButton", "MENU", anchor::BottomCenter, {-110.f, 40.f}, small,
+               {ui.op("MainMenu")}, palette::PanelLight);
     makeButton(box, "FailedRestartButton", "RETRY", anchor::BottomCenter, {110.f, 40.f}, small,
                {ui.op("Restart")});
 
@@ -196,10 +199,10 @@ void buildPanels(MissionController& gm, const Ui& ui) {
     makeButton(box, "ResumeButton", "RESUME", anchor::TopCenter, {0.f, -130.f}, wide, {ui.op("Resume")});
     makeButton(box, "ExtraTimeButton", "WATCH AD: +2:00", anchor::TopCenter, {0.f, -210.f}, {400.f, 64.f},
                {ui.op("OnPuseTimeRevive")}, palette::Good);
-    makeButton(box, "PauseSkipButton", "WATCH AD: SKIP LEVEL", anchor::TopCenter, {0.f, -290.f}, {400.f, 64.f},
-               {ui.op("SkipLevelRV")}, palette::Good);
-    makeButton(box, "PauseMenuButton", "MENU", anchor::BottomCenter, {-110.f, 36.f}, small, {ui.op("MainMenu")},
-               palette::PanelLight);
+    makeButton(box, "PauseSkipButton", "WATCH AD: SKIP LEVEL", anchor::TopCenter, {0.f, -290.f},
+               {400.f, 64.f}, {ui.op("SkipLevelRV")}, palette::Good);
+    makeButton(box, "PauseMenuButton", "MENU", anchor::BottomCenter, {-110.f, 36.f}, small,
+               {ui.op("MainMenu")}, palette::PanelLight);
     makeButton(box, "PauseRestartButton", "RETRY", anchor::BottomCenter, {110.f, 36.f}, small,
                {ui.op("Restart")}, palette::PanelLight);
 
@@ -209,14 +212,17 @@ void buildPanels(MissionController& gm, const Ui& ui) {
     makeButton(box, "TimeGiveUpButton", "GIVE UP", anchor::BottomCenter, {0.f, 36.f}, small,
                {ui.op("Onlevelfail")}, palette::PanelLight);
 
-    gm.HealthRevivePanel = modal(canvas, "HealthRevivePanel", "YOU ARE DOWN", palette::Bad, {600.f, 360.f}, &box);
+    gm.HealthRevivePanel =
+        modal(canvas, "HealthRevivePanel", "YOU ARE DOWN", palette::Bad, {600.f, 360.f}, &box);
     makeButton(box, "HealthReviveButton", "WATCH AD: REVIVE", anchor::Center, {0.f, 10.f}, {400.f, 66.f},
                {ui.op("OnHealthReviveRV")}, palette::Good);
     makeButton(box, "HealthGiveUpButton", "GIVE UP", anchor::BottomCenter, {0.f, 36.f}, small,
                {ui.op("LevelFailedHealth")}, palette::PanelLight);
 
-    gm.RateUsPanel = modal(canvas, "RateUsPanel", "ENJOYING VANTORAX?", palette::Accent, {600.f, 360.f}, &box);
-    label(box, "RateUsText", "Rate us five stars on the store!", anchor::Center, {0.f, 30.f}, {520.f, 40.f}, 24);
+    gm.RateUsPanel =
+        modal(canvas, "RateUsPanel", "ENJOYING VANTORAX?", palette::Accent, {600.f, 360.f}, &box);
+    label(box, "RateUsText", "Rate us five stars on the store!", anchor::Center, {0.f, 30.f}, {520.f, 40.f},
+          24);
     makeButton(box, "RateButton", "RATE NOW", anchor::BottomCenter, {110.f, 40.f}, small, {ui.op("RateUs")});
     makeButton(box, "RateLaterButton", "LATER", anchor::BottomCenter, {-110.f, 40.f}, small,
                {ui.op("Onlevelcomplete")}, palette::PanelLight);
@@ -242,16 +248,16 @@ void buildObjective(MissionController& gm, const Ui& ui, const ModeContent& cont
     gm.getLevelNumber = label(box, "getLevelNumber", "1", anchor::TopRight, {-30.f, -24.f}, {56.f, 50.f}, 32,
                               TextAlignment::MiddleLeft, palette::Accent);
     for (const LevelContent& level : content.levels) {
-        Text* d = label(box, "LevelDescription" + std::to_string(level.level), level.description, anchor::TopLeft,
-                        {30.f, -100.f}, {500.f, 220.f}, 26, TextAlignment::UpperLeft);
+        Text* d = label(box, "LevelDescription" + std::to_string(level.level), level.description,
+                        anchor::TopLeft, {30.f, -100.f}, {500.f, 220.f}, 26, TextAlignment::UpperLeft);
         d->gameObject().setActive(false);
         gm.levelDescriptionTxt.emplace_back(&d->gameObject());
         gm.LevelNewDescriotion.push_back(level.description);
     }
     Button* start = makeButton(box, "ObjectiveStartBtn", "START MISSION", anchor::BottomCenter, {0.f, 36.f},
                                {300.f, 70.f},
-                               {ui.op("ObjectiveCameraoff"), ui.op("StartboolFunc"), ui.op("levelSartSoundFun"),
-                                "PanelToggle.Hide@"},
+                               {ui.op("ObjectiveCameraoff"), ui.op("StartboolFunc"),
+                                ui.op("levelSartSoundFun"), "PanelToggle.Hide@"},
                                palette::Accent, canvas);
     start->gameObject().setActive(false);
     gm.ObjectiveStartBtn = &start->gameObject();
@@ -261,7 +267,8 @@ void buildObjective(MissionController& gm, const Ui& ui, const ModeContent& cont
 
 void buildCity(GameObject* root, int rows) {
     makeGround(root, "Ground", {0.f, -0.5f, 30.f}, {240.f, 1.f, 240.f}, vec4(0.36f, 0.4f, 0.3f, 1.f));
-    makeBox(root, "Road", {0.f, 0.01f, 30.f}, {16.f, 0.02f, 230.f}, "plane", vec4(0.2f, 0.2f, 0.22f, 1.f), false);
+    makeBox(root, "Road", {0.f, 0.01f, 30.f}, {16.f, 0.02f, 230.f}, "plane", vec4(0.2f, 0.2f, 0.22f, 1.f),
+            false);
     makeBuilding(root, "SniperTower", {0.f, 0.f, -62.f}, {12.f, 14.f, 12.f}, 3);
     int n = 0;
     for (int side = -1; side <= 1; side += 2)
@@ -295,8 +302,8 @@ GameObject* buildPlayer(MissionController& gm) {
     static constexpr struct {
         const char* name;
         int clip, ammo;
-    } kGuns[] = {{"Unarmed", 0, 0},      {"Sidearm", 12, 48},    {"SniperM24", 5, 25},
-                 {"SniperAWP", 5, 30},   {"SniperBarrett", 5, 30}, {"SniperDragunov", 10, 40},
+    } kGuns[] = {{"Unarmed", 0, 0},        {"Sidearm", 12, 48},      {"SniperM24", 5, 25},
+                 {"SniperAWP", 5, 30},     {"SniperBarrett", 5, 30}, {"SniperDragunov", 10, 40},
                  {"SniperCheyTac", 7, 35}, {"SniperGold", 10, 50}};
     for (int i = 0; i < 8; ++i) {
         GameObject* gun = Engine::current().createObject(kGuns[i].name, rackObj);
@@ -356,7 +363,8 @@ GameObject* explosionTemplate(const char* name, float size) {
 }
 
 // Characters of one level; also fills the level's pedestrian group.
-void buildCharacters(const LevelContent& level, GameObject* levelRoot, MissionController::Pedistrians& group) {
+void buildCharacters(const LevelContent& level, GameObject* levelRoot,
+                     MissionController::Pedistrians& group) {
     GameObject* markers = Engine::current().createObject("Markers" + std::to_string(level.level), levelRoot);
     int enemies = 0, civilians = 0;
     for (std::size_t i = 0; i < level.characters.size(); ++i) {
@@ -462,8 +470,9 @@ void assembleGameplay(Engine& engine, const GameplaySceneSpec& spec) {
     // The controller first: it brings the current level into range before
     // anything else reads it.
     GameObject* gmObject = engine.createObject("GameManager");
-    MissionController* gm = spec.mode2 ? static_cast<MissionController*>(gmObject->addComponent<GameManagerNew>())
-                                       : static_cast<MissionController*>(gmObject->addComponent<GameManager>());
+    MissionController* gm = spec.mode2
+                                ? static_cast<MissionController*>(gmObject->addComponent<GameManagerNew>())
+                                : static_cast<MissionController*>(gmObject->addComponent<GameManager>());
     gmObject->addComponent<TimeManager>()->setEnabled(false);
     gmObject->addComponent<TimeScaleZero>();
 

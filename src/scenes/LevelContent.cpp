@@ -121,7 +121,6 @@ private:
     std::vector<std::string>& errors_;
 };
 
-
 void readCharacter(const Json& j, const std::string& place, std::vector<std::string>& errors,
                    CharacterContent& c) {
     if (!j.is_object()) {
@@ -131,9 +130,12 @@ void readCharacter(const Json& j, const std::string& place, std::vector<std::str
     Reader r(j, place, errors);
     std::string role;
     r.text("role", role, true);
-    if (role == "enemy") c.enemy = true;
-    else if (role == "civilian") c.enemy = false;
-    else if (r.has("role")) r.error("role", "is '" + role + "', not enemy or civilian");
+    if (role == "enemy")
+        c.enemy = true;
+    else if (role == "civilian")
+        c.enemy = false;
+    else if (r.has("role"))
+        r.error("role", "is '" + role + "', not enemy or civilian");
     r.vec3("position", c.position, true);
     r.number("yaw", c.yaw, false, -360.0, 360.0);
     r.number("hitPoints", c.hitPoints, false, 1.0, 100000.0);
@@ -143,8 +145,10 @@ void readCharacter(const Json& j, const std::string& place, std::vector<std::str
     r.number("attackDamage", c.attackDamage, false, 0.0, 1000.0);
     if (const Json* anim = r.array("animation", false))
         for (const Json& a : *anim) {
-            if (a.is_string()) c.animation.push_back(a.get<std::string>());
-            else r.error("animation", "holds something that is not a flag name");
+            if (a.is_string())
+                c.animation.push_back(a.get<std::string>());
+            else
+                r.error("animation", "holds something that is not a flag name");
         }
 }
 
@@ -161,8 +165,10 @@ void readHelicopter(const Json& j, const std::string& place, std::vector<std::st
     if (const Json* path = r.array("path", false))
         for (const Json& p : *path) {
             glm::vec3 v;
-            if (Reader::toVec3(p, v)) h.path.push_back(v);
-            else r.error("path", "holds a point that is not a list of 3 numbers");
+            if (Reader::toVec3(p, v))
+                h.path.push_back(v);
+            else
+                r.error("path", "holds a point that is not a list of 3 numbers");
         }
 }
 
@@ -172,8 +178,10 @@ void readWaves(const Json& j, const std::string& place, std::vector<std::string>
     if (const Json* points = r.array("spawnPoints", true)) {
         for (const Json& p : *points) {
             glm::vec3 v;
-            if (Reader::toVec3(p, v)) w.spawnPoints.push_back(v);
-            else r.error("spawnPoints", "holds a point that is not a list of 3 numbers");
+            if (Reader::toVec3(p, v))
+                w.spawnPoints.push_back(v);
+            else
+                r.error("spawnPoints", "holds a point that is not a list of 3 numbers");
         }
         if (w.spawnPoints.size() < 3) r.error("spawnPoints", "needs at least 3 points");
     }
@@ -251,7 +259,8 @@ void readLevel(const Json& j, const std::string& place, std::vector<std::string>
 
 }  // namespace
 
-ModeContent parseModeContent(std::string_view text, std::string_view fileLabel, std::vector<std::string>& errors) {
+ModeContent parseModeContent(std::string_view text, std::string_view fileLabel,
+                             std::vector<std::string>& errors) {
     ModeContent out;
     out.levels.resize(kContentLevels);
     for (int i = 0; i < kContentLevels; ++i) out.levels[static_cast<std::size_t>(i)].level = i + 1;

@@ -92,7 +92,8 @@ inline constexpr int kContentLevels = 30;
 // Parses `text`; `fileLabel` names the file in the messages. Returns the
 // content (30 levels; a level that is missing or broken keeps defaults) and
 // appends one message per problem to `errors`.
-ModeContent parseModeContent(std::string_view text, std::string_view fileLabel, std::vector<std::string>& errors);
+ModeContent parseModeContent(std::string_view text, std::string_view fileLabel,
+                             std::vector<std::string>& errors);
 // Reads and parses a file under the content directory (e.g. "levels/mode1.json").
 ModeContent loadModeContent(std::string_view relativePath, std::vector<std::string>& errors);
 // The content directory (VX_CONTENT_DIR, or $VANTORAX_CONTENT when set).

@@ -7,5 +7,9 @@ VX_REFLECT(PanelToggle) {
     VX_OP(Hide);
 }
 
-void PanelToggle::Show() { gameObject().setActive(true); }
-void PanelToggle::Hide() { gameObject().setActive(false); }
+void PanelToggle::Show() {
+    gameObject().setActive(true);
+}
+void PanelToggle::Hide() {
+    gameObject().setActive(false);
+}

@@ -17,7 +17,9 @@
 namespace vx::scenes {
 
 namespace {
-Engine& engine() { return Engine::current(); }
+Engine& engine() {
+    return Engine::current();
+}
 }  // namespace
 
 // ---- UI -------------------------------------------------------------------------
@@ -94,8 +96,10 @@ Button* makeButton(GameObject* parent, std::string name, std::string label, glm:
     GameObject& g = image->gameObject();
     auto* button = g.addComponent<Button>();
     for (const std::string& b : bindings) {
-        if (!b.empty() && b.back() == '@') addBinding(*button, b.substr(0, b.size() - 1), bindingTarget);
-        else addBinding(*button, b);
+        if (!b.empty() && b.back() == '@')
+            addBinding(*button, b.substr(0, b.size() - 1), bindingTarget);
+        else
+            addBinding(*button, b);
     }
     if (!label.empty()) {
         Text* t = makeText(&g, name + "Label", std::move(label), anchor::Center, {0.f, 0.f}, size,
@@ -116,8 +120,8 @@ GameObject* makeMarker(GameObject* parent, std::string name, glm::vec3 position,
     return g;
 }
 
-GameObject* makeBox(GameObject* parent, std::string name, glm::vec3 center, glm::vec3 size, std::string_view mesh,
-                    glm::vec4 color, bool collider) {
+GameObject* makeBox(GameObject* parent, std::string name, glm::vec3 center, glm::vec3 size,
+                    std::string_view mesh, glm::vec4 color, bool collider) {
     GameObject* g = engine().createObject(std::move(name), parent);
     g->transform().setPosition(center);
     auto* r = g->addComponent<Renderer>();
@@ -128,7 +132,8 @@ GameObject* makeBox(GameObject* parent, std::string name, glm::vec3 center, glm:
     return g;
 }
 
-GameObject* makeGround(GameObject* parent, std::string name, glm::vec3 center, glm::vec3 size, glm::vec4 color) {
+GameObject* makeGround(GameObject* parent, std::string name, glm::vec3 center, glm::vec3 size,
+                       glm::vec4 color) {
     GameObject* g = makeBox(parent, std::move(name), center, size, "terrain", color, true);
     auto* surface = g->addComponent<NavSurface>();
     surface->size = size;
@@ -137,9 +142,12 @@ GameObject* makeGround(GameObject* parent, std::string name, glm::vec3 center, g
     return g;
 }
 
-GameObject* makeBuilding(GameObject* parent, std::string name, glm::vec3 footCenter, glm::vec3 size, int variant) {
-    static constexpr glm::vec4 kFacades[] = {
-        {0.62f, 0.6f, 0.56f, 1.f}, {0.48f, 0.52f, 0.58f, 1.f}, {0.7f, 0.62f, 0.5f, 1.f}, {0.4f, 0.42f, 0.45f, 1.f}};
+GameObject* makeBuilding(GameObject* parent, std::string name, glm::vec3 footCenter, glm::vec3 size,
+                         int variant) {
+    static constexpr glm::vec4 kFacades[] = {{0.62f, 0.6f, 0.56f, 1.f},
+                                             {0.48f, 0.52f, 0.58f, 1.f},
+                                             {0.7f, 0.62f, 0.5f, 1.f},
+                                             {0.4f, 0.42f, 0.45f, 1.f}};
     const glm::vec3 center = footCenter + glm::vec3(0.f, size.y * 0.5f, 0.f);
     GameObject* g = makeBox(parent, std::move(name), center, size, "building", kFacades[variant & 3], true);
     g->getComponent<Renderer>()->meshVariant = variant;
@@ -182,8 +190,8 @@ GameObject* makeCharacter(GameObject* parent, const CharacterSpec& spec) {
     look->mesh = "character";
     look->meshSize = {0.6f, 1.8f, 0.4f};
     look->meshVariant = enemy ? 1 : 0;
-    look->material().setColor("_Color", enemy ? glm::vec4(0.35f, 0.4f, 0.28f, 1.f)
-                                               : glm::vec4(0.75f, 0.55f, 0.4f, 1.f));
+    look->material().setColor(
+        "_Color", enemy ? glm::vec4(0.35f, 0.4f, 0.28f, 1.f) : glm::vec4(0.75f, 0.55f, 0.4f, 1.f));
 
     auto* agent = root->addComponent<NavAgent>();
     agent->setSpeed(1.f);

@@ -61,8 +61,12 @@ INSTANTIATE_TEST_SUITE_P(BothModes, ShippedContent,
 
 // One level 1 that is complete; the cases below break one thing at a time.
 std::string levelOne(const std::string& extra = "", const std::string& drop = "") {
-    std::string fields[] = {R"("killTarget": 2)", R"("heliTarget": 0)", R"("reward": 500)", R"("clock": 90)",
-                            R"("description": "Two hostiles")", R"("spawn": {"position": [0, 14, -60]})"};
+    std::string fields[] = {R"("killTarget": 2)",
+                            R"("heliTarget": 0)",
+                            R"("reward": 500)",
+                            R"("clock": 90)",
+                            R"("description": "Two hostiles")",
+                            R"("spawn": {"position": [0, 14, -60]})"};
     std::string out = R"({"level": 1)";
     for (const std::string& f : fields)
         if (drop.empty() || f.find(drop) == std::string::npos) out += ", " + f;
@@ -70,7 +74,9 @@ std::string levelOne(const std::string& extra = "", const std::string& drop = ""
     return out + "}";
 }
 
-std::string fileWith(const std::string& level) { return R"({"levels": [)" + level + "]}"; }
+std::string fileWith(const std::string& level) {
+    return R"({"levels": [)" + level + "]}";
+}
 
 TEST(MissionContent, BrokenValuesNameFileLevelAndField) {
     struct Case {
@@ -81,10 +87,12 @@ TEST(MissionContent, BrokenValuesNameFileLevelAndField) {
         {"{ not json", "test.json: not valid JSON"},
         {R"({"level": []})", "test.json: field 'levels' is missing or not a list"},
         {fileWith(levelOne("", "killTarget")), "test.json: level 1: field 'killTarget' is missing"},
-        {fileWith(levelOne(R"("clock": "soon")", "clock")), "test.json: level 1: field 'clock' is not a number"},
+        {fileWith(levelOne(R"("clock": "soon")", "clock")),
+         "test.json: level 1: field 'clock' is not a number"},
         {fileWith(levelOne(R"("reward": 1.5)", "reward")),
          "test.json: level 1: field 'reward' is not a whole number"},
-        {fileWith(levelOne(R"("clock": -4)", "clock")), "test.json: level 1: field 'clock' is -4, outside 1..3600"},
+        {fileWith(levelOne(R"("clock": -4)", "clock")),
+         "test.json: level 1: field 'clock' is -4, outside 1..3600"},
         {fileWith(levelOne(R"("characters": [{"role": "tourist", "position": [0, 0, 0]}])")),
          "test.json: level 1, character 1: field 'role' is 'tourist', not enemy or civilian"},
         {fileWith(levelOne(R"("characters": [{"role": "enemy", "position": [0, 0]}])")),
@@ -100,8 +108,8 @@ TEST(MissionContent, BrokenValuesNameFileLevelAndField) {
     for (const Case& c : cases) {
         std::vector<std::string> errors;
         const ModeContent content = parseModeContent(c.text, "test.json", errors);
-        EXPECT_TRUE(anyContains(errors, c.message)) << c.text << "\nfirst error: "
-                                                    << (errors.empty() ? "(none)" : errors.front());
+        EXPECT_TRUE(anyContains(errors, c.message))
+            << c.text << "\nfirst error: " << (errors.empty() ? "(none)" : errors.front());
         EXPECT_EQ(content.levels.size(), 30u);
     }
 }

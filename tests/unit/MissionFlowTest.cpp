@@ -11,8 +11,11 @@
 #include "mission/GameManager.h"
 #include "mission/GameManagerNew.h"
 #include "mission/LevelHandler.h"
+#include "mission/LevelTriggers.h"
 #include "mission/Wavespawner.h"
+#include "platform/engine/Animator.h"
 #include "platform/engine/App.h"
+#include "platform/engine/Collider.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/PathMover.h"
@@ -29,8 +32,8 @@ TEST(MissionClock, MinutesAndSecondsRoundHalvesToEven) {
     struct Case {
         float timer, minutes, seconds;
     };
-    const Case cases[] = {{75.f, 1.f, 15.f}, {119.6f, 1.f, 60.f}, {9.4f, 0.f, 9.f}, {0.5f, 0.f, 0.f},
-                          {0.6f, 0.f, 1.f},  {2.5f, 0.f, 2.f},    {3.5f, 0.f, 4.f}, {600.f, 10.f, 0.f},
+    const Case cases[] = {{75.f, 1.f, 15.f},  {119.6f, 1.f, 60.f}, {9.4f, 0.f, 9.f}, {0.5f, 0.f, 0.f},
+                          {0.6f, 0.f, 1.f},   {2.5f, 0.f, 2.f},    {3.5f, 0.f, 4.f}, {600.f, 10.f, 0.f},
                           {59.5f, 0.f, 60.f}, {60.f, 1.f, 0.f}};
     for (const Case& c : cases) {
         float m = -1.f, s = -1.f;
@@ -179,6 +182,69 @@ TEST_F(MissionScene, HitsOnLevel12StopAPathFollowerInModeOneOnly) {
         object("Enemy12_3_Body")->getComponent<fps::HitZone>()->ApplyDamage(10.f, {}, {}, nullptr, true);
         EXPECT_EQ(mover->stopped, std::string(scene) == "VantoraxGameplay") << scene;
     }
+}
+
+// Trigger volumes: each reacts to its own tags only, and again on every entry.
+TEST_F(MissionScene, TriggerVolumesReactToTheirTags) {
+    load("VantoraxGameplay", 2);
+    Engine& e = rt_->engine();
+    auto volume = [&](const char* name, glm::vec3 at) {
+        GameObject* g = e.createObject(name);
+        g->transform().setPosition(at);
+        auto* box = g->addComponent<BoxCollider>();
+        box->size = glm::vec3(4.f);
+        box->isTrigger = true;
+        return g;
+    };
+    auto mover = [&](const char* name, const char* tag) {
+        GameObject* g = e.createObject(name);
+        g->tag = tag;
+        g->transform().setPosition({0.f, -100.f, 0.f});
+        g->addComponent<BoxCollider>()->size = glm::vec3(1.f);
+        return g;
+    };
+    auto enterAndLeave = [&](GameObject* m, glm::vec3 at) {
+        m->transform().setPosition(at);
+        frames(3);
+        m->transform().setPosition({0.f, -100.f, 0.f});
+        frames(3);
+    };
+
+    GameObject* wheels = volume("WheelStop", {200.f, 5.f, 0.f});
+    auto* off = wheels->addComponent<AnumationOff>();
+    std::vector<Animator*> anims;
+    for (int i = 0; i < 2; ++i) {
+        GameObject* w = e.createObject("Wheel" + std::to_string(i));
+        anims.push_back(w->addComponent<Animator>());
+        off->wheel.emplace_back(w);
+    }
+    GameObject* car = mover("Car", "Untagged");
+    enterAndLeave(car, {200.f, 5.f, 0.f});
+    EXPECT_TRUE(anims[0]->enabled());
+    car->tag = "bluepickup";
+    enterAndLeave(car, {200.f, 5.f, 0.f});
+    EXPECT_FALSE(anims[0]->enabled());
+    EXPECT_FALSE(anims[1]->enabled());
+    anims[1]->setEnabled(true);
+    enterAndLeave(car, {200.f, 5.f, 0.f});
+    EXPECT_FALSE(anims[1]->enabled());
+
+    GameObject* edge = volume("Edge", {-200.f, 5.f, 0.f});
+    GameObject* ledge = volume("Ledge", {-200.f, 50.f, 0.f});
+    ledge->getComponent<BoxCollider>()->setEnabled(false);
+    edge->addComponent<EdgeClimbTriggerActivate>()->triggerToActivate = ledge->getComponent<BoxCollider>();
+    enterAndLeave(mover("Anything", "Untagged"), {-200.f, 5.f, 0.f});
+    EXPECT_TRUE(ledge->getComponent<BoxCollider>()->enabled());
+
+    GameManager& gm = *GameManager::instance;
+    volume("FailZone", {0.f, 5.f, 200.f})->addComponent<ObjecTriggerFailed>();
+    GameObject* walker = mover("Walker", "Flesh");
+    enterAndLeave(walker, {0.f, 5.f, 200.f});
+    EXPECT_FALSE(gm.LevelFailed->activeSelf());
+    walker->tag = "heli";
+    enterAndLeave(walker, {0.f, 5.f, 200.f});
+    EXPECT_TRUE(gm.LevelFailed->activeSelf());
+    EXPECT_EQ(sdk::analyticsCount("fail_lvlno_2"), 1);
 }
 
 }  // namespace

@@ -17,8 +17,10 @@ VX_REFLECT(BlastTarget) {
 }
 
 void BlastTarget::ApplyDamage(float damage) {
-    if (GameObject* model = intactModel.get()) model->setActive(false);
-    else log::error("BlastTarget on '" + gameObject().name() + "' has no intact model");
+    if (GameObject* model = intactModel.get())
+        model->setActive(false);
+    else
+        log::error("BlastTarget on '" + gameObject().name() + "' has no intact model");
     if (auto& h = hooks().blastTargetHit) h(*this);
     if (noDamage) return;
     hitPoints -= damage;

@@ -15,9 +15,9 @@ class NpcBrain;
 class HitZone final : public Component {
     VX_COMPONENT(HitZone)
 public:
-    Ref<NpcBrain> owner;        // the character this zone belongs to
-    int zoneMarker = 0;         // 1 marks the head; anything else is a body zone
-    float damageFactor = 1.f;   // applied to the player's shots
+    Ref<NpcBrain> owner;       // the character this zone belongs to
+    int zoneMarker = 0;        // 1 marks the head; anything else is a body zone
+    float damageFactor = 1.f;  // applied to the player's shots
 
     static constexpr int kHeadZone = 1;
 

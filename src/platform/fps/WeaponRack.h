@@ -14,9 +14,9 @@ class WeaponRack final : public Component {
     VX_COMPONENT(WeaponRack)
 public:
     std::vector<Ref<GameObject>> weaponOrder;
-    int firstWeapon = 0;    // slot selected at start
-    int currentWeapon = 0;  // slot selected now
-    bool switching = false; // a selection is under way
+    int firstWeapon = 0;     // slot selected at start
+    int currentWeapon = 0;   // slot selected now
+    bool switching = false;  // a selection is under way
 
     void start() override;
     // Runs the weapon-choice hook again, repeats the start-up set-up and selects
