@@ -1,0 +1,191 @@
+// The main menu's gun store: the 3D stand with the six guns on a turntable and
+// panel 3 with the gun list, the description, the stat bars, the price and the
+// buy / select buttons.
+
+#include <string>
+
+#include "menus/GunTurntable.h"
+#include "menus/MenuManagerScript.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/MathUtil.h"
+#include "platform/engine/Render.h"
+#include "platform/engine/UIRect.h"
+#include "scenes/MainMenuParts.h"
+#include "scenes/MenuWidgets.h"
+
+namespace vx::scenes::mainmenu {
+namespace {
+
+using namespace menu;
+
+struct GunLook {
+    const char* name;
+    const char* blurb;
+    glm::vec4 color;
+};
+
+// Store guns 0..5, the same order as the weapon rack's sniper slots.
+constexpr GunLook kGuns[MenuManagerScript::kGunCount] = {
+    {"M24", "Reliable bolt-action rifle. Five rounds and a steady aim.", {0.28f, 0.3f, 0.32f, 1.f}},
+    {"AWP", "Magnum precision rifle with a smooth, fast bolt.", {0.36f, 0.45f, 0.3f, 1.f}},
+    {"BARRETT M82", ".50 calibre anti-materiel rifle. Stops anything it hits.", {0.12f, 0.12f, 0.13f, 1.f}},
+    {"DRAGUNOV SVD", "Semi-automatic marksman rifle with a ten-round magazine.", {0.45f, 0.3f, 0.18f, 1.f}},
+    {"CHEYTAC M200", "Intervention rifle built for extreme distances.", {0.62f, 0.55f, 0.4f, 1.f}},
+    {"GOLDEN EAGLE", "Gold-finished elite rifle: the best at everything.", {0.93f, 0.72f, 0.2f, 1.f}},
+};
+
+constexpr glm::vec4 kStandMetal{0.18f, 0.2f, 0.24f, 1.f};
+
+GameObject* addGunButton(GameObject* list, int i, MenuManagerScript& menu) {
+    const std::string n = std::to_string(i);
+    Button* button = makeSecondaryButton(list, "GunButton" + n, "", anchor::TopCenter,
+                                         {0.f, -70.f - 74.f * static_cast<float>(i)}, {232.f, 66.f},
+                                         {call("MenuManagerScript.GunSelect", i)});
+    GameObject* b = &button->gameObject();
+    Image* icon = makeImage(b, "GunIcon" + n, anchor::MiddleLeft, {10.f, 0.f}, {84.f, 42.f}, palette::White,
+                            "gun_" + n);
+    icon->raycastTarget = false;
+    icon->preserveAspect = true;
+    makeLabel(b, "GunName" + n, kGuns[i].name, anchor::MiddleLeft, {102.f, 0.f}, {124.f, 40.f}, 18, palette::White,
+              TextAlignment::MiddleLeft, true);
+
+    GameObject* marker = makeStretched(b, "GunActiveImage" + n);
+    Image* strip = makeImage(marker, "GunActiveStrip" + n, anchor::MiddleLeft, {0.f, 0.f}, {6.f, 66.f},
+                             palette::Accent);
+    strip->raycastTarget = false;
+    Image* ring = makeImage(marker, "GunActiveFrame" + n, anchor::Center, {0.f, 0.f}, {232.f, 66.f},
+                            {1.f, 0.78f, 0.2f, 0.18f}, "rounded");
+    ring->raycastTarget = false;
+    marker->setActive(false);
+    menu.GunActiveImage.emplace_back(marker);
+    return b;
+}
+
+GameObject* addDescription(GameObject* panel, int i) {
+    GameObject* block = makeUiObject(panel, "GunDescription" + std::to_string(i), anchor::TopCenter,
+                                     {0.f, -14.f}, {372.f, 112.f});
+    makeLabel(block, "GunTitle" + std::to_string(i), kGuns[i].name, anchor::TopCenter, {0.f, 0.f}, {372.f, 42.f},
+              kHeadingSize, palette::Accent, TextAlignment::MiddleCenter, true);
+    makeLabel(block, "GunBlurb" + std::to_string(i), kGuns[i].blurb, anchor::TopCenter, {0.f, -46.f},
+              {360.f, 62.f}, kSmallSize, colors::Muted, TextAlignment::UpperCenter);
+    block->setActive(false);
+    return block;
+}
+
+// One stat row: name on the left, the bar, the number on the right.
+Image* addStatRow(GameObject* panel, const char* id, const char* label, int row, Ref<Text>& number) {
+    const float y = -150.f - 50.f * static_cast<float>(row);
+    makeLabel(panel, std::string("Stat") + id + "Label", label, anchor::TopLeft, {18.f, y}, {130.f, 36.f},
+              kSmallSize, colors::Muted, TextAlignment::MiddleLeft, true);
+    Image* bar = makeStatBar(panel, std::string("Stat") + id + "Bar", anchor::TopLeft, {150.f, y - 10.f},
+                             {170.f, 16.f});
+    number = makeLabel(panel, std::string("Stat") + id + "Value", "0", anchor::TopRight, {-16.f, y},
+                       {64.f, 36.f}, 22, palette::White, TextAlignment::MiddleRight, true);
+    return bar;
+}
+
+}  // namespace
+
+void buildGunStand(MenuManagerScript& menu) {
+    Engine& engine = Engine::current();
+    GameObject* camera = engine.createObject("MenuCamera");
+    camera->tag = "MainCamera";
+    camera->transform().setPosition({0.22f, 1.35f, -2.f});
+    camera->transform().lookAt({0.22f, 1.1f, 0.f});
+    auto* cam = camera->addComponent<Camera>();
+    cam->fieldOfView = 60.f;
+    cam->clearColor = colors::Background;
+
+    GameObject* sun = engine.createObject("MenuSun");
+    sun->transform().setRotation(math::eulerToQuat({50.f, -30.f, 0.f}));
+    auto* sunLight = sun->addComponent<Light>();
+    sunLight->lightType = LightType::Directional;
+    sunLight->intensity = 0.8f;
+    sunLight->shadows = true;
+
+    GameObject* stand = engine.createObject("GunManager");
+    makeBox(stand, "StandFloor", {0.f, -0.05f, 0.f}, {14.f, 0.1f, 14.f}, "plane", {0.07f, 0.09f, 0.12f, 1.f},
+            false);
+    makeBox(stand, "StandBase", {0.f, 0.35f, 0.f}, {1.2f, 0.7f, 1.2f}, "cylinder", kStandMetal, false);
+    GameObject* spot = makeMarker(stand, "StandSpot", {0.f, 3.2f, -0.6f});
+    spot->transform().lookAt({0.f, 0.9f, 0.f});
+    auto* spotLight = spot->addComponent<Light>();
+    spotLight->lightType = LightType::Spot;
+    spotLight->spotAngle = 45.f;
+    spotLight->range = 8.f;
+    spotLight->intensity = 2.2f;
+    spotLight->color = {1.f, 0.92f, 0.78f, 1.f};
+    spotLight->shadows = true;
+
+    GameObject* turntable = makeMarker(stand, "Turntable", {0.f, 0.72f, 0.f});
+    turntable->addComponent<GunTurntable>();
+    makeBox(turntable, "TurntableTop", {0.f, 0.75f, 0.f}, {1.6f, 0.06f, 1.6f}, "cylinder",
+            {0.45f, 0.36f, 0.12f, 1.f}, false);
+    for (int i = 0; i < MenuManagerScript::kGunCount; ++i) {
+        GameObject* gun = makeMarker(turntable, "gun_" + std::to_string(i), {0.f, 1.12f, 0.f}, 90.f);
+        auto* r = gun->addComponent<Renderer>();
+        r->mesh = "gun";
+        r->meshVariant = i;
+        r->material().setColor("_Color", kGuns[i].color);
+        gun->setActive(false);
+        menu.DisplayGuns.emplace_back(gun);
+    }
+    stand->setActive(false);
+    menu.GunManager = stand;
+}
+
+GameObject* buildStorePanel(GameObject* canvas, MenuManagerScript& menu) {
+    GameObject* store = makeScreen(canvas, "StorePanel", false);
+    makeLabel(store, "StoreTitle", "GUN STORE", anchor::TopLeft, {24.f, -20.f}, {400.f, 56.f}, 40, palette::White,
+              TextAlignment::MiddleLeft, true);
+
+    // Left: the six guns.
+    GameObject* list = makePanel(store, "GunList", anchor::MiddleLeft, {24.f, 10.f}, {256.f, 520.f});
+    makeLabel(list, "GunListTitle", "RIFLES", anchor::TopCenter, {0.f, -14.f}, {232.f, 40.f}, 26, colors::Muted,
+              TextAlignment::MiddleCenter, true);
+    for (int i = 0; i < MenuManagerScript::kGunCount; ++i) addGunButton(list, i, menu);
+
+    // Centre: the stand shows through; the lock sits above the gun while it is locked.
+    GameObject* lock = makeUiObject(store, "GunLock", anchor::Center, {-70.f, 175.f}, {200.f, 130.f});
+    Image* lockIcon = makeImage(lock, "GunLockIcon", anchor::TopCenter, {0.f, 0.f}, {84.f, 84.f}, palette::White,
+                                "lock");
+    lockIcon->raycastTarget = false;
+    makeLabel(lock, "GunLockText", "LOCKED", anchor::BottomCenter, {0.f, 0.f}, {200.f, 40.f}, 26, palette::White,
+              TextAlignment::MiddleCenter, true);
+    lock->setActive(false);
+    menu.Lockimg = lock;
+    makePrimaryButton(store, "FreeCashButton", "FREE 5000$", anchor::BottomCenter, {-70.f, 24.f}, {300.f, 70.f},
+                      {call("MenuManagerScript.Wvfmoney")}, palette::Good);
+
+    // Right: description, stats, price, buy / select.
+    GameObject* info = makePanel(store, "GunInfo", anchor::MiddleRight, {-24.f, 10.f}, {404.f, 520.f});
+    for (int i = 0; i < MenuManagerScript::kGunCount; ++i) menu.GunsDescription.emplace_back(addDescription(info, i));
+    menu.GunDamgeValue = addStatRow(info, "Damage", "DAMAGE", 0, menu.DamageTxt);
+    menu.GunRangeValue = addStatRow(info, "Range", "RANGE", 1, menu.RangTxt);
+    menu.GunForceValue = addStatRow(info, "Stability", "STABILITY", 2, menu.StabilityTxt);
+    menu.GunFireRate = addStatRow(info, "FireRate", "FIRE RATE", 3, menu.FireRate);
+
+    GameObject* price = makeUiObject(info, "GunPriceRow", anchor::TopCenter, {0.f, -356.f}, {372.f, 48.f});
+    makeLabel(price, "GunPriceLabel", "PRICE", anchor::MiddleLeft, {6.f, 0.f}, {120.f, 44.f}, kSmallSize,
+              colors::Muted, TextAlignment::MiddleLeft, true);
+    Image* coin = makeImage(price, "GunPriceCoin", anchor::MiddleRight, {-170.f, 0.f}, {36.f, 36.f},
+                            palette::White, "coin");
+    coin->raycastTarget = false;
+    menu.GunPriceText = makeLabel(price, "GunPriceValue", "0", anchor::MiddleRight, {-6.f, 0.f}, {160.f, 44.f}, 32,
+                                  palette::Accent, TextAlignment::MiddleRight, true);
+
+    Button* buy = makePrimaryButton(info, "BuyButton", "BUY", anchor::BottomCenter, {0.f, 18.f}, {360.f, 78.f},
+                                    {call("MenuManagerScript.GunPurchase")}, palette::Good);
+    buy->gameObject().setActive(false);
+    menu.Buy = &buy->gameObject();
+    Button* select = makePrimaryButton(info, "SelectButton", "SELECT", anchor::BottomCenter, {0.f, 18.f},
+                                       {360.f, 78.f}, {call("MenuManagerScript.ModeSelection")});
+    menu.BtnSelect = &select->gameObject();
+
+    makeSecondaryButton(store, "StoreBackButton", "BACK", anchor::BottomLeft, {24.f, 24.f}, {200.f, 70.f},
+                        {call("MenuManagerScript.BackSetting")});
+    store->setActive(false);
+    return store;
+}
+
+}  // namespace vx::scenes::mainmenu
