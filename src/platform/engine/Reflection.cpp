@@ -49,6 +49,14 @@ bool parseFloats(std::string_view text, float* out, int n) {
     return trim(text).empty();
 }
 
+// "'text' why", built by appending (GCC 12 misreports the operator+ form).
+std::string quoted(std::string_view text, std::string_view why) {
+    std::string s;
+    s.reserve(text.size() + why.size() + 2);
+    s.append("'").append(text).append("'").append(why);
+    return s;
+}
+
 std::string joinFloats(const float* v, int n) {
     std::string s = "(";
     for (int i = 0; i < n; ++i) {
@@ -202,7 +210,7 @@ bool fromText(const TypeDesc& t, void* addr, std::string_view text, std::string&
             if (s == "true" || s == "1" || s == "True") *static_cast<bool*>(addr) = true;
             else if (s == "false" || s == "0" || s == "False") *static_cast<bool*>(addr) = false;
             else {
-                error = "'" + std::string(text) + "' is not a bool (true or false)";
+                error = quoted(text, " is not a bool (true or false)");
                 return false;
             }
             return true;
@@ -210,7 +218,7 @@ bool fromText(const TypeDesc& t, void* addr, std::string_view text, std::string&
         case Kind::Int: {
             long long v;
             if (!parseInt(text, v) || v < INT32_MIN || v > INT32_MAX) {
-                error = "'" + std::string(text) + "' is not a 32-bit integer";
+                error = quoted(text, " is not a 32-bit integer");
                 return false;
             }
             *static_cast<int*>(addr) = static_cast<int>(v);
@@ -220,7 +228,7 @@ bool fromText(const TypeDesc& t, void* addr, std::string_view text, std::string&
         case Kind::Double: {
             double v;
             if (!parseNumber(text, v)) {
-                error = "'" + std::string(text) + "' is not a number";
+                error = quoted(text, " is not a number");
                 return false;
             }
             if (t.kind == Kind::Float) *static_cast<float*>(addr) = static_cast<float>(v);
@@ -234,7 +242,7 @@ bool fromText(const TypeDesc& t, void* addr, std::string_view text, std::string&
             int n = t.kind == Kind::Vec2 ? 2 : t.kind == Kind::Vec3 ? 3 : 4;
             float v[4];
             if (!parseFloats(text, v, n)) {
-                error = "'" + std::string(text) + "' is not a vector of " + std::to_string(n) + " numbers";
+                error = quoted(text, " is not a vector of " + std::to_string(n) + " numbers");
                 return false;
             }
             std::memcpy(addr, v, sizeof(float) * n);
@@ -243,7 +251,7 @@ bool fromText(const TypeDesc& t, void* addr, std::string_view text, std::string&
         case Kind::Quat: {
             float v[4];
             if (!parseFloats(text, v, 4)) {
-                error = "'" + std::string(text) + "' is not a quaternion (x, y, z, w)";
+                error = quoted(text, " is not a quaternion (x, y, z, w)");
                 return false;
             }
             *static_cast<glm::quat*>(addr) = glm::quat(v[3], v[0], v[1], v[2]);
@@ -262,7 +270,7 @@ bool fromText(const TypeDesc& t, void* addr, std::string_view text, std::string&
                 *static_cast<int*>(addr) = static_cast<int>(v);
                 return true;
             }
-            error = "'" + std::string(text) + "' is not one of the enumeration's values";
+            error = quoted(text, " is not one of the enumeration's values");
             return false;
         }
         case Kind::ObjectRef:
