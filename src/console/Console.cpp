@@ -241,6 +241,10 @@ Reply Console::seed(Args a) {
 Reply Console::screenshot(Args a) {
     std::string err;
     if (!checkArgs(a, 1, 1, "screenshot FILE", err)) return errorReply(err);
+    if (const auto& capture = runtime_.screenshotHook()) {
+        if (!capture(a[0].text, err)) return errorReply(err);
+        return okReply();
+    }
     return errorReply("no renderer in a headless run, so there is nothing to capture");
 }
 

@@ -75,6 +75,13 @@ public:
     using FrameHook = std::function<void(double now)>;
     void addFrameHook(FrameHook hook) { hooks_.push_back(std::move(hook)); }
 
+    // Set by the desktop shell when a renderer is present: draws the current
+    // state of the game and writes the picture to `path` as PNG; false with
+    // `error`. Empty in headless runs (the console's screenshot is an ERROR).
+    using ScreenshotHook = std::function<bool(const std::string& path, std::string& error)>;
+    void setScreenshotHook(ScreenshotHook hook) { screenshotHook_ = std::move(hook); }
+    const ScreenshotHook& screenshotHook() const { return screenshotHook_; }
+
 private:
     RuntimeOptions options_;
     struct Device;
@@ -82,6 +89,7 @@ private:
     std::unique_ptr<PrefStore> prefs_;  // outlives the engine
     std::unique_ptr<Engine> engine_;
     std::vector<FrameHook> hooks_;
+    ScreenshotHook screenshotHook_;
     double frameTime_ = kDefaultFrameTime;
     bool started_ = false;
 };
