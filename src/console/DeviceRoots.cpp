@@ -20,7 +20,7 @@ std::string boolText(bool b) {
 bool parseInt32(std::string_view v, int& out, std::string& error) {
     long long n = 0;
     if (!parseInt(v, n) || n < INT32_MIN || n > INT32_MAX) {
-        error = "'" + std::string(v) + "' is not a 32-bit whole number";
+        error = std::string("'").append(v).append("' is not a 32-bit whole number");
         return false;
     }
     out = static_cast<int>(n);
@@ -29,7 +29,7 @@ bool parseInt32(std::string_view v, int& out, std::string& error) {
 
 bool parseFinite(std::string_view v, double& out, std::string& error) {
     if (!parseNumber(v, out) || !std::isfinite(out)) {
-        error = "'" + std::string(v) + "' is not a number";
+        error = std::string("'").append(v).append("' is not a number");
         return false;
     }
     return true;
@@ -145,7 +145,8 @@ RootResult resolveDeviceRoot(GameRuntime& rt, std::string_view root, std::string
     if (!mine) return RootResult::NotMine;
     tail = {};
     if (rest.empty()) {
-        error = {"'" + std::string(root) + "' needs a value name: " + std::string(root) + ".NAME", false};
+        error = {std::string("'").append(root).append("' needs a value name: ").append(root).append(".NAME"),
+                 false};
         return RootResult::Failed;
     }
     if (root == "pref") return prefRoot(rt, rest, out, error);
@@ -182,7 +183,7 @@ RootResult resolveDeviceRoot(GameRuntime& rt, std::string_view root, std::string
                            [a, prt](std::string_view v, std::string& err) {
                                if (!beforeBoot(prt, "os.platform", err)) return false;
                                if (v != "android" && v != "desktop") {
-                                   err = "'" + std::string(v) + "' is not a platform (android or desktop)";
+                                   err = std::string("'").append(v).append("' is not a platform (android or desktop)");
                                    return false;
                                }
                                a->platform = std::string(v);

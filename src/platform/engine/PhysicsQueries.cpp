@@ -224,7 +224,7 @@ void walkTrees(PhysicsWorld::Impl& w, const RayIn& r, float& tMax, OnLeaf&& onLe
             }
             const btDbvtNode* a = node->childs[0];
             const btDbvtNode* b = node->childs[1];
-            float ta, tb;
+            float ta = 0.f, tb = 0.f;
             const bool ha = slab(a->volume.Mins(), a->volume.Maxs(), r, tMax, ta);
             const bool hb = slab(b->volume.Mins(), b->volume.Maxs(), r, tMax, tb);
             // Push the farther child first so the nearer one is popped next.
