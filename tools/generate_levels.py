@@ -71,7 +71,7 @@ def level_entry(mode, n):
                  "yaw": 180, "hitPoints": 100 if n < 16 else 150,
                  "animation": [rng.choice(ENEMY_POSES)]}
             if n in RETURN_FIRE[mode]:
-                c["attackDamage"] = 10 + n
+                c["attackDamage"] = 3 + n // 4
             if i == 0 and civilians > 0:
                 c["fleeOnDeath"] = True
             if n >= 5 and i % 3 == 1:

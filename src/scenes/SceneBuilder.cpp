@@ -206,6 +206,9 @@ GameObject* makeCharacter(GameObject* parent, const CharacterSpec& spec) {
     auto* brain = root->addComponent<fps::NpcBrain>();
     brain->receiver = receiver;
     brain->attackDamage = spec.attackDamage;
+    // Rifles reach the sniper's rooftop from anywhere on the field.
+    brain->attackRange = 250.f;
+    brain->attackInterval = 3.f;
 
     auto* lc = root->addComponent<LevelController>();
     lc->agent = agent;

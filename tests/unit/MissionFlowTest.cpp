@@ -4,6 +4,10 @@
 // level-12 path stop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "ads/GoogleAdMobController.h"
@@ -182,6 +186,36 @@ TEST_F(MissionScene, HitsOnLevel12StopAPathFollowerInModeOneOnly) {
         object("Enemy12_3_Body")->getComponent<fps::HitZone>()->ApplyDamage(10.f, {}, {}, nullptr, true);
         EXPECT_EQ(mover->stopped, std::string(scene) == "VantoraxGameplay") << scene;
     }
+}
+
+// A broken content file: the error names file, level and field; the scene
+// still assembles and the broken level plays with the value's default.
+TEST_F(MissionScene, BrokenContentIsReportedAndTheSceneStillAssembles) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / "vantorax-broken-content";
+    fs::create_directories(dir / "levels");
+    {
+        std::ifstream in(std::string(VX_CONTENT_DIR) + "/levels/mode1.json");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string good = "\"clock\": 105";
+        const std::size_t at = text.find(good);  // level 4's clock, the first of that value
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, good.size(), "\"clock\": \"soon\"");
+        std::ofstream(dir / "levels" / "mode1.json") << text;
+    }
+    setenv("VANTORAX_CONTENT", dir.c_str(), 1);
+    load("VantoraxGameplay", 4);
+    unsetenv("VANTORAX_CONTENT");
+    fs::remove_all(dir);
+    const auto& errors = log::errorLines();
+    EXPECT_NE(std::find(errors.begin(), errors.end(),
+                        "content/levels/mode1.json: level 4: field 'clock' is not a number"),
+              errors.end());
+    ASSERT_TRUE(GameManager::instance);
+    ASSERT_TRUE(LevelHandler::instance);
+    EXPECT_EQ(LevelHandler::instance->gameObject().name(), "Level4");
+    EXPECT_FLOAT_EQ(LevelHandler::instance->timer, 120.f);
+    EXPECT_GT(LevelHandler::instance->EnemyKill, 0);
 }
 
 // Trigger volumes: each reacts to its own tags only, and again on every entry.
