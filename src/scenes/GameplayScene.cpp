@@ -58,9 +58,9 @@ void buildHud(MissionController& gm, const Ui& ui, Ref<Text>& clockMin, Ref<Text
     GameObject* hud = makeCanvas("Gameplaycanves", 0);
     gm.Gameplaycanves = hud;
 
-    GameObject* health = makePanel(hud, "HealthBar", anchor::TopLeft, {24.f, -24.f}, {320.f, 26.f});
+    GameObject* health = makePanel(hud, "HealthBar", anchor::TopLeft, {64.f, -24.f}, {300.f, 26.f});
     Image* bar =
-        makeImage(health, "PlayerH", anchor::Center, {0.f, 0.f}, {312.f, 18.f}, palette::Good, "bar");
+        makeImage(health, "PlayerH", anchor::Center, {0.f, 0.f}, {292.f, 18.f}, palette::Good, "bar");
     bar->fillMethod = FillMethod::Horizontal;
     bar->raycastTarget = false;
     gm.PlayerH = bar;

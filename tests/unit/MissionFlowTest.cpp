@@ -20,10 +20,12 @@
 #include "platform/engine/Animator.h"
 #include "platform/engine/App.h"
 #include "platform/engine/Collider.h"
+#include "platform/engine/EventSystem.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/PathMover.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/UIRect.h"
 #include "platform/fps/HitZone.h"
 #include "platform/sdk/Simulators.h"
 #include "scenes/GameRuntime.h"
@@ -216,6 +218,41 @@ TEST_F(MissionScene, BrokenContentIsReportedAndTheSceneStillAssembles) {
     EXPECT_EQ(LevelHandler::instance->gameObject().name(), "Level4");
     EXPECT_FLOAT_EQ(LevelHandler::instance->timer, 120.f);
     EXPECT_GT(LevelHandler::instance->EnemyKill, 0);
+}
+
+// The HUD on a 1280 x 720 phone: every widget on screen, and a finger on a
+// control's centre reaches that control.
+TEST_F(MissionScene, HudWidgetsAreOnScreenAndTheirButtonsTakeTheFinger) {
+    load("VantoraxGameplay", 3);
+    GameManager& gm = *GameManager::instance;
+    gm.ObjectiveCameraoff();
+    frames(1);
+    auto& events = rt_->engine().service<EventSystem>();
+    std::vector<UiDrawItem> items;
+    events.collectDrawList(items);
+    ASSERT_FALSE(items.empty());
+    for (const UiDrawItem& item : items) {
+        SCOPED_TRACE(item.object->name());
+        EXPECT_GE(item.screen.x, 0.f);
+        EXPECT_GE(item.screen.y, 0.f);
+        EXPECT_LE(item.screen.x + item.screen.w, 1280.f);
+        EXPECT_LE(item.screen.y + item.screen.h, 720.f);
+    }
+    auto centreOf = [&](const char* name) {
+        return object(name)->getComponent<UIRect>()->computeRect().center();
+    };
+    auto pickedButton = [&](const char* name) {
+        const glm::vec2 c = centreOf(name);
+        GameObject* g = events.pick(c.x, c.y);
+        while (g && !g->getComponent<Button>()) g = g->parent();
+        return g ? g->name() : std::string("(nothing)");
+    };
+    for (const char* name : {"PauseButton", "FireButton", "ZoomButton", "ReloadButton"})
+        EXPECT_EQ(pickedButton(name), name);
+    gm.Pause();
+    frames(1);
+    for (const char* name : {"ResumeButton", "ExtraTimeButton", "PauseSkipButton", "PauseRestartButton"})
+        EXPECT_EQ(pickedButton(name), name);
 }
 
 // Trigger volumes: each reacts to its own tags only, and again on every entry.
