@@ -3,19 +3,15 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <vector>
 
+#include "app/DesktopShell.h"
+#include "app/ShellOptions.h"
 #include "console/CommandLine.h"
 #include "console/Console.h"
 #include "scenes/GameRuntime.h"
 
 namespace {
-
-// The windowed game. The desktop shell replaces this function.
-int runDesktopShell(const vx::console::LaunchOptions& options) {
-    (void)options;
-    std::fprintf(stderr, "vantorax: the desktop shell is not built yet; use --headless\n");
-    return 2;
-}
 
 int runHeadless(const vx::console::LaunchOptions& options) {
     std::ios::sync_with_stdio(false);
@@ -28,15 +24,26 @@ int runHeadless(const vx::console::LaunchOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    vx::console::LaunchOptions options;
+    // The shell's own options first; the console's parser reads the rest.
+    std::vector<std::string> args(argv, argv + argc);
+    vx::shell::ShellOptions shell;
     std::string error;
-    if (!vx::console::parseCommandLine(argc, argv, options, error)) {
-        std::fprintf(stderr, "vantorax: %s\n%s", error.c_str(), vx::console::usageText());
+    if (!vx::shell::takeShellOptions(args, shell, error)) {
+        std::fprintf(stderr, "vantorax: %s\n%s%s", error.c_str(), vx::console::usageText(), vx::shell::shellUsageText());
+        return 2;
+    }
+    std::vector<const char*> rest;
+    for (const std::string& a : args) rest.push_back(a.c_str());
+    vx::console::LaunchOptions options;
+    if (!vx::console::parseCommandLine(static_cast<int>(rest.size()), rest.data(), options, error)) {
+        std::fprintf(stderr, "vantorax: %s\n%s%s", error.c_str(), vx::console::usageText(), vx::shell::shellUsageText());
         return 2;
     }
     if (options.help) {
         std::fputs(vx::console::usageText(), stdout);
+        std::fputs(vx::shell::shellUsageText(), stdout);
         return 0;
     }
-    return options.headless ? runHeadless(options) : runDesktopShell(options);
+    if (options.headless) return runHeadless(options);
+    return vx::shell::runDesktop(shell, options);
 }

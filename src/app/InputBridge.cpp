@@ -1,0 +1,319 @@
+#include "app/InputBridge.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
+#include <SDL.h>
+
+#include "app/Overlays.h"
+#include "platform/engine/App.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/EventSystem.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/Render.h"
+#include "platform/engine/UIControls.h"
+#include "platform/fps/LookInput.h"
+#include "platform/fps/PlayerAvatar.h"
+
+namespace vx::shell {
+
+namespace {
+
+Key keyOf(int sc) {
+    if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return static_cast<Key>(static_cast<int>(Key::A) + sc - SDL_SCANCODE_A);
+    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return static_cast<Key>(static_cast<int>(Key::Num1) + sc - SDL_SCANCODE_1);
+    if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12) return static_cast<Key>(static_cast<int>(Key::F1) + sc - SDL_SCANCODE_F1);
+    switch (sc) {
+        case SDL_SCANCODE_0: return Key::Num0;
+        case SDL_SCANCODE_SPACE: return Key::Space;
+        case SDL_SCANCODE_RETURN: return Key::Enter;
+        case SDL_SCANCODE_ESCAPE: return Key::Escape;
+        case SDL_SCANCODE_TAB: return Key::Tab;
+        case SDL_SCANCODE_BACKSPACE: return Key::Backspace;
+        case SDL_SCANCODE_UP: return Key::Up;
+        case SDL_SCANCODE_DOWN: return Key::Down;
+        case SDL_SCANCODE_LEFT: return Key::Left;
+        case SDL_SCANCODE_RIGHT: return Key::Right;
+        case SDL_SCANCODE_LSHIFT: return Key::LeftShift;
+        case SDL_SCANCODE_RSHIFT: return Key::RightShift;
+        case SDL_SCANCODE_LCTRL: return Key::LeftCtrl;
+        case SDL_SCANCODE_RCTRL: return Key::RightCtrl;
+        case SDL_SCANCODE_LALT: return Key::LeftAlt;
+        case SDL_SCANCODE_RALT: return Key::RightAlt;
+        default: return Key::Count;
+    }
+}
+
+// Named buttons of the shooter framework's bindings, by key.
+const char* bindingOf(int sc) {
+    switch (sc) {
+        case SDL_SCANCODE_R: return "reload";
+        case SDL_SCANCODE_V: return "melee";
+        case SDL_SCANCODE_B: return "firemode";
+        case SDL_SCANCODE_F: return "flashlight";
+        case SDL_SCANCODE_G: return "grenade";
+        case SDL_SCANCODE_LSHIFT: return "sprint";
+        case SDL_SCANCODE_SPACE: return "fire";
+        case SDL_SCANCODE_Z: return "zoom";
+        default: return nullptr;
+    }
+}
+
+bool containsNoCase(std::string_view s, std::string_view what) {
+    return std::search(s.begin(), s.end(), what.begin(), what.end(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+           }) != s.end();
+}
+
+// A button the player can press now, whose name or binding mentions `word`.
+Button* findButton(Engine& engine, std::string_view word, std::string_view notWord = {}) {
+    for (Component* c : engine.components()) {
+        auto* b = dynamic_cast<Button*>(c);
+        if (!b || !b->isActiveAndEnabled() || !b->interactable) continue;
+        const std::string& name = b->gameObject().name();
+        bool match = containsNoCase(name, word) && (notWord.empty() || !containsNoCase(name, notWord));
+        for (const ButtonBinding& bind : b->onClick) {
+            const std::size_t dot = bind.target.rfind('.');
+            const std::string_view op = dot == std::string::npos ? std::string_view(bind.target)
+                                                                 : std::string_view(bind.target).substr(dot + 1);
+            if (containsNoCase(op, word) && (notWord.empty() || !containsNoCase(op, notWord))) match = true;
+        }
+        if (match) return b;
+    }
+    return nullptr;
+}
+
+bool hasActiveButton(const GameObject& g, int depth = 0) {
+    if (depth > 12 || !g.activeInHierarchy()) return false;
+    if (const Button* b = g.getComponent<Button>(); b && b->enabled() && b->interactable) return true;
+    for (Transform* ch : g.transform().children())
+        if (hasActiveButton(ch->gameObject(), depth + 1)) return true;
+    return false;
+}
+
+}  // namespace
+
+bool InputBridge::gameplayLive(Engine& engine) {
+    fps::PlayerAvatar* player = fps::PlayerAvatar::instance.get();
+    if (!player || !player->isActiveAndEnabled() || player->hitPoints <= 0.f) return false;
+    if (engine.clock().timeScale <= 0.f) return false;
+    // A dialog covering the screen (it holds buttons) wants the cursor.
+    const float w = static_cast<float>(app().screenWidth), h = static_cast<float>(app().screenHeight);
+    for (GameObject* g = engine.service<EventSystem>().pick(w * 0.5f, h * 0.5f); g; g = g->parent()) {
+        const UIRect* r = g->getComponent<UIRect>();
+        if (!r) continue;
+        const ScreenRect s = r->computeRect();
+        if (s.w >= 0.8f * w && s.h >= 0.8f * h) return !hasActiveButton(*g);
+    }
+    return true;
+}
+
+glm::vec2 InputBridge::toScreen(int x, int y) const {
+    return {static_cast<float>(x) * sx_, static_cast<float>(h_) - static_cast<float>(y) * sy_};
+}
+
+void InputBridge::setCapture(bool on) {
+    if (on == captured_) return;
+    captured_ = on;
+    SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
+    if (!on && window_) {
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        SDL_WarpMouseInWindow(window_, ww / 2, wh / 2);
+    }
+}
+
+void InputBridge::releaseGameplayButtons(Engine& engine) {
+    Input& in = engine.service<Input>();
+    if (fireHeld_) in.setButton("fire", false);
+    if (zoomHeld_) in.setButton("zoom", false);
+    fireHeld_ = zoomHeld_ = false;
+}
+
+void InputBridge::beginFrame(Engine& engine, double realDt) {
+    const bool live = gameplayLive(engine) && !overlays_.blocking();
+    if (!live && wasLive_) {
+        releaseGameplayButtons(engine);
+        cursorFreed_ = false;
+    }
+    wasLive_ = live;
+    const bool focused = window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS);
+    setCapture(live && !cursorFreed_ && focused && !touchDown_);
+    if (wheelTouch_ && (wheelIdle_ += realDt) > 0.3) {
+        engine.service<EventSystem>().touchEnd();
+        wheelTouch_ = false;
+    }
+    if (captured_) engine.service<Input>().setMousePosition(
+        {app().screenWidth * 0.5f, app().screenHeight * 0.5f});
+}
+
+void InputBridge::escape(Engine& engine) {
+    if (overlays_.back()) return;
+    Input& in = engine.service<Input>();
+    in.setButton("pause", true);
+    in.setButton("pause", false);
+    // The pause button's own binding, as a tap on it; on the pause panel, resume.
+    if (Button* b = findButton(engine, "pause", "resume")) {
+        b->click();
+        return;
+    }
+    if (Button* b = findButton(engine, "resume")) b->click();
+}
+
+void InputBridge::wheel(Engine& engine, float y) {
+    EventSystem& events = engine.service<EventSystem>();
+    if (captured_) {
+        // Turn the zoom ring: a drag on it, as a finger would.
+        for (Component* c : engine.components()) {
+            if (!c || c->type().name != "ScopeZoomHandler" || !c->isActiveAndEnabled()) continue;
+            UIRect* r = c->gameObject().getComponent<UIRect>();
+            if (!r) break;
+            const ScreenRect s = r->computeRect();
+            if (!wheelTouch_) {
+                wheelAt_ = {s.x + s.w * 0.5f, s.y + s.h * 0.5f};
+                events.touchBegin(wheelAt_.x, wheelAt_.y);
+                wheelTouch_ = true;
+            }
+            const float step = 24.f * (y > 0.f ? 1.f : -1.f);
+            for (int i = 0; i < std::max(1, static_cast<int>(std::abs(y))); ++i) {
+                wheelAt_.y += step;
+                events.touchMove(wheelAt_.x, wheelAt_.y);
+            }
+            wheelIdle_ = 0.0;
+            break;
+        }
+        return;
+    }
+    engine.service<Input>().addScroll(y);
+    // Scroll the list under the pointer.
+    for (Component* c : engine.components()) {
+        auto* bar = dynamic_cast<Scrollbar*>(c);
+        if (!bar || !bar->isActiveAndEnabled() || !bar->interactable) continue;
+        UIRect* content = bar->content.get();
+        GameObject* port = content ? content->gameObject().parent() : nullptr;
+        UIRect* pr = port ? port->getComponent<UIRect>() : nullptr;
+        UIRect* own = bar->gameObject().getComponent<UIRect>();
+        const bool over = (pr && pr->computeRect().contains(pointer_)) || (own && own->computeRect().contains(pointer_));
+        if (!over) continue;
+        const float step = std::max(0.04f, bar->size() * 0.35f);
+        const bool vertical = bar->direction == SlideDirection::BottomToTop || bar->direction == SlideDirection::TopToBottom;
+        // Wheel up shows earlier entries: towards the top of a vertical list.
+        const float sign = (vertical && bar->direction == SlideDirection::BottomToTop) ? 1.f : -1.f;
+        bar->setValue(bar->value() + sign * y * step);
+        return;
+    }
+}
+
+void InputBridge::key(Engine& engine, int sc, bool down, bool repeat) {
+    Input& in = engine.service<Input>();
+    if (const Key k = keyOf(sc); k != Key::Count && !repeat) in.setKey(k, down);
+    if (repeat) return;
+    if (sc == SDL_SCANCODE_F11 && down) toggleFullscreen_ = true;
+    if (sc == SDL_SCANCODE_F12 && down) screenshot_ = true;
+    if (overlays_.blocking()) {
+        if (down && (sc == SDL_SCANCODE_ESCAPE || sc == SDL_SCANCODE_RETURN)) overlays_.back();
+        return;
+    }
+    if (sc == SDL_SCANCODE_ESCAPE && down) {
+        escape(engine);
+        return;
+    }
+    if (sc == SDL_SCANCODE_TAB && down && gameplayLive(engine)) {
+        cursorFreed_ = !cursorFreed_;
+        return;
+    }
+    if (const char* name = bindingOf(sc)) in.setButton(name, down);
+    // Movement keys as the framework's axes.
+    const Uint8* ks = SDL_GetKeyboardState(nullptr);
+    const float h = (ks[SDL_SCANCODE_D] || ks[SDL_SCANCODE_RIGHT] ? 1.f : 0.f) - (ks[SDL_SCANCODE_A] || ks[SDL_SCANCODE_LEFT] ? 1.f : 0.f);
+    const float v = (ks[SDL_SCANCODE_W] || ks[SDL_SCANCODE_UP] ? 1.f : 0.f) - (ks[SDL_SCANCODE_S] || ks[SDL_SCANCODE_DOWN] ? 1.f : 0.f);
+    in.setAxis("Horizontal", h);
+    in.setAxis("Vertical", v);
+}
+
+bool InputBridge::handle(Engine& engine, const SDL_Event& e) {
+    EventSystem& events = engine.service<EventSystem>();
+    Input& in = engine.service<Input>();
+    switch (e.type) {
+        case SDL_QUIT:
+            return false;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                if (touchDown_) events.touchEnd();
+                touchDown_ = false;
+                releaseGameplayButtons(engine);
+                in.releaseAll();
+                setCapture(false);
+            }
+            return true;
+        case SDL_MOUSEMOTION:
+            if (captured_) {
+                if (auto* player = fps::PlayerAvatar::instance.get())
+                    if (fps::LookInput* look = player->lookComponent.get(); look && look->isActiveAndEnabled()) {
+                        // Finer aim while zoomed: the turn follows the field of view.
+                        float fov = 60.f;
+                        if (const Camera* cam = Camera::main()) fov = cam->fieldOfView;
+                        const float k = 0.11f * std::clamp(fov / 60.f, 0.05f, 1.5f);
+                        look->yaw += static_cast<float>(e.motion.xrel) * k;
+                        look->pitch = std::clamp(look->pitch + static_cast<float>(e.motion.yrel) * k, look->minPitch,
+                                                 look->maxPitch);
+                    }
+                return true;
+            }
+            pointer_ = toScreen(e.motion.x, e.motion.y);
+            in.setMousePosition(pointer_);
+            if (touchDown_ && !overlayPress_) events.touchMove(pointer_.x, pointer_.y);
+            return true;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+            if (captured_) {
+                if (e.button.button == SDL_BUTTON_LEFT) {
+                    in.setButton("fire", down);
+                    fireHeld_ = down;
+                } else if (e.button.button == SDL_BUTTON_RIGHT) {
+                    in.setButton("zoom", down);
+                    zoomHeld_ = down;
+                }
+                return true;
+            }
+            pointer_ = toScreen(e.button.x, e.button.y);
+            in.setMousePosition(pointer_);
+            if (e.button.button == SDL_BUTTON_RIGHT && !overlays_.blocking()) {
+                in.setButton("zoom", down);
+                zoomHeld_ = down;
+                return true;
+            }
+            if (e.button.button != SDL_BUTTON_LEFT) return true;
+            if (down) {
+                overlayPress_ = overlays_.pointerDown(pointer_);
+                if (!overlayPress_) {
+                    if (wheelTouch_) wheelTouch_ = false;
+                    events.touchBegin(pointer_.x, pointer_.y);
+                }
+                touchDown_ = true;
+            } else if (touchDown_) {
+                if (overlayPress_)
+                    overlays_.pointerUp(pointer_);
+                else {
+                    events.touchMove(pointer_.x, pointer_.y);
+                    events.touchEnd();
+                }
+                touchDown_ = overlayPress_ = false;
+            }
+            return true;
+        }
+        case SDL_MOUSEWHEEL:
+            if (!overlays_.blocking()) wheel(engine, e.wheel.preciseY != 0.f ? e.wheel.preciseY : static_cast<float>(e.wheel.y));
+            return true;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            key(engine, e.key.keysym.scancode, e.type == SDL_KEYDOWN, e.key.repeat != 0);
+            return true;
+        default:
+            return true;
+    }
+}
+
+}  // namespace vx::shell

@@ -1,0 +1,70 @@
+#pragma once
+// The procedural meshes the scene renderer draws, by the names of MeshRef.
+// Each fits the unit box centred on the origin (scaled by the renderer's
+// meshSize and its transform), except "character", which stands on the origin
+// (feet at y = 0, head at y = 1), and "gun", a 1 m rifle along +Z. Vertex
+// colours either tint the material colour (alpha 0) or replace it (alpha 1),
+// so composite meshes keep glass, skin and rotor colours of their own.
+// Main thread; upload() needs the GL context.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "app/Gl.h"
+
+namespace vx::shell {
+
+struct MeshVertex {
+    glm::vec3 position;
+    glm::vec3 normal;
+    std::uint8_t r, g, b, fixed;  // colour and how far it replaces the material's (0..255)
+};
+
+// CPU-side geometry, built by the shape helpers below.
+struct MeshData {
+    std::vector<MeshVertex> vertices;
+    std::vector<std::uint32_t> indices;
+    // Shape helpers (positions in mesh units). `colour` tints when fixed = 0.
+    void box(glm::vec3 center, glm::vec3 size, glm::vec3 colour = glm::vec3(1.f), float fixed = 0.f);
+    void ellipsoid(glm::vec3 center, glm::vec3 radii, int slices, int stacks, glm::vec3 colour = glm::vec3(1.f),
+                   float fixed = 0.f);
+    // Along Y; capped.
+    void cylinder(glm::vec3 center, float radius, float height, int slices, glm::vec3 colour = glm::vec3(1.f),
+                  float fixed = 0.f);
+    // Along an axis from a to b (radius r).
+    void tube(glm::vec3 a, glm::vec3 b, float radius, int slices, glm::vec3 colour = glm::vec3(1.f),
+              float fixed = 0.f);
+};
+
+// What the shader does beyond plain lighting.
+enum class MeshPattern : int { None = 0, Windows = 1, Ground = 2 };
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei count = 0;
+    float radius = 0.87f;  // bounding sphere of the unit mesh around `center`
+    glm::vec3 center{0.f};
+    MeshPattern pattern = MeshPattern::None;
+};
+
+class MeshLibrary {
+public:
+    // Builds every mesh and uploads it.
+    void init();
+    void release();
+    // The mesh for a MeshRef name and style variant; unknown names are boxes.
+    const GpuMesh& get(std::string_view name, int variant) const;
+    const GpuMesh& rotor() const { return rotor_; }
+    const GpuMesh& box() const { return meshes_[0]; }
+
+private:
+    std::vector<GpuMesh> meshes_;  // fixed slots, see Meshes.cpp
+    GpuMesh rotor_;
+};
+
+GpuMesh uploadMesh(const MeshData& data);
+
+}  // namespace vx::shell

@@ -1,0 +1,408 @@
+#include "app/Overlays.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+
+#include "platform/engine/App.h"
+
+namespace vx::shell {
+
+namespace {
+
+const glm::vec4 kInk{0.05f, 0.06f, 0.08f, 1.f}, kCard{0.1f, 0.12f, 0.16f, 0.96f}, kAccent{0.98f, 0.72f, 0.12f, 1.f};
+const glm::vec4 kWhite{1.f}, kGood{0.2f, 0.8f, 0.35f, 1.f}, kMuted{0.72f, 0.76f, 0.82f, 1.f};
+
+TextDraw textIn(ScreenRect r, float px, glm::vec4 color, TextAlignment a = TextAlignment::MiddleCenter,
+                bool bold = false) {
+    TextDraw d;
+    d.rect = r;
+    d.px = px;
+    d.color = color;
+    d.alignment = a;
+    d.bold = bold;
+    return d;
+}
+
+SpriteDraw sd(ScreenRect r, glm::vec4 c) {
+    SpriteDraw d;
+    d.rect = r;
+    d.color = c;
+    return d;
+}
+
+}  // namespace
+
+// ---- consent form as a dialog -------------------------------------------------------
+
+// Forwards to the simulator; a loaded form shows the shell's dialog first and
+// hands over to the simulated form when the player answers.
+class Overlays::ConsentProxy final : public sdk::IConsentSdk {
+public:
+    ConsentProxy(sdk::IConsentSdk& inner, std::shared_ptr<Overlays*> owner) : inner_(inner), owner_(std::move(owner)) {}
+
+    void update(const sdk::ConsentRequestParameters& p, sdk::ConsentCallback cb) override { inner_.update(p, std::move(cb)); }
+    sdk::ConsentStatus consentStatus() const override { return inner_.consentStatus(); }
+    bool isConsentFormAvailable() const override { return inner_.isConsentFormAvailable(); }
+    void reset() override { inner_.reset(); }
+    void loadForm(std::function<void(std::shared_ptr<sdk::ConsentForm>, std::optional<sdk::FormError>)> cb) override {
+        auto owner = owner_;
+        inner_.loadForm([cb = std::move(cb), owner](std::shared_ptr<sdk::ConsentForm> form,
+                                                    std::optional<sdk::FormError> error) {
+            if (form) form = std::make_shared<Form>(std::move(form), owner);
+            if (cb) cb(std::move(form), std::move(error));
+        });
+    }
+
+private:
+    class Form final : public sdk::ConsentForm {
+    public:
+        Form(std::shared_ptr<sdk::ConsentForm> inner, std::shared_ptr<Overlays*> owner)
+            : inner_(std::move(inner)), owner_(std::move(owner)) {}
+        void show(sdk::ConsentCallback onDismissed) override {
+            Overlays* o = *owner_;
+            auto inner = inner_;
+            if (!o) {
+                inner->show(std::move(onDismissed));
+                return;
+            }
+            o->consent_.active = true;
+            o->consent_.proceed = [inner, cb = std::move(onDismissed)]() mutable { inner->show(std::move(cb)); };
+        }
+
+    private:
+        std::shared_ptr<sdk::ConsentForm> inner_;
+        std::shared_ptr<Overlays*> owner_;
+    };
+    sdk::IConsentSdk& inner_;
+    std::shared_ptr<Overlays*> owner_;
+};
+
+// The proxy's forms may outlive the overlays; they check this token.
+namespace {
+std::shared_ptr<Overlays*>& ownerToken() {
+    static std::shared_ptr<Overlays*> t = std::make_shared<Overlays*>(nullptr);
+    return t;
+}
+}  // namespace
+
+Overlays::Overlays() = default;
+
+Overlays::~Overlays() {
+    uninstall();
+}
+
+void Overlays::install(bool interactive) {
+    if (installed_) return;
+    installed_ = true;
+    interactive_ = interactive;
+    if (interactive) {
+        *ownerToken() = this;
+        sdk::setAdViewer([this](const sdk::AdShowing& ad, std::function<void(sdk::ViewerChoice)> finish) {
+            showAd(ad, std::move(finish));
+        });
+        sdk::IConsentSdk& inner = sdk::consent();
+        consentProxy_ = std::make_unique<ConsentProxy>(inner, ownerToken());
+        sdk::setConsent(consentProxy_.get());
+    }
+    App& a = app();
+    a.onOpenURL = [this](const std::string& url) { notice("Would open in the browser: " + url); };
+    a.onShare = [this](const std::string& text) { notice("Share sheet: \u201C" + text + "\u201D"); };
+    toastsSeen_ = sdk::toastCount();
+    toasts_.clear();
+    notices_.clear();
+}
+
+void Overlays::uninstall() {
+    if (!installed_) return;
+    installed_ = false;
+    if (ad_.active) finishAd(false);
+    if (interactive_) {
+        *ownerToken() = nullptr;
+        sdk::setAdViewer(nullptr);
+        sdk::setConsent(nullptr);
+        consentProxy_.reset();
+    }
+    App& a = app();
+    a.onOpenURL = nullptr;
+    a.onShare = nullptr;
+}
+
+void Overlays::showAd(const sdk::AdShowing& ad, std::function<void(sdk::ViewerChoice)> finish) {
+    if (ad_.active) finishAd(false);  // a new ad replaces the one on screen
+    ad_.active = true;
+    ad_.showing = ad;
+    ad_.finish = std::move(finish);
+    ad_.elapsed = 0.0;
+    ad_.length = ad.format == sdk::AdShowing::Format::Interstitial ? kInterstitialCloseDelay : kRewardedSeconds;
+}
+
+void Overlays::finishAd(bool watched) {
+    if (!ad_.active) return;
+    ad_.active = false;
+    auto finish = std::move(ad_.finish);
+    ad_.finish = nullptr;
+    if (finish) finish(watched ? sdk::ViewerChoice::Watched : sdk::ViewerChoice::Closed);
+}
+
+void Overlays::answerConsent() {
+    if (!consent_.active) return;
+    consent_.active = false;
+    auto go = std::move(consent_.proceed);
+    consent_.proceed = nullptr;
+    if (go) go();
+}
+
+void Overlays::notice(std::string text, double seconds) {
+    if (notices_.size() >= 4) notices_.pop_front();
+    notices_.push_back({std::move(text), seconds, false});
+}
+
+void Overlays::update(double dt) {
+    if (ad_.active) ad_.elapsed += dt;
+    // Toasts: only a change in the count reads the log (which copies it).
+    const int count = sdk::toastCount();
+    if (count != toastsSeen_) {
+        const std::vector<std::string> log = sdk::toastLog();
+        for (int i = std::max(0, toastsSeen_); i < static_cast<int>(log.size()); ++i)
+            toasts_.push_back({log[static_cast<std::size_t>(i)], 2.5, true});
+        toastsSeen_ = static_cast<int>(log.size());
+        while (toasts_.size() > 3) toasts_.pop_front();
+    }
+    if (!toasts_.empty() && (toasts_.front().left -= dt) <= 0.0) toasts_.pop_front();
+    for (Note& n : notices_) n.left -= dt;
+    while (!notices_.empty() && notices_.front().left <= 0.0) notices_.pop_front();
+    // Banners change rarely; a few looks a second are plenty.
+    bannerPoll_ -= dt;
+    if (bannerPoll_ <= 0.0) {
+        banners_ = sdk::liveBanners();
+        bannerPoll_ = 0.25;
+    }
+}
+
+// ---- layout ---------------------------------------------------------------------------
+
+ScreenRect Overlays::closeButton(int w, int h, float s) const {
+    const float size = 64.f * s;
+    return {w - size - 24.f * s, h - size - 24.f * s, size, size};
+}
+
+ScreenRect Overlays::consentButton(int w, int h, float s, int which) const {
+    const float bw = 250.f * s, bh = 62.f * s;
+    const float cx = w * 0.5f + (which == 0 ? 140.f : -140.f) * s;
+    return {cx - bw / 2, h * 0.5f - 190.f * s, bw, bh};
+}
+
+bool Overlays::pointerDown(glm::vec2 p) {
+    const float s = std::min(lastW_ / 1280.f, lastH_ / 720.f);
+    if (consent_.active) {
+        pressedConsent_ = -1;
+        for (int i = 0; i < 2; ++i)
+            if (consentButton(lastW_, lastH_, s, i).contains(p)) pressedConsent_ = i;
+        return true;
+    }
+    if (ad_.active) {
+        const bool canClose = ad_.showing.format != sdk::AdShowing::Format::Interstitial ||
+                              ad_.elapsed >= kInterstitialCloseDelay;
+        pressedClose_ = canClose && closeButton(lastW_, lastH_, s).contains(p);
+        return true;
+    }
+    return false;
+}
+
+void Overlays::pointerUp(glm::vec2 p) {
+    const float s = std::min(lastW_ / 1280.f, lastH_ / 720.f);
+    if (consent_.active) {
+        if (pressedConsent_ >= 0 && consentButton(lastW_, lastH_, s, pressedConsent_).contains(p)) answerConsent();
+        pressedConsent_ = -1;
+        return;
+    }
+    if (ad_.active && pressedClose_ && closeButton(lastW_, lastH_, s).contains(p)) {
+        // An interstitial closed is an interstitial seen; a video pays only when watched to the end.
+        const bool interstitial = ad_.showing.format == sdk::AdShowing::Format::Interstitial;
+        finishAd(interstitial || ad_.elapsed >= ad_.length);
+    }
+    pressedClose_ = false;
+}
+
+bool Overlays::back() {
+    if (consent_.active) {
+        answerConsent();
+        return true;
+    }
+    if (ad_.active) {
+        const bool interstitial = ad_.showing.format == sdk::AdShowing::Format::Interstitial;
+        if (interstitial && ad_.elapsed < kInterstitialCloseDelay) return true;
+        finishAd(interstitial || ad_.elapsed >= ad_.length);
+        return true;
+    }
+    return false;
+}
+
+// ---- drawing ----------------------------------------------------------------------------
+
+void Overlays::draw(UiPainter& p, int w, int h) {
+    lastW_ = w;
+    lastH_ = h;
+    const float s = std::min(w / 1280.f, h / 720.f);
+    drawBanners(p, w, h, h / 360.f);
+    if (ad_.active) drawAd(p, w, h, s);
+    if (consent_.active) drawConsent(p, w, h, s);
+    drawNotes(p, w, h, s);
+}
+
+void Overlays::drawBanners(UiPainter& p, int w, int h, float dp) {
+    for (const sdk::BannerInfo& b : banners_) {
+        if (!b.loaded || b.hidden) continue;
+        float bw = (b.size.width <= 0 ? w / dp : static_cast<float>(b.size.width)) * dp;
+        float bh = static_cast<float>(b.size.height > 0 ? b.size.height : 50) * dp;
+        bw = std::min(bw, static_cast<float>(w));
+        float x = (w - bw) * 0.5f, y = h - bh;
+        switch (b.position) {
+            case sdk::AdPosition::Top: break;
+            case sdk::AdPosition::Bottom: y = 0.f; break;
+            case sdk::AdPosition::TopLeft: x = 0.f; break;
+            case sdk::AdPosition::TopRight: x = w - bw; break;
+            case sdk::AdPosition::BottomLeft: x = 0.f, y = 0.f; break;
+            case sdk::AdPosition::BottomRight: x = w - bw, y = 0.f; break;
+            case sdk::AdPosition::Center: y = (h - bh) * 0.5f; break;
+        }
+        const ScreenRect r{x, y, bw, bh};
+        p.rect(r, glm::vec4(0.96f, 0.96f, 0.94f, 1.f));
+        p.rect({r.x, r.y, r.w, std::max(1.f, dp * 0.6f)}, glm::vec4(0.f, 0.f, 0.f, 0.25f));
+        const float tag = std::min(bh * 0.32f, 16.f * dp);
+        p.rect({r.x + 2.f, r.y + r.h - tag - 2.f, tag * 1.6f, tag}, glm::vec4(0.98f, 0.72f, 0.12f, 1.f));
+        p.text("Ad", textIn({r.x + 2.f, r.y + r.h - tag - 2.f, tag * 1.6f, tag}, tag * 0.8f, kInk,
+                            TextAlignment::MiddleCenter, true));
+        const bool rect = b.size.height >= 200;
+        TextDraw t = textIn({r.x + tag * 2.f, r.y, r.w - tag * 3.f, r.h}, std::min(bh * 0.3f, 14.f * dp), kInk,
+                            TextAlignment::MiddleCenter, true);
+        t.shadow = false;
+        p.text(rect ? "Simulated ad\nmedium rectangle" : "Simulated banner ad", t);
+        TextDraw small = textIn({r.x + tag * 2.f, r.y + 2.f, r.w - tag * 3.f, r.h * 0.3f}, std::min(bh * 0.18f, 9.f * dp),
+                                glm::vec4(0.3f, 0.32f, 0.35f, 1.f));
+        small.shadow = false;
+        p.text(b.name, small);
+    }
+}
+
+void Overlays::drawAd(UiPainter& p, int w, int h, float s) {
+    const bool interstitial = ad_.showing.format == sdk::AdShowing::Format::Interstitial;
+    const ScreenRect all{0.f, 0.f, static_cast<float>(w), static_cast<float>(h)};
+    p.rect(all, glm::vec4(0.03f, 0.04f, 0.07f, 1.f));
+    SpriteDraw glow;
+    glow.rect = {w * 0.5f - 520.f * s, h * 0.5f - 300.f * s, 1040.f * s, 600.f * s};
+    glow.color = interstitial ? glm::vec4(0.2f, 0.35f, 0.7f, 0.5f) : glm::vec4(0.7f, 0.45f, 0.1f, 0.5f);
+    p.sprite(p.sprites().byKey("circle"), glow);
+    SpriteDraw vig;
+    vig.rect = all;
+    p.sprite(p.sprites().byKey("vignette"), vig);
+
+    // A made-up advert: the game's own promotion.
+    SpriteDraw gun;
+    gun.rect = {w * 0.5f - 300.f * s, h * 0.5f - 40.f * s, 600.f * s, 300.f * s};
+    p.sprite(p.sprites().byKey(interstitial ? "gun3" : "gun5"), gun);
+    p.text(interstitial ? "SNIPER ELITE PACK" : "WATCH TO EARN YOUR REWARD",
+           textIn({0.f, h * 0.5f - 110.f * s, static_cast<float>(w), 70.f * s}, 52.f * s, kWhite,
+                  TextAlignment::MiddleCenter, true));
+    p.text(interstitial ? "New rifles, new missions. Tap to learn more." : "Stay until the timer ends.",
+           textIn({0.f, h * 0.5f - 170.f * s, static_cast<float>(w), 40.f * s}, 26.f * s, kMuted));
+
+    // Tag and ad unit, top left.
+    const ScreenRect tag{24.f * s, h - 64.f * s, 250.f * s, 40.f * s};
+    p.panel(tag, glm::vec4(1.f, 1.f, 1.f, 0.12f), s);
+    const char* kind = interstitial ? "SIMULATED AD \xC2\xB7 INTERSTITIAL" : "SIMULATED AD \xC2\xB7 REWARDED";
+    p.text(kind, textIn(tag, 16.f * s, kAccent, TextAlignment::MiddleCenter, true));
+    TextDraw unit = textIn({24.f * s, h - 96.f * s, 600.f * s, 26.f * s}, 15.f * s, kMuted, TextAlignment::MiddleLeft);
+    p.text(ad_.showing.adUnitId, unit);
+
+    const ScreenRect close = closeButton(w, h, s);
+    if (interstitial) {
+        if (ad_.elapsed >= kInterstitialCloseDelay) {
+            p.sprite(p.sprites().byKey("circle"), sd(close, glm::vec4(1.f, 1.f, 1.f, pressedClose_ ? 0.5f : 0.9f)));
+            SpriteDraw x = sd({close.x + close.w * 0.28f, close.y + close.h * 0.28f, close.w * 0.44f, close.h * 0.44f}, kInk);
+            p.sprite(p.sprites().byKey("close"), x);
+        }
+        return;
+    }
+    // Rewarded: countdown ring, then the close button; a progress bar at the bottom.
+    const double left = std::max(0.0, ad_.length - ad_.elapsed);
+    const float progress = static_cast<float>(std::min(1.0, ad_.elapsed / ad_.length));
+    p.rect({0.f, 0.f, static_cast<float>(w), 8.f * s}, glm::vec4(1.f, 1.f, 1.f, 0.15f));
+    p.rect({0.f, 0.f, w * progress, 8.f * s}, kAccent);
+    SpriteDraw ring = sd(close, glm::vec4(1.f, 1.f, 1.f, 0.25f));
+    p.sprite(p.sprites().byKey("ring"), ring);
+    ring.color = left > 0.0 ? kAccent : kGood;
+    ring.fill = FillMethod::Radial360;
+    ring.fillOrigin = 2;
+    ring.fillAmount = progress;
+    p.sprite(p.sprites().byKey("ring"), ring);
+    if (left > 0.0) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%d", static_cast<int>(std::ceil(left)));
+        p.text(buf, textIn(close, 28.f * s, kWhite, TextAlignment::MiddleCenter, true));
+        p.text("Reward in " + std::string(buf) + " s \xC2\xB7 closing now forfeits it",
+               textIn({close.x - 520.f * s, close.y, 500.f * s, close.h}, 18.f * s, kMuted, TextAlignment::MiddleRight));
+    } else {
+        SpriteDraw x = sd({close.x + close.w * 0.28f, close.y + close.h * 0.28f, close.w * 0.44f, close.h * 0.44f}, kWhite);
+        p.sprite(p.sprites().byKey("close"), x);
+        p.text("Reward earned \xE2\x9C\x93  Close the ad to collect",
+               textIn({close.x - 520.f * s, close.y, 500.f * s, close.h}, 20.f * s, kGood, TextAlignment::MiddleRight, true));
+    }
+}
+
+void Overlays::drawConsent(UiPainter& p, int w, int h, float s) {
+    p.rect({0.f, 0.f, static_cast<float>(w), static_cast<float>(h)}, glm::vec4(0.f, 0.f, 0.f, 0.65f));
+    const ScreenRect box{w * 0.5f - 360.f * s, h * 0.5f - 230.f * s, 720.f * s, 460.f * s};
+    p.panel(box, glm::vec4(0.97f, 0.97f, 0.96f, 1.f), s);
+    TextDraw title = textIn({box.x, box.y + box.h - 90.f * s, box.w, 60.f * s}, 34.f * s, kInk,
+                            TextAlignment::MiddleCenter, true);
+    title.shadow = false;
+    p.text("Vantorax asks for your consent", title);
+    TextDraw body = textIn({box.x + 50.f * s, box.y + 130.f * s, box.w - 100.f * s, 220.f * s}, 21.f * s,
+                           glm::vec4(0.2f, 0.22f, 0.26f, 1.f), TextAlignment::MiddleCenter);
+    body.shadow = false;
+    p.text("We and our partners use data to show you personalised ads and to measure them. "
+           "You can change your choice at any time in the privacy settings.\n\n(Simulated consent form)",
+           body);
+    const char* labels[2] = {"Consent", "Do not consent"};
+    for (int i = 0; i < 2; ++i) {
+        const ScreenRect b = consentButton(w, h, s, i);
+        SpriteDraw d = sd(b, i == 0 ? glm::vec4(0.16f, 0.4f, 0.85f, 1.f) : glm::vec4(0.86f, 0.87f, 0.9f, 1.f));
+        if (pressedConsent_ == i) d.color *= glm::vec4(0.8f, 0.8f, 0.8f, 1.f);
+        d.scale = s;
+        p.sprite(p.sprites().byKey("button"), d);
+        TextDraw t = textIn(b, 22.f * s, i == 0 ? kWhite : kInk, TextAlignment::MiddleCenter, true);
+        t.shadow = i == 0;
+        p.text(labels[i], t);
+    }
+}
+
+void Overlays::drawNotes(UiPainter& p, int w, int h, float s) {
+    // Toasts: one at a time near the bottom, as the phone shows them.
+    if (!toasts_.empty()) {
+        const Note& t = toasts_.front();
+        const float alpha = static_cast<float>(std::clamp(t.left / 0.3, 0.0, 1.0));
+        const float px = 22.f * s;
+        const float tw = std::min(p.font().measure(t.text, px) + 60.f * s, w * 0.8f);
+        const ScreenRect r{(w - tw) * 0.5f, 90.f * s, tw, 56.f * s};
+        SpriteDraw d = sd(r, glm::vec4(0.16f, 0.16f, 0.17f, 0.92f * alpha));
+        p.sprite(p.sprites().byKey("pill"), d);
+        p.text(t.text, textIn({r.x + 24.f * s, r.y, r.w - 48.f * s, r.h}, px, glm::vec4(1.f, 1.f, 1.f, alpha)));
+    }
+    // Notices: cards stacked under the top edge.
+    float y = h - 110.f * s;
+    for (const Note& n : notices_) {
+        const float alpha = static_cast<float>(std::clamp(n.left / 0.4, 0.0, 1.0));
+        const float px = 20.f * s;
+        const float tw = std::min(p.font().measure(n.text, px) + 70.f * s, w * 0.9f);
+        const ScreenRect r{(w - tw) * 0.5f, y - 52.f * s, tw, 52.f * s};
+        p.panel(r, glm::vec4(kCard.r, kCard.g, kCard.b, kCard.a * alpha), s);
+        p.rect({r.x + 10.f * s, r.y + 12.f * s, 5.f * s, r.h - 24.f * s}, glm::vec4(kAccent.r, kAccent.g, kAccent.b, alpha));
+        p.text(n.text, textIn({r.x + 26.f * s, r.y, r.w - 40.f * s, r.h}, px, glm::vec4(1.f, 1.f, 1.f, alpha)));
+        y -= 62.f * s;
+    }
+}
+
+}  // namespace vx::shell

@@ -1,0 +1,56 @@
+#pragma once
+// Procedural UI sprites, drawn once on the CPU into one premultiplied RGBA atlas
+// and looked up by the names the scenes give their images ("button", "panel",
+// "coin", "lock", "scope", "zoomring", ...). Unknown names draw as plain
+// rectangles. The atlas follows the texture limit of the quality settings
+// (each step halves every sprite). Main thread; upload() needs the GL context.
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "app/Gl.h"
+
+namespace vx::shell {
+
+struct Sprite {
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // atlas UVs, v0 at the top
+    float aspect = 1.f;                    // width / height of the picture
+    float borderUV = 0.f;                  // nine-slice border as a fraction of the sprite (0: stretched)
+    float borderUnits = 0.f;               // drawn border in canvas units (-1: half the shorter side)
+    bool keepAspect = false;               // fitted into its rect, never stretched
+    bool scope = false;                    // the scope overlay: a round view, black around it
+};
+
+class SpriteAtlas {
+public:
+    // Draws every sprite at 1 / 2^textureLimit of full size (textureLimit 0..3).
+    void build(int textureLimit);
+    void upload();
+    void release();
+    GLuint texture() const { return texture_; }
+    int builtLimit() const { return limit_; }
+
+    // The sprite for an image's sprite name; the plain white sprite for empty or
+    // unknown names (plain rectangles). Names match case-insensitively, ignoring
+    // spaces, '-' and '_'.
+    const Sprite& find(const std::string& name) const;
+    const Sprite& white() const { return sprites_[0]; }
+    const Sprite& byKey(std::string_view key) const;
+    bool isKnown(const std::string& name) const;
+    // Every canonical sprite name, for documentation and tests.
+    static const std::vector<std::string>& names();
+
+private:
+    int resolve(const std::string& name) const;
+
+    std::vector<Sprite> sprites_;
+    std::vector<unsigned char> pixels_;
+    int atlasW_ = 0, atlasH_ = 0;
+    int limit_ = -1;
+    GLuint texture_ = 0;
+    mutable std::unordered_map<std::string, int> cache_;
+};
+
+}  // namespace vx::shell

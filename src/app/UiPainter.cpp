@@ -1,0 +1,431 @@
+#include "app/UiPainter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vx::shell {
+
+namespace {
+
+const char* kVert = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aMode;
+uniform vec2 uScreen;
+out vec2 vUV;
+out vec4 vColor;
+flat out float vMode;
+void main() {
+    vUV = aUV;
+    vColor = aColor;
+    vMode = aMode;
+    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kFrag = R"(#version 330 core
+in vec2 vUV;
+in vec4 vColor;
+flat in float vMode;
+uniform sampler2D uSprites;
+uniform sampler2D uFont;
+out vec4 oColor;
+void main() {
+    if (vMode < 0.5) {
+        vec4 t = texture(uSprites, vUV);
+        oColor = t * vec4(vColor.rgb * vColor.a, vColor.a);
+    } else {
+        float d = texture(uFont, vUV).r;
+        float w = clamp(fwidth(d) * 0.7, 0.004, 0.25);
+        float edge = vMode > 1.5 ? 0.43 : 0.49;
+        float a = smoothstep(edge - w, edge + w, d) * vColor.a;
+        oColor = vec4(vColor.rgb * a, a);
+    }
+}
+)";
+
+std::uint8_t u8(float v) {
+    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f));
+}
+
+glm::vec2 rotateAbout(glm::vec2 p, glm::vec2 pivot, float c, float s) {
+    const glm::vec2 d = p - pivot;
+    return pivot + glm::vec2(d.x * c - d.y * s, d.x * s + d.y * c);
+}
+
+}  // namespace
+
+bool UiPainter::init(std::string& error) {
+    if (!font_.load(Font::kDefaultPath, error)) return false;
+    font_.upload();
+    sprites_.build(0);
+    sprites_.upload();
+    if (!buildProgram("ui", kVert, kFrag, program_, error)) return false;
+    glUseProgram(program_);
+    glUniform1i(glGetUniformLocation(program_, "uSprites"), 0);
+    glUniform1i(glGetUniformLocation(program_, "uFont"), 1);
+    uScreen_ = glGetUniformLocation(program_, "uScreen");
+    glGenVertexArrays(1, &vao_);
+    glGenBuffers(1, &vbo_);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    const auto stride = static_cast<GLsizei>(sizeof(UiVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(16));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(20));
+    glBindVertexArray(0);
+    verts_.reserve(64 * 1024);
+    lines_.reserve(64);
+    return true;
+}
+
+void UiPainter::shutdown() {
+    font_.release();
+    sprites_.release();
+    if (vbo_) glDeleteBuffers(1, &vbo_);
+    if (vao_) glDeleteVertexArrays(1, &vao_);
+    if (program_) glDeleteProgram(program_);
+    vbo_ = vao_ = program_ = 0;
+}
+
+void UiPainter::setTextureLimit(int limit) {
+    limit = std::clamp(limit, 0, 3);
+    if (limit == sprites_.builtLimit()) return;
+    sprites_.build(limit);
+    sprites_.upload();
+}
+
+void UiPainter::begin(int w, int h) {
+    screenW_ = std::max(1, w);
+    screenH_ = std::max(1, h);
+    verts_.clear();
+}
+
+void UiPainter::emit(float x, float y, float u, float v, const std::uint8_t* c, float mode) {
+    verts_.push_back(UiVertex{x, y, u, v, c[0], c[1], c[2], c[3], mode});
+}
+
+void UiPainter::tri(const glm::vec2* p, const glm::vec2* uv, glm::vec4 color, float mode) {
+    const std::uint8_t c[4] = {u8(color.r), u8(color.g), u8(color.b), u8(color.a)};
+    for (int i = 0; i < 3; ++i) emit(p[i].x, p[i].y, uv[i].x, uv[i].y, c, mode);
+}
+
+// A quad from p0 (bottom left) to p1 (top right); uv0 belongs to the bottom left.
+void UiPainter::quad(glm::vec2 p0, glm::vec2 p1, glm::vec2 uv0, glm::vec2 uv1, glm::vec4 color, float mode,
+                     const Clip& clip, float rotation, glm::vec2 pivot) {
+    if (p1.x <= p0.x || p1.y <= p0.y || color.a <= 0.f) return;
+    if (clip.active() && rotation == 0.f) {
+        const ScreenRect& c = clip.rect;
+        const float cx0 = std::max(p0.x, c.x), cy0 = std::max(p0.y, c.y);
+        const float cx1 = std::min(p1.x, c.x + c.w), cy1 = std::min(p1.y, c.y + c.h);
+        if (cx1 <= cx0 || cy1 <= cy0) return;
+        const glm::vec2 size = p1 - p0, duv = uv1 - uv0;
+        const glm::vec2 n0{(cx0 - p0.x) / size.x, (cy0 - p0.y) / size.y};
+        const glm::vec2 n1{(cx1 - p0.x) / size.x, (cy1 - p0.y) / size.y};
+        const glm::vec2 uvA = uv0 + duv * n0, uvB = uv0 + duv * n1;
+        p0 = {cx0, cy0};
+        p1 = {cx1, cy1};
+        uv0 = uvA;
+        uv1 = uvB;
+    }
+    glm::vec2 q[4] = {p0, {p1.x, p0.y}, p1, {p0.x, p1.y}};
+    const glm::vec2 t[4] = {uv0, {uv1.x, uv0.y}, uv1, {uv0.x, uv1.y}};
+    if (rotation != 0.f) {
+        const float a = glm::radians(rotation), c = std::cos(a), s = std::sin(a);
+        for (auto& v : q) v = rotateAbout(v, pivot, c, s);
+    }
+    const std::uint8_t col[4] = {u8(color.r), u8(color.g), u8(color.b), u8(color.a)};
+    static constexpr int kIdx[6] = {0, 1, 2, 0, 2, 3};
+    for (int i : kIdx) emit(q[i].x, q[i].y, t[i].x, t[i].y, col, mode);
+}
+
+void UiPainter::rect(const ScreenRect& r, glm::vec4 color, const Clip& clip) {
+    SpriteDraw d;
+    d.rect = r;
+    d.color = color;
+    d.clip = clip;
+    sprite(sprites_.white(), d);
+}
+
+void UiPainter::panel(const ScreenRect& r, glm::vec4 color, float scale) {
+    SpriteDraw d;
+    d.rect = r;
+    d.color = color;
+    d.scale = scale;
+    sprite(sprites_.byKey("panel"), d);
+}
+
+void UiPainter::sprite(const Sprite& s, const SpriteDraw& d) {
+    ScreenRect r = d.rect;
+    if (r.w <= 0.f || r.h <= 0.f || d.color.a <= 0.f) return;
+    const glm::vec2 pivot = r.center();
+    const float rot = d.rotationDegrees;
+    // UVs with v0 at the picture's top: the bottom-left corner samples (u0, v1).
+    glm::vec2 uvBL{s.u0, s.v1}, uvTR{s.u1, s.v0};
+
+    if (s.scope) {
+        // A round lens the height of the rect, black bars beside it.
+        const float side = std::min(r.w, r.h);
+        const ScreenRect sq{pivot.x - side / 2, pivot.y - side / 2, side, side};
+        quad({sq.x, sq.y}, {sq.x + side, sq.y + side}, uvBL, uvTR, d.color, 0.f, d.clip, rot, pivot);
+        const glm::vec4 black{0.f, 0.f, 0.f, d.color.a};
+        const Sprite& w = sprites_.white();
+        const glm::vec2 wuv0{w.u0, w.v1}, wuv1{w.u1, w.v0};
+        quad({r.x, r.y}, {sq.x + 0.5f, r.y + r.h}, wuv0, wuv1, black, 0.f, d.clip, 0.f, pivot);
+        quad({sq.x + side - 0.5f, r.y}, {r.x + r.w, r.y + r.h}, wuv0, wuv1, black, 0.f, d.clip, 0.f, pivot);
+        quad({sq.x, r.y}, {sq.x + side, sq.y + 0.5f}, wuv0, wuv1, black, 0.f, d.clip, 0.f, pivot);
+        quad({sq.x, sq.y + side - 0.5f}, {sq.x + side, r.y + r.h}, wuv0, wuv1, black, 0.f, d.clip, 0.f, pivot);
+        return;
+    }
+    if (s.keepAspect || d.preserveAspect) {
+        // Fitted inside the rect, centred.
+        float w = r.w, h = r.h;
+        if (w / h > s.aspect)
+            w = h * s.aspect;
+        else
+            h = w / s.aspect;
+        r = {pivot.x - w / 2, pivot.y - h / 2, w, h};
+    }
+
+    const float fill = std::clamp(d.fillAmount, 0.f, 1.f);
+    if (d.fill == FillMethod::Radial360) {
+        if (fill <= 0.f) return;
+        // Fan from the centre over the swept part of the rect's outline; corners
+        // inside the sweep are vertices of their own, so every piece is exact.
+        static constexpr float kStart[4] = {-90.f, 0.f, 90.f, 180.f};  // bottom, right, top, left
+        const float a0 = kStart[std::clamp(d.fillOrigin, 0, 3)];
+        const float sweep = fill * 360.f * (d.fillClockwise ? -1.f : 1.f);
+        const glm::vec2 c = r.center(), half{r.w / 2, r.h / 2};
+        float angles[8];
+        int n = 0;
+        angles[n++] = 0.f;
+        const float cornerDeg = glm::degrees(std::atan2(half.y, half.x));
+        const float corners[4] = {cornerDeg, 180.f - cornerDeg, 180.f + cornerDeg, 360.f - cornerDeg};
+        for (float cd : corners) {
+            // Offset of this corner from the start along the sweep direction, 0..360.
+            float off = d.fillClockwise ? a0 - cd : cd - a0;
+            off = std::fmod(std::fmod(off, 360.f) + 360.f, 360.f);
+            if (off > 0.f && off < std::abs(sweep)) angles[n++] = off;
+        }
+        angles[n++] = std::abs(sweep);
+        std::sort(angles, angles + n);
+        auto edgePoint = [&](float off) {
+            const float a = glm::radians(a0 + (d.fillClockwise ? -off : off));
+            const glm::vec2 dir{std::cos(a), std::sin(a)};
+            const float tx = std::abs(dir.x) > 1e-6f ? half.x / std::abs(dir.x) : 1e9f;
+            const float ty = std::abs(dir.y) > 1e-6f ? half.y / std::abs(dir.y) : 1e9f;
+            return c + dir * std::min(tx, ty);
+        };
+        auto uvOf = [&](glm::vec2 p) {
+            const glm::vec2 n{(p.x - r.x) / r.w, (p.y - r.y) / r.h};
+            return glm::vec2(uvBL.x + (uvTR.x - uvBL.x) * n.x, uvBL.y + (uvTR.y - uvBL.y) * n.y);
+        };
+        const float ca = std::cos(glm::radians(rot)), sa = std::sin(glm::radians(rot));
+        for (int i = 0; i + 1 < n; ++i) {
+            if (angles[i + 1] - angles[i] <= 1e-4f) continue;
+            glm::vec2 p[3] = {c, edgePoint(angles[i]), edgePoint(angles[i + 1])};
+            const glm::vec2 uv[3] = {uvOf(p[0]), uvOf(p[1]), uvOf(p[2])};
+            if (rot != 0.f)
+                for (auto& v : p) v = rotateAbout(v, pivot, ca, sa);
+            tri(p, uv, d.color, 0.f);
+        }
+        return;
+    }
+
+    if (d.fill == FillMethod::Horizontal || d.fill == FillMethod::Vertical) {
+        if (fill <= 0.f) return;
+        const bool horiz = d.fill == FillMethod::Horizontal;
+        const bool fromEnd = d.fillOrigin == 1;  // right / top
+        if (s.borderUV > 0.f) {
+            // A sliced bar shortens, keeping its rounded ends.
+            if (horiz) {
+                const float w = r.w * fill;
+                r = {fromEnd ? r.x + r.w - w : r.x, r.y, w, r.h};
+            } else {
+                const float h = r.h * fill;
+                r = {r.x, fromEnd ? r.y + r.h - h : r.y, r.w, h};
+            }
+        } else {
+            glm::vec2 p0{r.x, r.y}, p1{r.x + r.w, r.y + r.h};
+            glm::vec2 t0 = uvBL, t1 = uvTR;
+            if (horiz) {
+                if (fromEnd) {
+                    p0.x = p1.x - r.w * fill;
+                    t0.x = t1.x - (t1.x - t0.x) * fill;
+                } else {
+                    p1.x = p0.x + r.w * fill;
+                    t1.x = t0.x + (t1.x - t0.x) * fill;
+                }
+            } else {
+                if (fromEnd) {
+                    p0.y = p1.y - r.h * fill;
+                    t0.y = t1.y - (t1.y - t0.y) * fill;
+                } else {
+                    p1.y = p0.y + r.h * fill;
+                    t1.y = t0.y + (t1.y - t0.y) * fill;
+                }
+            }
+            quad(p0, p1, t0, t1, d.color, 0.f, d.clip, rot, pivot);
+            return;
+        }
+    }
+
+    if (s.borderUV <= 0.f) {
+        quad({r.x, r.y}, {r.x + r.w, r.y + r.h}, uvBL, uvTR, d.color, 0.f, d.clip, rot, pivot);
+        return;
+    }
+    // Nine slices: corners keep their size, edges and middle stretch.
+    float b = s.borderUnits < 0.f ? std::min(r.w, r.h) * 0.5f : s.borderUnits * d.scale;
+    b = std::min({b, r.w * 0.5f, r.h * 0.5f});
+    const float bu = s.borderUV * (s.u1 - s.u0), bv = s.borderUV * (s.v1 - s.v0);
+    const float xs[4] = {r.x, r.x + b, r.x + r.w - b, r.x + r.w};
+    const float ys[4] = {r.y, r.y + b, r.y + r.h - b, r.y + r.h};
+    const float us[4] = {s.u0, s.u0 + bu, s.u1 - bu, s.u1};
+    const float vs[4] = {s.v1, s.v1 - bv, s.v0 + bv, s.v0};  // bottom to top
+    for (int iy = 0; iy < 3; ++iy)
+        for (int ix = 0; ix < 3; ++ix)
+            quad({xs[ix], ys[iy]}, {xs[ix + 1], ys[iy + 1]}, {us[ix], vs[iy]}, {us[ix + 1], vs[iy + 1]}, d.color,
+                 0.f, d.clip, rot, pivot);
+}
+
+// ---- text -------------------------------------------------------------------------
+
+void UiPainter::layout(std::string_view s, float px, float maxWidth, bool wrap) {
+    lines_.clear();
+    const float k = px / Font::kBakeSize;
+    std::size_t lineStart = 0, lastBreak = std::string_view::npos;
+    float width = 0.f, widthAtBreak = 0.f;
+    std::uint32_t prev = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t at = i;
+        const std::uint32_t cp = nextCodepoint(s, i);
+        if (cp == '\n') {
+            lines_.push_back({lineStart, at, width});
+            lineStart = i;
+            width = 0.f;
+            lastBreak = std::string_view::npos;
+            prev = 0;
+            continue;
+        }
+        float adv = font_.glyph(cp).advance * k;
+        if (prev) adv += font_.kern(prev, cp) * k;
+        if (cp == ' ') {
+            lastBreak = at;
+            widthAtBreak = width;
+        }
+        if (wrap && width + adv > maxWidth && lastBreak != std::string_view::npos && cp != ' ') {
+            lines_.push_back({lineStart, lastBreak, widthAtBreak});
+            // Carry the start of the word over to the new line.
+            lineStart = lastBreak + 1;
+            width = font_.measure(s.substr(lineStart, at - lineStart), px);
+            lastBreak = std::string_view::npos;
+            adv = font_.glyph(cp).advance * k;
+        }
+        width += adv;
+        prev = cp;
+    }
+    lines_.push_back({lineStart, s.size(), width});
+    // Trailing spaces do not count for alignment.
+    for (Line& l : lines_)
+        while (l.end > l.begin && s[l.end - 1] == ' ') {
+            --l.end;
+            l.width -= font_.glyph(' ').advance * k;
+        }
+}
+
+void UiPainter::text(std::string_view s, const TextDraw& d) {
+    if (s.empty() || d.color.a <= 0.f || d.px <= 0.5f) return;
+    const ScreenRect& r = d.rect;
+    float px = d.px;
+    const float lineFactor = font_.lineHeight() / Font::kBakeSize;
+    layout(s, px, r.w, d.wrap);
+    if (d.shrinkToFit && r.w > 0.f) {
+        for (int pass = 0; pass < 6; ++pass) {
+            float widest = 0.f;
+            for (const Line& l : lines_) widest = std::max(widest, l.width);
+            const float height = lines_.size() * px * lineFactor;
+            const bool tooWide = widest > r.w + 0.5f, tooTall = lines_.size() > 1 && height > r.h * 1.1f;
+            if ((!tooWide && !tooTall) || px <= d.px * 0.5f) break;
+            float f = 0.88f;
+            if (tooWide && !tooTall && lines_.size() == 1) f = std::max(0.5f, r.w / widest);
+            px = std::max(d.px * 0.5f, px * f);
+            layout(s, px, r.w, d.wrap);
+        }
+    }
+    const float k = px / Font::kBakeSize;
+    const float lineH = px * lineFactor;
+    const float cap = px * 0.72f;  // cap height of DejaVu Sans, for optical centring
+    const int n = static_cast<int>(lines_.size());
+    const int col = static_cast<int>(d.alignment) % 3, row = static_cast<int>(d.alignment) / 3;
+    float baseline;  // of the first line
+    if (row == 0)
+        baseline = r.y + r.h - px * 0.93f;
+    else if (row == 1)
+        baseline = r.y + r.h * 0.5f + (n - 1) * lineH * 0.5f - cap * 0.5f;
+    else
+        baseline = r.y + (n - 1) * lineH - font_.descent() * k;
+
+    const float mode = d.bold ? 2.f : 1.f;
+    const glm::vec2 pivot = r.center();
+    const float luma = 0.3f * d.color.r + 0.59f * d.color.g + 0.11f * d.color.b;
+    const bool shadow = d.shadow && luma > 0.55f && px >= 12.f;
+    const float shadowOff = std::max(1.f, px * 0.06f);
+    for (int pass = shadow ? 0 : 1; pass < 2; ++pass) {
+        const glm::vec4 color = pass == 0 ? glm::vec4(0.f, 0.f, 0.f, d.color.a * 0.45f) : d.color;
+        const glm::vec2 off = pass == 0 ? glm::vec2(shadowOff * 0.6f, -shadowOff) : glm::vec2(0.f);
+        float y = baseline;
+        for (const Line& l : lines_) {
+            float x = r.x;
+            if (col == 1) x = r.x + (r.w - l.width) * 0.5f;
+            if (col == 2) x = r.x + r.w - l.width;
+            x = std::round(x);
+            std::uint32_t prev = 0;
+            for (std::size_t i = l.begin; i < l.end;) {
+                const std::uint32_t cp = nextCodepoint(s, i);
+                const Font::Glyph& g = font_.glyph(cp);
+                if (prev) x += font_.kern(prev, cp) * k;
+                if (cp != ' ' && g.u1 > g.u0)
+                    quad({x + g.x0 * k + off.x, std::round(y) + g.y0 * k + off.y},
+                         {x + g.x1 * k + off.x, std::round(y) + g.y1 * k + off.y}, {g.u0, g.v1}, {g.u1, g.v0}, color,
+                         mode, d.clip, d.rotationDegrees, pivot);
+                x += g.advance * k;
+                prev = cp;
+            }
+            y -= lineH;
+        }
+    }
+}
+
+void UiPainter::flush() {
+    if (verts_.empty()) return;
+    glUseProgram(program_);
+    glUniform2f(uScreen_, static_cast<float>(screenW_), static_cast<float>(screenH_));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, sprites_.texture());
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, font_.texture());
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    const std::size_t bytes = verts_.size() * sizeof(UiVertex);
+    if (bytes > vboCapacity_) {
+        vboCapacity_ = std::max(bytes, vboCapacity_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboCapacity_), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), verts_.data());
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts_.size()));
+    glBindVertexArray(0);
+    verts_.clear();
+}
+
+}  // namespace vx::shell

@@ -1,0 +1,104 @@
+#pragma once
+// Immediate 2D drawing for the shell: sprites (stretched, nine-sliced, filled,
+// rotated), plain rectangles and wrapped text, collected into one vertex batch
+// per frame and drawn in one call. Screen pixels, origin bottom left, as the
+// engine's UI. Buffers are kept between frames, so a steady frame allocates
+// nothing. Main thread; flush() needs the GL context.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "app/Font.h"
+#include "app/Gl.h"
+#include "app/Sprites.h"
+#include "platform/engine/UIRect.h"
+#include "platform/engine/UIWidgets.h"
+
+namespace vx::shell {
+
+struct UiVertex {
+    float x, y, u, v;
+    std::uint8_t r, g, b, a;
+    float mode;  // 0 sprite, 1 text, 2 bold text
+};
+
+// What clips a draw: an axis-aligned screen rect (none: w < 0).
+struct Clip {
+    ScreenRect rect{0.f, 0.f, -1.f, -1.f};
+    bool active() const { return rect.w >= 0.f; }
+};
+
+struct SpriteDraw {
+    ScreenRect rect;
+    glm::vec4 color{1.f};
+    float rotationDegrees = 0.f;  // about the rect's centre, counter-clockwise
+    float scale = 1.f;            // canvas units to pixels, for nine-slice borders
+    FillMethod fill = FillMethod::None;
+    float fillAmount = 1.f;
+    int fillOrigin = 0;
+    bool fillClockwise = true;
+    bool preserveAspect = false;
+    Clip clip;
+};
+
+struct TextDraw {
+    ScreenRect rect;
+    float px = 24.f;  // font size in pixels
+    glm::vec4 color{1.f};
+    TextAlignment alignment = TextAlignment::MiddleCenter;
+    bool bold = false;
+    bool shadow = true;  // a soft drop shadow under light text
+    bool wrap = true;
+    bool shrinkToFit = true;  // shrinks (down to half size) rather than spill out of the rect
+    float rotationDegrees = 0.f;
+    Clip clip;
+};
+
+class UiPainter {
+public:
+    // Loads the font and builds the sprites; false with a message.
+    bool init(std::string& error);
+    void shutdown();
+    // Rebuilds the sprite atlas when the texture limit changed.
+    void setTextureLimit(int limit);
+
+    void begin(int screenW, int screenH);
+    void sprite(const Sprite& s, const SpriteDraw& d);
+    void rect(const ScreenRect& r, glm::vec4 color, const Clip& clip = {});
+    // Rounded panel / button shortcuts for overlays.
+    void panel(const ScreenRect& r, glm::vec4 color, float scale);
+    void text(std::string_view utf8, const TextDraw& d);
+    // Draws everything batched since begin() with premultiplied alpha blending.
+    void flush();
+
+    const SpriteAtlas& sprites() const { return sprites_; }
+    const Font& font() const { return font_; }
+    std::size_t vertexCount() const { return verts_.size(); }
+    int screenWidth() const { return screenW_; }
+    int screenHeight() const { return screenH_; }
+
+private:
+    struct Line {
+        std::size_t begin, end;
+        float width;
+    };
+    void layout(std::string_view s, float px, float maxWidth, bool wrap);
+    void quad(glm::vec2 p0, glm::vec2 p1, glm::vec2 uv0, glm::vec2 uv1, glm::vec4 color, float mode, const Clip& clip,
+              float rotation, glm::vec2 pivot);
+    void tri(const glm::vec2* p, const glm::vec2* uv, glm::vec4 color, float mode);
+    void emit(float x, float y, float u, float v, const std::uint8_t* c, float mode);
+
+    Font font_;
+    SpriteAtlas sprites_;
+    std::vector<UiVertex> verts_;
+    std::vector<Line> lines_;
+    int screenW_ = 1, screenH_ = 1;
+    GLuint program_ = 0, vao_ = 0, vbo_ = 0;
+    std::size_t vboCapacity_ = 0;
+    GLint uScreen_ = -1;
+};
+
+}  // namespace vx::shell
