@@ -30,6 +30,7 @@ VX_REFLECT(Wavespawner) {
     VX_PROPERTY("nextWave", nextWaveIndex);
     VX_PROPERTY("searchCountDown", searchCountDownLeft);
     VX_PROPERTY("state", currentState);
+    VX_OP(SpawnEnenmy);
     VX_OP(EnenemyisAlive);
     VX_OP(wavecompleted);
     VX_OP(CompletewithDelayed);

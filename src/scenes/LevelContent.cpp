@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "mission/LevelController.h"
+
 namespace vx::scenes {
 
 namespace {
@@ -121,6 +123,12 @@ private:
     std::vector<std::string>& errors_;
 };
 
+// A bool field of LevelController, the pedestrian flags the animation table reads.
+bool isAnimationFlag(const std::string& name) {
+    const vx::FieldInfo* f = LevelController::staticType().field(name);
+    return f && !f->isStatic && !f->isProperty() && f->type->kind == vx::Kind::Bool;
+}
+
 void readCharacter(const Json& j, const std::string& place, std::vector<std::string>& errors,
                    CharacterContent& c) {
     if (!j.is_object()) {
@@ -145,10 +153,12 @@ void readCharacter(const Json& j, const std::string& place, std::vector<std::str
     r.number("attackDamage", c.attackDamage, false, 0.0, 1000.0);
     if (const Json* anim = r.array("animation", false))
         for (const Json& a : *anim) {
-            if (a.is_string())
-                c.animation.push_back(a.get<std::string>());
-            else
+            if (!a.is_string())
                 r.error("animation", "holds something that is not a flag name");
+            else if (!isAnimationFlag(a.get<std::string>()))
+                r.error("animation", "names '" + a.get<std::string>() + "', not a LevelController flag");
+            else
+                c.animation.push_back(a.get<std::string>());
         }
 }
 

@@ -97,6 +97,9 @@ TEST(MissionContent, BrokenValuesNameFileLevelAndField) {
          "test.json: level 1, character 1: field 'role' is 'tourist', not enemy or civilian"},
         {fileWith(levelOne(R"("characters": [{"role": "enemy", "position": [0, 0]}])")),
          "test.json: level 1, character 1: field 'position' is not a list of 3 numbers"},
+        {fileWith(levelOne(
+             R"("characters": [{"role": "civilian", "position": [0, 0, 0], "animation": ["IsDancing"]}])")),
+         "test.json: level 1, character 1: field 'animation' names 'IsDancing', not a LevelController flag"},
         {fileWith(levelOne(R"("waves": {"spawnPoints": [[0,0,0]], "list": [{"count": 2, "rate": 1}]})")),
          "test.json: level 1, waves: field 'spawnPoints' needs at least 3 points"},
         {fileWith(levelOne(R"("waves": {"spawnPoints": [[0,0,0],[1,0,0],[2,0,0]], "list": [{"count": 2}]})")),
