@@ -1,5 +1,6 @@
 #include "mission/GameManager.h"
 
+#include "mission/MissionControllerReflect.inl"
 #include "platform/engine/GameObject.h"
 
 VX_REFLECT(GameManager) {

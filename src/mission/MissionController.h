@@ -169,10 +169,3 @@ private:
     const MissionMode* mode_;
     MissionStatics statics_;
 };
-
-// Registers the fields and operations every controller class shares (used by
-// the reflection of GameManager and GameManagerNew).
-template <class T>
-void reflectMissionController(vx::TypeBuilder<T>& t);
-
-#include "mission/MissionControllerReflect.inl"

@@ -1,5 +1,9 @@
-// Shared reflection of the mission controllers; included by MissionController.h.
+// The reflection every mission controller class shares: its fields and
+// operations under the game's names. Included by the reflection of
+// GameManager and GameManagerNew only.
 #pragma once
+
+#include "mission/MissionController.h"
 
 template <class T>
 void reflectMissionController(vx::TypeBuilder<T>& t) {
