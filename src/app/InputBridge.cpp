@@ -84,6 +84,21 @@ Button* findButton(Engine& engine, std::string_view word, std::string_view notWo
     return nullptr;
 }
 
+// A panel is up when a button with its own bindings (beyond pausing) can be
+// pressed: level start, pause, completion and failure panels all have them;
+// the HUD's pause button and the bare touch controls do not count.
+bool panelButtonUp(Engine& engine) {
+    for (Component* c : engine.components()) {
+        auto* b = dynamic_cast<Button*>(c);
+        if (!b || b->onClick.empty() || !b->interactable || !b->isActiveAndEnabled()) continue;
+        bool pauseOnly = true;
+        for (const ButtonBinding& bind : b->onClick)
+            if (!containsNoCase(bind.target, "pause") || containsNoCase(bind.target, "revive")) pauseOnly = false;
+        if (!pauseOnly) return true;
+    }
+    return false;
+}
+
 bool hasActiveButton(const GameObject& g, int depth = 0) {
     if (depth > 12 || !g.activeInHierarchy()) return false;
     if (const Button* b = g.getComponent<Button>(); b && b->enabled() && b->interactable) return true;
@@ -97,7 +112,7 @@ bool hasActiveButton(const GameObject& g, int depth = 0) {
 bool InputBridge::gameplayLive(Engine& engine) {
     fps::PlayerAvatar* player = fps::PlayerAvatar::instance.get();
     if (!player || !player->isActiveAndEnabled() || player->hitPoints <= 0.f) return false;
-    if (engine.clock().timeScale <= 0.f) return false;
+    if (engine.clock().timeScale <= 0.f || panelButtonUp(engine)) return false;
     // A dialog covering the screen (it holds buttons) wants the cursor.
     const float w = static_cast<float>(app().screenWidth), h = static_cast<float>(app().screenHeight);
     for (GameObject* g = engine.service<EventSystem>().pick(w * 0.5f, h * 0.5f); g; g = g->parent()) {

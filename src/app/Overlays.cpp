@@ -246,7 +246,7 @@ void Overlays::draw(UiPainter& p, int w, int h) {
     lastW_ = w;
     lastH_ = h;
     const float s = std::min(w / 1280.f, h / 720.f);
-    drawBanners(p, w, h, h / 360.f);
+    drawBanners(p, w, h, h / 480.f);
     if (ad_.active) drawAd(p, w, h, s);
     if (consent_.active) drawConsent(p, w, h, s);
     drawNotes(p, w, h, s);
@@ -269,21 +269,41 @@ void Overlays::drawBanners(UiPainter& p, int w, int h, float dp) {
             case sdk::AdPosition::Center: y = (h - bh) * 0.5f; break;
         }
         const ScreenRect r{x, y, bw, bh};
-        p.rect(r, glm::vec4(0.96f, 0.96f, 0.94f, 1.f));
-        p.rect({r.x, r.y, r.w, std::max(1.f, dp * 0.6f)}, glm::vec4(0.f, 0.f, 0.f, 0.25f));
-        const float tag = std::min(bh * 0.32f, 16.f * dp);
-        p.rect({r.x + 2.f, r.y + r.h - tag - 2.f, tag * 1.6f, tag}, glm::vec4(0.98f, 0.72f, 0.12f, 1.f));
-        p.text("Ad", textIn({r.x + 2.f, r.y + r.h - tag - 2.f, tag * 1.6f, tag}, tag * 0.8f, kInk,
-                            TextAlignment::MiddleCenter, true));
-        const bool rect = b.size.height >= 200;
-        TextDraw t = textIn({r.x + tag * 2.f, r.y, r.w - tag * 3.f, r.h}, std::min(bh * 0.3f, 14.f * dp), kInk,
-                            TextAlignment::MiddleCenter, true);
+        const bool tall = b.size.height >= 200;  // the medium rectangle
+        p.rect(r, glm::vec4(0.97f, 0.97f, 0.95f, 1.f));
+        p.rect({r.x, r.y, r.w, std::max(1.f, dp * 0.7f)}, glm::vec4(0.f, 0.f, 0.f, 0.3f));
+        const float pad = 6.f * dp;
+        const float icon = tall ? std::min(r.w * 0.3f, 90.f * dp) : r.h - 2.f * pad;
+        const ScreenRect iconRect = tall ? ScreenRect{r.x + (r.w - icon) / 2, r.y + r.h - icon - 34.f * dp, icon, icon}
+                                         : ScreenRect{r.x + pad, r.y + pad, icon, icon};
+        p.panel(iconRect, glm::vec4(0.1f, 0.12f, 0.16f, 1.f), dp * 0.5f);
+        SpriteDraw coin = sd({iconRect.x + icon * 0.15f, iconRect.y + icon * 0.15f, icon * 0.7f, icon * 0.7f}, kWhite);
+        p.sprite(p.sprites().byKey("reticle"), sd(coin.rect, glm::vec4(1.f, 0.75f, 0.2f, 1.f)));
+        const float button = tall ? 0.f : std::min(70.f * dp, r.w * 0.22f);
+        ScreenRect textRect = tall ? ScreenRect{r.x + pad, r.y + 40.f * dp, r.w - 2 * pad, iconRect.y - r.y - 44.f * dp}
+                                   : ScreenRect{iconRect.x + icon + pad, r.y, r.w - icon - button - 4 * pad, r.h};
+        TextDraw t = textIn({textRect.x, textRect.y + textRect.h * 0.45f, textRect.w, textRect.h * 0.5f},
+                            std::min(r.h * 0.28f, 15.f * dp), kInk, TextAlignment::MiddleLeft, true);
+        if (tall) t.alignment = TextAlignment::MiddleCenter;
         t.shadow = false;
-        p.text(rect ? "Simulated ad\nmedium rectangle" : "Simulated banner ad", t);
-        TextDraw small = textIn({r.x + tag * 2.f, r.y + 2.f, r.w - tag * 3.f, r.h * 0.3f}, std::min(bh * 0.18f, 9.f * dp),
-                                glm::vec4(0.3f, 0.32f, 0.35f, 1.f));
-        small.shadow = false;
-        p.text(b.name, small);
+        p.text("Vantorax Pro \xC2\xB7 Sniper Elite Pack", t);
+        TextDraw sub = textIn({textRect.x, textRect.y + textRect.h * 0.08f, textRect.w, textRect.h * 0.4f},
+                              std::min(r.h * 0.2f, 11.f * dp), glm::vec4(0.35f, 0.37f, 0.4f, 1.f),
+                              tall ? TextAlignment::MiddleCenter : TextAlignment::MiddleLeft);
+        sub.shadow = false;
+        p.text("Simulated ad \xC2\xB7 " + b.name, sub);
+        const ScreenRect open = tall ? ScreenRect{r.x + r.w * 0.25f, r.y + 8.f * dp, r.w * 0.5f, 26.f * dp}
+                                     : ScreenRect{r.x + r.w - button - pad, r.y + r.h * 0.25f, button, r.h * 0.5f};
+        p.sprite(p.sprites().byKey("pill"), sd(open, glm::vec4(0.16f, 0.45f, 0.9f, 1.f)));
+        TextDraw o = textIn(open, open.h * 0.5f, kWhite, TextAlignment::MiddleCenter, true);
+        o.shadow = false;
+        p.text("OPEN", o);
+        const float tag = std::min(r.h * 0.25f, 12.f * dp);
+        const ScreenRect tagRect{r.x + r.w - tag * 1.7f, r.y + r.h - tag, tag * 1.7f, tag};
+        p.rect(tagRect, kAccent);
+        TextDraw ad = textIn(tagRect, tag * 0.8f, kInk, TextAlignment::MiddleCenter, true);
+        ad.shadow = false;
+        p.text("Ad", ad);
     }
 }
 

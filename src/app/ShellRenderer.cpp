@@ -1,0 +1,84 @@
+#include "app/ShellRenderer.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include <stb_image_write.h>
+
+#include "app/Overlays.h"
+#include "platform/engine/App.h"
+
+namespace vx::shell {
+
+bool ShellRenderer::init(std::string& error) {
+    if (!scene_.init(error) || !painter_.init(error)) return false;
+    pixels_.reserve(1280 * 720 * 4);
+    return true;
+}
+
+void ShellRenderer::shutdown() {
+    scene_.shutdown();
+    painter_.shutdown();
+}
+
+void ShellRenderer::draw(Engine& engine, Overlays* overlays, int w, int h, double seconds, const FrameExtras& x) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    painter_.setTextureLimit(app().quality.textureLimit);
+    scene_.draw(engine, w, h, app().quality, seconds);
+    painter_.begin(w, h);
+    ui_.draw(engine, painter_, x.hover);
+    if (overlays) overlays->draw(painter_, w, h);
+    const float s = std::min(w / 1280.f, h / 720.f);
+    if (x.hintAlpha > 0.f) {
+        TextDraw t;
+        t.rect = {0.f, 8.f * s, static_cast<float>(w), 30.f * s};
+        t.px = 17.f * s;
+        t.color = {1.f, 1.f, 1.f, x.hintAlpha * 0.9f};
+        painter_.rect({w * 0.5f - 470.f * s, 6.f * s, 940.f * s, 32.f * s}, {0.f, 0.f, 0.f, 0.45f * x.hintAlpha});
+        painter_.text("Mouse: look \xC2\xB7 Left: fire \xC2\xB7 Right: zoom \xC2\xB7 Wheel: zoom ring \xC2\xB7 "
+                      "R: reload \xC2\xB7 Esc: pause \xC2\xB7 Tab: free the cursor",
+                      t);
+    }
+    if (x.stats) {
+        char buf[160];
+        const SceneStats& st = scene_.stats();
+        std::snprintf(buf, sizeof buf, "%.0f fps  %d drawn  %d culled  %d particles  %zu ui verts", x.fps, st.drawn,
+                      st.culled, st.particles, painter_.vertexCount());
+        TextDraw t;
+        t.rect = {10.f, h - 30.f, 700.f, 26.f};
+        t.px = 16.f;
+        t.alignment = TextAlignment::MiddleLeft;
+        t.color = {0.6f, 1.f, 0.6f, 1.f};
+        painter_.text(buf, t);
+    }
+    painter_.flush();
+}
+
+void ShellRenderer::readPixels(int w, int h, std::vector<unsigned char>& out) {
+    out.resize(static_cast<std::size_t>(w) * h * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+    // GL's rows start at the bottom; pictures' at the top. The picture is opaque.
+    const std::size_t stride = static_cast<std::size_t>(w) * 4;
+    row_.resize(stride);
+    for (int y = 0; y < h / 2; ++y) {
+        unsigned char* a = out.data() + y * stride;
+        unsigned char* b = out.data() + (h - 1 - y) * stride;
+        std::copy_n(a, stride, row_.data());
+        std::copy_n(b, stride, a);
+        std::copy_n(row_.data(), stride, b);
+    }
+    for (std::size_t i = 3; i < out.size(); i += 4) out[i] = 255;
+}
+
+bool ShellRenderer::capture(const std::string& path, int w, int h, std::string& error) {
+    readPixels(w, h, pixels_);
+    if (!stbi_write_png(path.c_str(), w, h, 4, pixels_.data(), w * 4)) {
+        error = "cannot write the picture to '" + path + "'";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace vx::shell

@@ -1,0 +1,51 @@
+#pragma once
+// One frame of the shell's picture: the 3D scene, the engine's UI, the phone's
+// overlays and the shell's own lines (controls hint, frame statistics), and
+// the capture of the drawn frame as PNG. Main thread, GL context current.
+
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "app/SceneRenderer.h"
+#include "app/UiPainter.h"
+#include "app/UiRenderer.h"
+
+namespace vx {
+class Engine;
+}
+
+namespace vx::shell {
+
+class Overlays;
+
+struct FrameExtras {
+    glm::vec2 hover{-1.f};  // pointer for button hover, negative for none
+    float hintAlpha = 0.f;  // the controls line in gameplay
+    bool stats = false;
+    double fps = 0.0;
+};
+
+class ShellRenderer {
+public:
+    bool init(std::string& error);
+    void shutdown();
+    // Draws into the default framebuffer (w x h pixels); `seconds` animates
+    // rotors. Follows vx::app().quality (shadows, texture limit).
+    void draw(Engine& engine, Overlays* overlays, int w, int h, double seconds, const FrameExtras& extras = {});
+    // Reads the frame just drawn (before the swap) and writes it as an opaque PNG.
+    bool capture(const std::string& path, int w, int h, std::string& error);
+    // Reads the frame just drawn into `rgba` (top row first).
+    void readPixels(int w, int h, std::vector<unsigned char>& rgba);
+
+    const SceneStats& sceneStats() const { return scene_.stats(); }
+
+private:
+    SceneRenderer scene_;
+    UiPainter painter_;
+    UiRenderer ui_;
+    std::vector<unsigned char> pixels_, row_;
+};
+
+}  // namespace vx::shell

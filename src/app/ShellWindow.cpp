@@ -1,0 +1,86 @@
+#include "app/ShellWindow.h"
+
+#include <cstdlib>
+
+#include <SDL.h>
+
+#include "app/ShellOptions.h"
+
+namespace vx::shell {
+
+bool ShellWindow::create(const ShellOptions& o, int w, int h, bool visible, std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("SDL could not start its video: ") + SDL_GetError();
+        return false;
+    }
+    videoUp_ = true;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (!visible) flags |= SDL_WINDOW_HIDDEN;
+    window_ = SDL_CreateWindow("Vantorax", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!window_) {
+        error = std::string("no window: ") + SDL_GetError();
+        return false;
+    }
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+        error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+        return false;
+    }
+    SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+    if (!o.vsync)
+        SDL_GL_SetSwapInterval(0);
+    else if (SDL_GL_SetSwapInterval(-1) != 0)  // adaptive where the driver has it
+        SDL_GL_SetSwapInterval(1);
+    SDL_SetWindowMinimumSize(window_, 320, 180);
+    return true;
+}
+
+void ShellWindow::destroy() {
+    if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    if (window_) SDL_DestroyWindow(window_);
+    context_ = nullptr;
+    window_ = nullptr;
+    if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    videoUp_ = false;
+}
+
+void ShellWindow::drawableSize(int& w, int& h) const {
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+}
+
+void ShellWindow::windowSize(int& w, int& h) const {
+    SDL_GetWindowSize(window_, &w, &h);
+}
+
+void ShellWindow::swap() {
+    SDL_GL_SwapWindow(window_);
+}
+
+void ShellWindow::toggleFullscreen() {
+    const bool on = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window_, on ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+bool displayPresent(std::string& why) {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver && *driver) return true;  // chosen explicitly (offscreen, x11, wayland...)
+#if defined(__linux__)
+    const char* x = std::getenv("DISPLAY");
+    const char* wl = std::getenv("WAYLAND_DISPLAY");
+    if ((x && *x) || (wl && *wl)) return true;
+    why = "no display found (DISPLAY and WAYLAND_DISPLAY are not set)";
+    return false;
+#else
+    (void)why;
+    return true;
+#endif
+}
+
+}  // namespace vx::shell
