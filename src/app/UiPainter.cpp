@@ -351,10 +351,12 @@ void UiPainter::text(std::string_view s, const TextDraw& d) {
             for (const Line& l : lines_) widest = std::max(widest, l.width);
             const float height = lines_.size() * px * lineFactor;
             const bool tooWide = widest > r.w + 0.5f, tooTall = lines_.size() > 1 && height > r.h * 1.1f;
-            if ((!tooWide && !tooTall) || px <= d.px * 0.5f) break;
+            // A word wider than the rect may shrink further than wrapped text.
+            const float floor = d.px * (tooWide ? 0.25f : 0.5f);
+            if ((!tooWide && !tooTall) || px <= floor) break;
             float f = 0.88f;
-            if (tooWide && !tooTall && lines_.size() == 1) f = std::max(0.5f, r.w / widest);
-            px = std::max(d.px * 0.5f, px * f);
+            if (tooWide && !tooTall) f = std::min(0.95f, r.w / widest);
+            px = std::max(floor, px * f);
             layout(s, px, r.w, d.wrap);
         }
     }

@@ -52,7 +52,7 @@ struct TextDraw {
     bool bold = false;
     bool shadow = true;  // a soft drop shadow under light text
     bool wrap = true;
-    bool shrinkToFit = true;  // shrinks (down to half size) rather than spill out of the rect
+    bool shrinkToFit = true;  // shrinks (wrapped text to half size, a long word further) to stay inside
     float rotationDegrees = 0.f;
     Clip clip;
 };

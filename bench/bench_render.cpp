@@ -1,0 +1,117 @@
+// Frame time of the desktop shell at 1280 x 720 offscreen (llvmpipe where there
+// is no GPU): drawing only (3D, UI, overlays, finished with glFinish) and the
+// whole frame (engine step plus drawing), for the main menu and for a level of
+// the gameplay scene.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <SDL.h>
+
+#include "app/Overlays.h"
+#include "app/ShellOptions.h"
+#include "app/ShellRenderer.h"
+#include "app/ShellWindow.h"
+#include "console/Console.h"
+#include "platform/engine/App.h"
+#include "scenes/GameRuntime.h"
+
+namespace {
+
+constexpr int kW = 1280, kH = 720;
+
+struct Stage {
+    vx::shell::ShellWindow window;
+    vx::shell::ShellRenderer renderer;
+    vx::shell::Overlays overlays;
+    std::unique_ptr<vx::GameRuntime> runtime;
+    bool ok = false;
+
+    // Runs `setup` (console lines) in a fresh game, then is ready to draw.
+    explicit Stage(const char* setup) {
+        if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        std::string error;
+        vx::shell::ShellOptions o;
+        o.vsync = false;
+        if (!window.create(o, kW, kH, false, error) || !renderer.init(error)) {
+            std::fprintf(stderr, "bench_render: %s\n", error.c_str());
+            return;
+        }
+        vx::RuntimeOptions ro;
+        ro.memoryStore = true;
+        ro.platform = "android";
+        runtime = std::make_unique<vx::GameRuntime>(ro);
+        overlays.install(false);
+        vx::console::Console console(*runtime);
+        int line = 0;
+        for (const char* p = setup; *p;) {
+            const char* e = p;
+            while (*e && *e != '\n') ++e;
+            const auto r = console.execute(std::string_view(p, static_cast<std::size_t>(e - p)), ++line);
+            if (r.kind == vx::console::Reply::Kind::Error || r.kind == vx::console::Reply::Kind::Fail) {
+                std::fprintf(stderr, "bench_render: %s\n", r.line.c_str());
+                return;
+            }
+            p = *e ? e + 1 : e;
+        }
+        ok = true;
+    }
+    ~Stage() {
+        overlays.uninstall();
+        runtime.reset();
+        renderer.shutdown();
+        window.destroy();
+        SDL_Quit();
+    }
+    void draw() {
+        renderer.draw(runtime->engine(), &overlays, kW, kH, runtime->engine().clock().unscaledTime);
+        glFinish();
+        window.swap();
+    }
+};
+
+const char* kMenu =
+    "boot\nrun 4\npress object.PrivacyAcceptButton\nuntil scene.active == MainMenu 20\nrun 1\n";
+const char* kGameplay = "set LevelSelection.LoadLevel 1\nload VantoraxGameplay\nrun 6\n";
+
+void drawOnly(benchmark::State& state, const char* setup) {
+    Stage s(setup);
+    if (!s.ok) {
+        state.SkipWithError("the stage could not be set up");
+        return;
+    }
+    for (int i = 0; i < 5; ++i) s.draw();  // warm the caches and the driver
+    for (auto _ : state) s.draw();
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void wholeFrame(benchmark::State& state, const char* setup) {
+    Stage s(setup);
+    if (!s.ok) {
+        state.SkipWithError("the stage could not be set up");
+        return;
+    }
+    for (int i = 0; i < 5; ++i) s.draw();
+    for (auto _ : state) {
+        s.runtime->frame();
+        s.overlays.update(s.runtime->frameTime());
+        s.draw();
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_MenuDraw(benchmark::State& state) { drawOnly(state, kMenu); }
+void BM_MenuFrame(benchmark::State& state) { wholeFrame(state, kMenu); }
+void BM_GameplayDraw(benchmark::State& state) { drawOnly(state, kGameplay); }
+void BM_GameplayFrame(benchmark::State& state) { wholeFrame(state, kGameplay); }
+
+BENCHMARK(BM_MenuDraw)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GameplayDraw)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GameplayFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

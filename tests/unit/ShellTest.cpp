@@ -1,0 +1,526 @@
+// The desktop shell's pictures: the UI drawing (panels, fills, rotation, text,
+// pressed buttons, clipped lists), the 3D renderer (sky, shadows that follow
+// the quality, field of view, every procedural mesh), the ad overlay's reward
+// rule, and the real binary rendering the game's screens offscreen. Pictures
+// of the binary's screens are kept under the build directory's screenshots/.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "app/Overlays.h"
+#include "app/ShellOptions.h"
+#include "app/ShellRenderer.h"
+#include "app/ShellWindow.h"
+#include "platform/engine/App.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/EventSystem.h"
+#include "platform/engine/MathUtil.h"
+#include "platform/engine/Render.h"
+#include "platform/engine/UI.h"
+#include "platform/sdk/SimState.h"
+#include "scenes/GameRuntime.h"
+#include "scenes/SceneBuilder.h"
+
+namespace vx::shell {
+namespace {
+
+constexpr int kW = 640, kH = 360;  // the canvas scale is 0.5 here
+
+struct Rgb {
+    int r, g, b;
+};
+
+class Picture {
+public:
+    Picture() = default;
+    Picture(int w, int h, std::vector<unsigned char> px) : w_(w), h_(h), px_(std::move(px)) {}
+    bool load(const std::string& path) {
+        int n = 0;
+        unsigned char* d = stbi_load(path.c_str(), &w_, &h_, &n, 4);
+        if (!d) return false;
+        px_.assign(d, d + static_cast<std::size_t>(w_) * h_ * 4);
+        stbi_image_free(d);
+        return true;
+    }
+    void save(const std::string& path) const { stbi_write_png(path.c_str(), w_, h_, 4, px_.data(), w_ * 4); }
+    int width() const { return w_; }
+    int height() const { return h_; }
+    // x from the left, y from the BOTTOM (the engine's screen convention).
+    Rgb at(int x, int y) const {
+        const std::size_t i = (static_cast<std::size_t>(h_ - 1 - y) * w_ + x) * 4;
+        return {px_[i], px_[i + 1], px_[i + 2]};
+    }
+    // Fraction of the pixels in a rect (bottom-left origin) that pass `pred`.
+    template <class P>
+    double fraction(int x0, int y0, int x1, int y1, P pred) const {
+        int hit = 0, all = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x, ++all) hit += pred(at(x, y)) ? 1 : 0;
+        return all ? static_cast<double>(hit) / all : 0.0;
+    }
+    // Spread of brightness and the number of distinct (5-bit) colours.
+    void variety(double& stddev, int& colours) const {
+        double sum = 0, sq = 0;
+        std::vector<bool> seen(1 << 15);
+        colours = 0;
+        const std::size_t n = static_cast<std::size_t>(w_) * h_;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double l = 0.3 * px_[i * 4] + 0.59 * px_[i * 4 + 1] + 0.11 * px_[i * 4 + 2];
+            sum += l;
+            sq += l * l;
+            const int key = (px_[i * 4] >> 3) << 10 | (px_[i * 4 + 1] >> 3) << 5 | (px_[i * 4 + 2] >> 3);
+            if (!seen[key]) seen[key] = true, ++colours;
+        }
+        const double mean = sum / n;
+        stddev = std::sqrt(std::max(0.0, sq / n - mean * mean));
+    }
+
+private:
+    int w_ = 0, h_ = 0;
+    std::vector<unsigned char> px_;
+};
+
+bool near(Rgb a, Rgb b, int tol = 40) {
+    return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
+}
+int luma(Rgb c) {
+    return (c.r * 30 + c.g * 59 + c.b * 11) / 100;
+}
+
+std::filesystem::path shotDir() {
+    const std::filesystem::path dir = std::filesystem::path(VX_BINARY).parent_path() / "screenshots";
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+// Keeps a test's picture beside the screens of the binary, for people to look at.
+void keep(const Picture& p, const std::string& name) {
+    p.save((shotDir() / ("unit-" + name + ".png")).string());
+}
+
+// ---- in-process rendering ----------------------------------------------------------
+
+class ShellRenderTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        window_ = new ShellWindow;
+        std::string error;
+        ShellOptions o;
+        o.vsync = false;
+        if (!window_->create(o, kW, kH, false, error)) {
+            setupError_ = error;
+            return;
+        }
+        renderer_ = new ShellRenderer;
+        if (!renderer_->init(error)) setupError_ = error;
+    }
+    static void TearDownTestSuite() {
+        if (renderer_) renderer_->shutdown();
+        delete renderer_;
+        delete window_;
+        renderer_ = nullptr;
+        window_ = nullptr;
+        SDL_Quit();
+    }
+    void SetUp() override {
+        ASSERT_TRUE(setupError_.empty()) << setupError_;
+        RuntimeOptions o;
+        o.memoryStore = true;
+        o.buildScenes = false;
+        o.screenWidth = kW;
+        o.screenHeight = kH;
+        runtime_ = std::make_unique<GameRuntime>(o);
+        engine().beginAssembly();
+    }
+    void TearDown() override { runtime_.reset(); }
+
+    Engine& engine() { return runtime_->engine(); }
+    // Closes the assembly, runs a frame and draws it.
+    Picture draw() {
+        engine().endAssembly();
+        runtime_->frame();
+        engine().beginAssembly();
+        renderer_->draw(engine(), nullptr, kW, kH, 0.0);
+        std::vector<unsigned char> px;
+        renderer_->readPixels(kW, kH, px);
+        return Picture(kW, kH, std::move(px));
+    }
+
+    static inline ShellWindow* window_ = nullptr;
+    static inline ShellRenderer* renderer_ = nullptr;
+    static inline std::string setupError_;
+    std::unique_ptr<GameRuntime> runtime_;
+};
+
+const Rgb kBackdrop{10, 13, 18};  // the clear colour without a camera
+
+TEST_F(ShellRenderTest, ImagesFillsAndRotationLandWhereTheLayoutPutsThem) {
+    using namespace scenes;
+    GameObject* canvas = makeCanvas("Canvas");
+    // Canvas units at 1280 x 720; this screen is half that.
+    makeImage(canvas, "Red", anchor::Center, {-400.f, 200.f}, {200.f, 100.f}, {1.f, 0.f, 0.f, 1.f});
+    Image* h = makeImage(canvas, "Horizontal", anchor::Center, {0.f, 200.f}, {200.f, 100.f}, {0.f, 1.f, 0.f, 1.f}, "white");
+    h->fillMethod = FillMethod::Horizontal;
+    h->setFillAmount(0.5f);
+    Image* r = makeImage(canvas, "Radial", anchor::Center, {400.f, 200.f}, {200.f, 100.f}, {0.f, 0.f, 1.f, 1.f}, "white");
+    r->fillMethod = FillMethod::Radial360;
+    r->fillOrigin = 2;  // from the top, clockwise: a quarter is the top-right quadrant
+    r->setFillAmount(0.25f);
+    Image* v = makeImage(canvas, "Vertical", anchor::Center, {-400.f, -150.f}, {200.f, 100.f}, {1.f, 1.f, 0.f, 1.f}, "white");
+    v->fillMethod = FillMethod::Vertical;
+    v->setFillAmount(0.5f);
+    Image* overfull = makeImage(canvas, "Overfull", anchor::Center, {400.f, -150.f}, {200.f, 100.f}, {0.f, 1.f, 1.f, 1.f}, "white");
+    overfull->fillMethod = FillMethod::Horizontal;
+    overfull->setFillAmount(1.6f);  // drawn as full, not wider
+    Image* bar = makeImage(canvas, "Turned", anchor::Center, {0.f, -150.f}, {200.f, 20.f}, {1.f, 0.f, 1.f, 1.f}, "white");
+    bar->transform().setRotation(glm::angleAxis(glm::radians(90.f), glm::vec3(0.f, 0.f, 1.f)));
+
+    const Picture p = draw();
+    keep(p, "widgets");
+    const Rgb red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, yellow{255, 255, 0}, cyan{0, 255, 255},
+        magenta{255, 0, 255};
+    struct Probe {
+        const char* what;
+        int x, y;
+        Rgb want;
+    } probes[] = {
+        {"panel centre", 120, 280, red},          {"beside the panel", 180, 280, kBackdrop},
+        {"filled half", 285, 280, green},         {"empty half", 355, 280, kBackdrop},
+        {"radial: top right", 545, 292, blue},    {"radial: top left", 495, 292, kBackdrop},
+        {"radial: bottom right", 545, 268, kBackdrop}, {"vertical: bottom", 120, 90, yellow},
+        {"vertical: top", 120, 120, kBackdrop},   {"overfill: right end", 565, 105, cyan},
+        {"overfill: past the rect", 575, 105, kBackdrop}, {"turned bar: above", 320, 140, magenta},
+        {"turned bar: old end", 360, 105, kBackdrop},
+    };
+    for (const Probe& pr : probes) {
+        const Rgb got = p.at(pr.x, pr.y);
+        EXPECT_TRUE(near(got, pr.want)) << pr.what << " at " << pr.x << "," << pr.y << ": got " << got.r << ","
+                                        << got.g << "," << got.b;
+    }
+}
+
+TEST_F(ShellRenderTest, TextIsDrawnInsideItsRectAndBoldIsHeavier) {
+    using namespace scenes;
+    GameObject* canvas = makeCanvas("Canvas");
+    Text* regular = makeText(canvas, "Regular", "HELLO", anchor::Center, {0.f, 150.f}, {400.f, 100.f}, 48);
+    Text* bold = makeText(canvas, "Bold", "HELLO", anchor::Center, {0.f, -150.f}, {400.f, 100.f}, 48);
+    bold->bold = true;
+    (void)regular;
+    const Picture p = draw();
+    auto bright = [](Rgb c) { return luma(c) > 180; };
+    // Screen rects: 200 x 50 centred at (320, 255) and (320, 105).
+    const double inRegular = p.fraction(220, 230, 420, 280, bright);
+    const double inBold = p.fraction(220, 80, 420, 130, bright);
+    EXPECT_GT(inRegular, 0.015);
+    EXPECT_GT(inBold, inRegular * 1.1);
+    EXPECT_EQ(p.fraction(0, 285, kW, kH, bright), 0.0) << "text above its rect";
+    EXPECT_EQ(p.fraction(0, 135, kW, 225, bright), 0.0) << "text between the rects";
+    EXPECT_EQ(p.fraction(0, 230, 215, 280, bright), 0.0) << "text left of its rect";
+}
+
+TEST_F(ShellRenderTest, LongTextShrinksToStayInsideItsRect) {
+    using namespace scenes;
+    GameObject* canvas = makeCanvas("Canvas");
+    makeText(canvas, "Long", "UNBREAKABLEWORDTHATISFARTOOLONG", anchor::Center, {0.f, 0.f}, {300.f, 60.f}, 40);
+    const Picture p = draw();
+    auto bright = [](Rgb c) { return luma(c) > 150; };
+    // The rect is 150 x 30 px around (320, 180).
+    EXPECT_GT(p.fraction(245, 165, 395, 195, bright), 0.02);
+    EXPECT_EQ(p.fraction(0, 0, 240, kH, bright), 0.0);
+    EXPECT_EQ(p.fraction(400, 0, kW, kH, bright), 0.0);
+}
+
+TEST_F(ShellRenderTest, PressedButtonDarkensUntilReleased) {
+    using namespace scenes;
+    GameObject* canvas = makeCanvas("Canvas");
+    makeButton(canvas, "Button", "", anchor::Center, {0.f, 0.f}, {300.f, 120.f}, {}, {1.f, 1.f, 1.f, 1.f});
+    const int x = 290, y = 180;  // inside, off the label
+    const int up = luma(draw().at(x, y));
+    EventSystem& events = engine().service<EventSystem>();
+    ASSERT_TRUE(events.touchBegin(320.f, 180.f));
+    const int down = luma(draw().at(x, y));
+    events.touchEnd();
+    const int again = luma(draw().at(x, y));
+    EXPECT_GT(up, 150);
+    EXPECT_LT(down, up - 25);
+    EXPECT_EQ(again, up);
+}
+
+TEST_F(ShellRenderTest, ScrolledListIsClippedToItsViewport) {
+    using namespace scenes;
+    GameObject* canvas = makeCanvas("Canvas");
+    GameObject* port = makeUiObject(canvas, "Viewport", anchor::Center, {0.f, 0.f}, {300.f, 200.f});
+    GameObject* content = makeUiObject(port, "Content", anchor::Center, {0.f, 0.f}, {300.f, 200.f});
+    // An entry wider than the viewport: only its middle may show.
+    makeImage(content, "Entry", anchor::Center, {0.f, 0.f}, {900.f, 60.f}, {0.f, 1.f, 0.f, 1.f});
+    GameObject* barObj = makeUiObject(canvas, "Bar", anchor::Center, {0.f, -150.f}, {300.f, 20.f});
+    auto* bar = barObj->addComponent<Scrollbar>();
+    bar->content = content->getComponent<UIRect>();
+    const Picture p = draw();
+    const Rgb green{0, 255, 0};
+    // Viewport: 150 x 100 px around (320, 180).
+    EXPECT_TRUE(near(p.at(320, 180), green));
+    EXPECT_TRUE(near(p.at(250, 180), green));
+    EXPECT_TRUE(near(p.at(230, 180), kBackdrop)) << "left of the viewport";
+    EXPECT_TRUE(near(p.at(410, 180), kBackdrop)) << "right of the viewport";
+}
+
+// A sunlit ground with a tower; the camera looks at the tower's shadow.
+struct World {
+    Camera* camera;
+    Light* sun;
+};
+World buildWorld(Engine& engine, bool tower = true) {
+    using namespace scenes;
+    makeGround(nullptr, "Ground", {0.f, -0.5f, 0.f}, {200.f, 1.f, 200.f}, {0.45f, 0.6f, 0.35f, 1.f});
+    if (tower) makeBox(nullptr, "Tower", {0.f, 3.f, 0.f}, {2.f, 6.f, 2.f}, "box", {0.8f, 0.8f, 0.8f, 1.f});
+    GameObject* sunObj = engine.createObject("Sun");
+    sunObj->transform().setRotation(math::eulerToQuat({50.f, 90.f, 0.f}));  // light travels +X and down
+    auto* sun = sunObj->addComponent<Light>();
+    sun->lightType = LightType::Directional;
+    sun->shadows = true;
+    GameObject* camObj = engine.createObject("Camera");
+    camObj->tag = "MainCamera";
+    camObj->transform().setPosition({2.f, 9.f, -16.f});
+    camObj->transform().lookAt({3.f, 0.f, 0.f});
+    auto* cam = camObj->addComponent<Camera>();
+    return {cam, sun};
+}
+
+TEST_F(ShellRenderTest, SunCastsShadowsOnlyWhileTheQualityAllowsThem) {
+    World w = buildWorld(engine());
+    auto pixelOf = [&](glm::vec3 p) {
+        const glm::vec3 s = w.camera->worldToScreenPoint(p, kW, kH);
+        return glm::ivec2(static_cast<int>(s.x), static_cast<int>(s.y));
+    };
+    const glm::ivec2 shaded = pixelOf({3.f, 0.f, 0.f}), lit = pixelOf({3.f, 0.f, -5.f});
+    ASSERT_TRUE(shaded.x > 0 && shaded.x < kW && shaded.y > 0 && shaded.y < kH);
+    Picture p = draw();
+    keep(p, "shadows");
+    EXPECT_LT(luma(p.at(shaded.x, shaded.y)), luma(p.at(lit.x, lit.y)) * 0.8) << "no shadow behind the tower";
+    const Rgb sky = p.at(kW / 2, kH - 2);
+    EXPECT_GT(sky.b, sky.r) << "the sky is blue at the top";
+
+    app().quality.shadows = false;
+    p = draw();
+    EXPECT_NEAR(luma(p.at(shaded.x, shaded.y)), luma(p.at(lit.x, lit.y)), 12) << "shadows stay off";
+}
+
+TEST_F(ShellRenderTest, NarrowerFieldOfViewMagnifiesTheTarget) {
+    World w = buildWorld(engine());
+    w.camera->transform().setPosition({0.f, 3.f, -60.f});
+    w.camera->transform().lookAt({0.f, 3.f, 0.f});
+    engine().findAny("Tower")->getComponent<Renderer>()->material().setColor("_Color", {0.9f, 0.1f, 0.1f, 1.f});
+    auto towerPixels = [&](float fov) {
+        w.camera->fieldOfView = fov;
+        const Picture p = draw();
+        keep(p, "fov" + std::to_string(static_cast<int>(fov)));
+        return p.fraction(0, 0, kW, kH, [](Rgb c) { return c.r > 40 && c.r > c.g * 1.6 && c.r > c.b * 1.6; });
+    };
+    const double wide = towerPixels(60.f), narrow = towerPixels(20.f);
+    EXPECT_GT(wide, 0.0);
+    EXPECT_GT(narrow, wide * 4.0);
+}
+
+TEST_F(ShellRenderTest, EveryProceduralMeshDrawsSomething) {
+    World w = buildWorld(engine(), false);
+    w.camera->transform().setPosition({0.f, 2.f, -8.f});
+    w.camera->transform().lookAt({0.f, 2.f, 0.f});
+    const Picture empty = draw();
+    for (std::string_view name : MeshRef::names()) {
+        GameObject* g = engine().createObject(std::string(name));
+        g->transform().setPosition({0.f, 2.f, 0.f});
+        g->transform().setRotation(math::eulerToQuat({0.f, 70.f, 0.f}));  // long meshes side on
+        auto* r = g->addComponent<Renderer>();
+        r->mesh = std::string(name);
+        r->meshSize = glm::vec3(2.5f);
+        r->material().setColor("_Color", {0.9f, 0.2f, 0.2f, 1.f});
+        const Picture p = draw();
+        keep(p, "mesh-" + std::string(name));
+        int changed = 0;
+        for (int y = 0; y < kH; y += 2)
+            for (int x = 0; x < kW; x += 2) changed += near(p.at(x, y), empty.at(x, y), 12) ? 0 : 1;
+        EXPECT_GT(changed, 100) << "mesh '" << name << "'";
+        engine().destroyImmediate(g);
+    }
+}
+
+// ---- the ad overlay: the player is the simulated user ---------------------------------
+
+TEST_F(ShellRenderTest, RewardedVideoPaysOnlyWhenWatchedToTheEnd) {
+    Overlays overlays;
+    overlays.install(true);
+    struct Case {
+        const char* what;
+        double watch;  // seconds before the player closes it
+        bool earned;
+    } cases[] = {{"closed early", Overlays::kRewardedSeconds - 1.0, false},
+                 {"watched to the end", Overlays::kRewardedSeconds + 0.1, true}};
+    for (const Case& c : cases) {
+        sdk::ViewerChoice choice{};
+        bool answered = false;
+        sdk::AdShowing ad;
+        ad.format = sdk::AdShowing::Format::Rewarded;
+        sdk::detail::presentAd(ad, [&](sdk::ViewerChoice ch) {
+            choice = ch;
+            answered = true;
+        });
+        ASSERT_TRUE(overlays.blocking()) << c.what;
+        overlays.update(c.watch);
+        EXPECT_FALSE(answered) << c.what << ": answered before the player did anything";
+        EXPECT_TRUE(overlays.back()) << c.what;
+        ASSERT_TRUE(answered) << c.what;
+        EXPECT_EQ(choice == sdk::ViewerChoice::Watched, c.earned) << c.what;
+        EXPECT_FALSE(overlays.blocking()) << c.what;
+    }
+    overlays.uninstall();
+}
+
+// ---- the real binary, offscreen ----------------------------------------------------------
+
+
+struct BinaryRun {
+    int code = -1;
+    std::string output;
+};
+
+BinaryRun runBinary(const std::string& args, const std::string& env = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy") {
+    const std::string cmd = "env " + env + " ASAN_OPTIONS=detect_leaks=0 '" + std::string(VX_BINARY) + "' " + args + " 2>&1";
+    BinaryRun r;
+    FILE* f = popen(cmd.c_str(), "r");
+    if (!f) return r;
+    char buf[4096];
+    while (std::fgets(buf, sizeof buf, f)) r.output += buf;
+    const int status = pclose(f);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+BinaryRun runScript(const std::string& name, const std::string& lines) {
+    const std::filesystem::path dir = shotDir();
+    const std::filesystem::path script = dir / (name + ".vxs"), store = dir / (name + ".db");
+    std::filesystem::remove(store);
+    std::ofstream(script) << lines;
+    return runBinary("--script '" + script.string() + "' --store '" + store.string() + "'");
+}
+
+bool accent(Rgb c) {  // the game's amber
+    return c.r > 200 && c.g > 130 && c.g < 215 && c.b < 90;
+}
+bool good(Rgb c) {  // the game's green
+    return c.g > 150 && c.g > c.r + 50 && c.g > c.b + 50;
+}
+
+void expectScreen(const std::string& name, double minColours = 40) {
+    Picture p;
+    ASSERT_TRUE(p.load((shotDir() / (name + ".png")).string())) << name << ".png was not written";
+    EXPECT_EQ(p.width(), 1280);
+    EXPECT_EQ(p.height(), 720);
+    double stddev = 0;
+    int colours = 0;
+    p.variety(stddev, colours);
+    EXPECT_GT(stddev, 10.0) << name << " looks blank";
+    EXPECT_GT(colours, minColours) << name << " looks blank";
+}
+
+TEST(ShellBinaryTest, MenuScreensArePictured) {
+    const std::string d = shotDir().string() + "/";
+    const BinaryRun r = runScript("menus", "boot\nrun 4\nscreenshot " + d + "privacy.png\n"
+                                     "press object.PrivacyAcceptButton\nuntil scene.active == MainMenu 20\nrun 1\n"
+                                     "screenshot " + d + "menu.png\n"
+                                     "press object.PlayButton\nrun 1\nscreenshot " + d + "store.png\n"
+                                     "press object.SelectButton\nrun 1\npress object.ModeContinueButton\nrun 1\n"
+                                     "screenshot " + d + "levels.png\n");
+    ASSERT_EQ(r.code, 0) << r.output;
+    for (const char* n : {"privacy", "menu", "store", "levels"}) expectScreen(n);
+
+    Picture p;
+    ASSERT_TRUE(p.load(d + "privacy.png"));
+    // The accept button (green) right of centre, the title (amber) above.
+    EXPECT_GT(p.fraction(700, 180, 920, 240, good), 0.4);
+    EXPECT_GT(p.fraction(480, 500, 800, 545, accent), 0.05);
+    ASSERT_TRUE(p.load(d + "menu.png"));
+    EXPECT_GT(p.fraction(480, 330, 800, 410, accent), 0.4) << "the PLAY button";
+    EXPECT_GT(p.fraction(940, 650, 980, 690, accent), 0.2) << "the coin of the cash bar";
+}
+
+TEST(ShellBinaryTest, GameplayHudIsPictured) {
+    const std::string d = shotDir().string() + "/";
+    const BinaryRun r = runScript("gameplay", "set LevelSelection.LoadLevel 1\nload VantoraxGameplay\nrun 6\n"
+                                        "screenshot " + d + "hud.png\n");
+    ASSERT_EQ(r.code, 0) << r.output;
+    expectScreen("hud", 200);
+    Picture p;
+    ASSERT_TRUE(p.load(d + "hud.png"));
+    EXPECT_GT(p.fraction(0, 650, 1280, 720, [](Rgb c) { return c.b > c.r && c.b > 150; }), 0.3) << "the sky";
+}
+
+TEST(ShellBinaryTest, ScreenshotErrorsAreReported) {
+    const BinaryRun bad = runScript("badpath", "boot\nscreenshot /nonexistent-dir/x.png\n");
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_NE(bad.output.find("ERROR line 2: screenshot: cannot write"), std::string::npos) << bad.output;
+    const std::filesystem::path script = shotDir() / "headless.vxs";
+    std::ofstream(script) << "screenshot x.png\n";
+    const BinaryRun headless = runBinary("--headless --script '" + script.string() + "'");
+    EXPECT_EQ(headless.code, 1);
+    EXPECT_NE(headless.output.find("no renderer in a headless run"), std::string::npos) << headless.output;
+}
+
+TEST(ShellBinaryTest, WithoutADisplayTheDemoRunsInstead) {
+    const BinaryRun r = runBinary("", "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy");
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(r.output.rfind("vantorax: no display found", 0), 0u) << r.output;
+    EXPECT_NE(r.output.find("scene.active = VantoraxGameplay"), std::string::npos) << r.output;
+}
+
+TEST(ShellOptionsTest, ShellOptionsAreTakenOutAndCheckedBeforeTheConsoleSeesTheRest) {
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+        std::vector<std::string> rest;
+        int w, h, fps;
+        bool fullscreen;
+        std::string script;
+    } cases[] = {
+        {{"vx", "--window", "800x600", "--seed", "3"}, true, {"vx", "--seed", "3"}, 800, 600, 0, false, ""},
+        {{"vx", "--fullscreen", "--fps", "30"}, true, {"vx"}, 0, 0, 30, true, ""},
+        {{"vx", "--script", "a.vxs"}, true, {"vx"}, 0, 0, 0, false, "a.vxs"},
+        {{"vx", "--headless", "--script", "a.vxs"}, true, {"vx", "--headless", "--script", "a.vxs"}, 0, 0, 0, false, ""},
+        {{"vx", "--window", "12x9"}, false, {}, 0, 0, 0, false, ""},
+        {{"vx", "--window"}, false, {}, 0, 0, 0, false, ""},
+        {{"vx", "--fps", "0"}, false, {}, 0, 0, 0, false, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        ShellOptions o;
+        std::string error;
+        ASSERT_EQ(takeShellOptions(args, o, error), c.ok) << c.args[1];
+        if (!c.ok) {
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        EXPECT_EQ(args, c.rest);
+        EXPECT_EQ(o.windowWidth, c.w);
+        EXPECT_EQ(o.windowHeight, c.h);
+        EXPECT_EQ(o.fpsCap, c.fps);
+        EXPECT_EQ(o.fullscreen, c.fullscreen);
+        EXPECT_EQ(o.script, c.script);
+    }
+}
+
+}  // namespace
+}  // namespace vx::shell
