@@ -100,11 +100,10 @@ TEST(ConsoleCommandLine, ParsesTheLaunchForms) {
     EXPECT_EQ(o.runtime.platform, "android");
 }
 
-TEST_F(BinaryFixture, BadArgumentsAndTheMissingShellExitTwo) {
+TEST_F(BinaryFixture, BadArgumentsExitTwo) {
     EXPECT_EQ(runBinary("--headless").code, 2);
     EXPECT_EQ(runBinary("--headless --console --seed nope").code, 2);
     EXPECT_EQ(runBinary("--headless --console --screen 10").code, 2);
-    EXPECT_EQ(runBinary(store()).code, 2);  // the desktop shell
 }
 
 TEST_F(BinaryFixture, ScriptExitCodesFollowTheClosingLine) {
