@@ -43,10 +43,9 @@ TEST_P(ConsentTest, FlowEndsAsTheStatusAndErrorsSay) {
     EXPECT_EQ(count("consent.updates"), 1);
     EXPECT_EQ(count("consent.formsLoaded"), c.formsLoaded);
     EXPECT_EQ(count("consent.formsShown"), c.formsShown);
-    if (*c.errorLine)
-        EXPECT_EQ(vx::log::errorLines(), std::vector<std::string>{c.errorLine});
-    else
-        EXPECT_EQ(vx::log::errorLines(), std::vector<std::string>{});
+    const std::vector<std::string> expected =
+        *c.errorLine ? std::vector<std::string>{c.errorLine} : std::vector<std::string>{};
+    EXPECT_EQ(vx::log::errorLines(), expected);
     // Ads are requested whatever consent did.
     EXPECT_EQ(get("primary.loads.rewarded"), "1");
 }

@@ -60,10 +60,18 @@ TEST_P(RewardFlowTest, ButtonReachesItsGrantThroughASimulatedAd) {
     EXPECT_FALSE(rewardFlag(c.row));
     EXPECT_EQ(count("primary.shows.rewarded"), network == Network::Primary ? 1 : 0);
     EXPECT_EQ(count("second.shows"), network == Network::Second ? 1 : 0);
-    if (*c.event) EXPECT_EQ(vx::sdk::analyticsCount(c.event), 1);
-    if (*c.toast) EXPECT_EQ(vx::sdk::toastLog(), std::vector<std::string>{c.toast});
-    if (c.row <= 1) EXPECT_EQ(vx::prefs().getInt("TotalCurrency"), cash + 5000);
-    if (c.row == 2) EXPECT_EQ(vx::prefs().getInt("level"), 1);  // the next level of mode 1 is open
+    if (*c.event) {
+        EXPECT_EQ(vx::sdk::analyticsCount(c.event), 1);
+    }
+    if (*c.toast) {
+        EXPECT_EQ(vx::sdk::toastLog(), std::vector<std::string>{c.toast});
+    }
+    if (c.row <= 1) {
+        EXPECT_EQ(vx::prefs().getInt("TotalCurrency"), cash + 5000);
+    }
+    if (c.row == 2) {
+        EXPECT_EQ(vx::prefs().getInt("level"), 1);  // the next level of mode 1 is open
+    }
     for (std::size_t other = 0; other < vx::ads::kRewardRows.size(); ++other)
         EXPECT_FALSE(rewardFlag(other)) << other;
 }
