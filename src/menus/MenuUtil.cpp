@@ -3,6 +3,8 @@
 #include <climits>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/engine/App.h"
 #include "platform/engine/Log.h"
@@ -10,10 +12,22 @@
 
 namespace menus {
 
+namespace {
+// Each bad value is reported once a run, not at every read of it.
+bool firstReport(std::string_view key, int value) {
+    static std::vector<std::pair<std::string, int>> reported;
+    for (const auto& [k, v] : reported)
+        if (k == key && v == value) return false;
+    reported.emplace_back(std::string(key), value);
+    return true;
+}
+}  // namespace
+
 int savedIntInRange(std::string_view key, int lo, int hi) {
     const int v = vx::prefs().getInt(key);
     if (v >= lo && v <= hi) return v;
     const int fixed = v < lo ? lo : hi;
+    if (!firstReport(key, v)) return fixed;
     vx::log::error("Saved \"" + std::string(key) + "\" is " + std::to_string(v) + ", outside " +
                    std::to_string(lo) + ".." + std::to_string(hi) + "; using " + std::to_string(fixed));
     return fixed;

@@ -27,7 +27,8 @@ inline void setActive(vx::GameObject* g, bool on) {
 }
 
 // Reads an integer key and clamps it to lo..hi. A value outside logs an error
-// naming the key (the store was edited or written by another version).
+// naming the key (the store was edited or written by another version), once
+// per key and value in a run.
 int savedIntInRange(std::string_view key, int lo, int hi);
 
 // a + b without overflow: the sum saturates at the int range.

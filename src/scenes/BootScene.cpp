@@ -49,7 +49,7 @@ GameObject* buildLoadingPanel(GameObject* canvas) {
 
 GameObject* buildPrivacyPanel(GameObject* canvas) {
     GameObject* box = nullptr;
-    GameObject* modal = makeModal(canvas, "PrivacyPanel", {780.f, 440.f}, &box);
+    GameObject* modal = makeDialog(canvas, "PrivacyPanel", {780.f, 440.f}, &box);
     makeLabel(box, "PrivacyTitle", "PRIVACY POLICY", anchor::TopCenter, {0.f, -28.f}, {700.f, 50.f}, 40,
               palette::Accent, TextAlignment::MiddleCenter, true);
     makeLabel(box, "PrivacyText",

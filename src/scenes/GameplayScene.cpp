@@ -31,6 +31,7 @@
 #include "scenes/LevelContent.h"
 #include "scenes/PanelToggle.h"
 #include "scenes/SceneBuilder.h"
+#include "scenes/SceneSounds.h"
 #include "weapons/WeaponBehavior.h"
 
 namespace vx::scenes {
@@ -326,26 +327,8 @@ GameObject* buildPlayer(MissionController& gm) {
     return player;
 }
 
-void buildSoundManager() {
-    GameObject* g = Engine::current().createObject("SoundManager");
-    auto* sm = g->addComponent<SoundManager>();
-    const audio::SoundBank& bank = audio::SoundBank::shared();
-    auto source = [&](const char* name, const char* clip, bool loop = false) {
-        GameObject* s = Engine::current().createObject(name, g);
-        auto* a = s->addComponent<AudioSource>();
-        a->clip = bank.find(clip);
-        a->playOnAwake = loop;
-        a->loop = loop;
-        return a;
-    };
-    sm->General_GamePlaySound = source("General_GamePlaySound", "musicLoop", true);
-    sm->LevelComplete = source("LevelComplete", "levelComplete");
-    sm->levelStartSound = source("levelStartSound", "levelStart");
-    sm->Level3Fir = source("Level3Fir", "gunfire");
-    sm->HeadShotSound = source("HeadShotSound", "headshot");
-    sm->EnmySpotd = source("EnmySpotd", "enemySpotted");
-    sm->Clicksound = source("Clicksound", "click");
-}
+// The scene's sound manager, the same in every scene (scenes/SceneSounds.h).
+void buildSoundManager() { addSoundManager(Engine::current()); }
 
 GameObject* explosionTemplate(const char* name, float size) {
     GameObject* t = Engine::current().createTemplate(name);

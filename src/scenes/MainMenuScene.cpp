@@ -38,7 +38,7 @@ GameObject* buildHome(GameObject* canvas) {
     reticle->raycastTarget = false;
     makeLabel(home, "HomeLogo", "VANTORAX", anchor::TopCenter, {0.f, -110.f}, {900.f, 120.f}, 100, palette::Accent,
               TextAlignment::MiddleCenter, true);
-    makeLabel(home, "HomeSubtitle", "SNIPER MISSIONS", anchor::TopCenter, {0.f, -226.f}, {700.f, 40.f}, 28,
+    makeLabel(home, "HomeSubtitle", "SNIPER MISSIONS", anchor::TopCenter, {0.f, -238.f}, {700.f, 40.f}, 28,
               colors::Muted, TextAlignment::MiddleCenter, true);
 
     makePrimaryButton(home, "PlayButton", "PLAY", anchor::Center, {0.f, 10.f}, {360.f, 100.f},
@@ -118,7 +118,7 @@ GameObject* buildSettings(GameObject* canvas, Slider*& music, Slider*& sound) {
 
 GameObject* buildQuit(GameObject* canvas) {
     GameObject* box = nullptr;
-    GameObject* quit = makeModal(canvas, "QuitPanel", {640.f, 440.f}, &box);
+    GameObject* quit = makeDialog(canvas, "QuitPanel", {640.f, 440.f}, &box);
     makeLabel(box, "QuitTitle", "QUIT GAME?", anchor::TopCenter, {0.f, -24.f}, {600.f, 56.f}, 44, palette::White,
               TextAlignment::MiddleCenter, true);
     makeLabel(box, "QuitText", "Before you go, try one of our other games:", anchor::TopCenter, {0.f, -84.f},
@@ -207,7 +207,7 @@ void buildTopBar(GameObject* canvas, MenuManagerScript& menu) {
 
 GameObject* buildNoCashNotice(GameObject* canvas) {
     GameObject* box = nullptr;
-    GameObject* notice = makeModal(canvas, "NotEnoughCash", {620.f, 340.f}, &box);
+    GameObject* notice = makeDialog(canvas, "NotEnoughCash", {620.f, 340.f}, &box);
     notice->addComponent<PanelToggle>();
     Image* coin = makeImage(box, "NotEnoughCashCoin", anchor::TopCenter, {0.f, -22.f}, {64.f, 64.f}, palette::White,
                             "coin");

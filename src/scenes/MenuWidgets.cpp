@@ -19,6 +19,13 @@ GameObject* makeScreen(GameObject* parent, std::string name, bool background) {
     return screen;
 }
 
+GameObject* makeDialog(GameObject* parent, std::string name, glm::vec2 boxSize, GameObject** box) {
+    GameObject* dialog = makeModal(parent, std::move(name), boxSize, box);
+    dialog->getComponent<Image>()->color = colors::DialogShade;
+    if (box && *box) (*box)->getComponent<Image>()->sprite = "panel";
+    return dialog;
+}
+
 Text* makeTitle(GameObject* parent, std::string name, std::string text) {
     return makeLabel(parent, std::move(name), std::move(text), anchor::TopCenter, {0.f, -82.f}, {900.f, 64.f},
                      kTitleSize, palette::White, TextAlignment::MiddleCenter, true);

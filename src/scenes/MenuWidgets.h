@@ -23,6 +23,7 @@ inline constexpr glm::vec4 Muted{0.7f, 0.76f, 0.83f, 1.f};
 inline constexpr glm::vec4 DarkLabel{0.08f, 0.08f, 0.1f, 1.f};
 inline constexpr glm::vec4 LockShade{0.02f, 0.03f, 0.05f, 0.72f};
 inline constexpr glm::vec4 Track{0.04f, 0.05f, 0.07f, 0.9f};
+inline constexpr glm::vec4 DialogShade{0.01f, 0.02f, 0.03f, 0.9f};
 }  // namespace colors
 
 // Label sizes (pixels at the reference resolution).
@@ -33,6 +34,9 @@ inline constexpr int kSmallSize = 20;
 
 // A full-screen panel; with `background`, an opaque backdrop with a soft glow.
 GameObject* makeScreen(GameObject* parent, std::string name, bool background);
+// A dialog over whatever is on screen: a near-opaque shade (what is behind it
+// stays out of the way) and a centred box of `boxSize` returned through `box`.
+GameObject* makeDialog(GameObject* parent, std::string name, glm::vec2 boxSize, GameObject** box);
 // A screen title centred near the top (below the top banner's place).
 Text* makeTitle(GameObject* parent, std::string name, std::string text);
 // A bold label.
