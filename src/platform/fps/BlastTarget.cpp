@@ -8,6 +8,7 @@
 namespace vx::fps {
 
 VX_REFLECT(BlastTarget) {
+    VX_STATIC(current);
     VX_FIELD(intactModel);
     VX_FIELD(noDamage);
     VX_FIELD(hitPoints);

@@ -14,6 +14,10 @@ VX_REFLECT(LookInput) {
     VX_FIELD(pitch);
     VX_FIELD(minPitch);
     VX_FIELD(maxPitch);
+    VX_FIELD(dzAiming);
+    VX_FIELD(recoilX);
+    VX_FIELD(recoilY);
+    VX_OP(setAngles);
 }
 
 void LookInput::start() {
@@ -22,7 +26,16 @@ void LookInput::start() {
     yaw = e.y > 180.f ? e.y - 360.f : e.y;
 }
 
+void LookInput::setAngles(float yawDegrees, float pitchDegrees) {
+    yaw = yawDegrees;
+    pitch = std::clamp(pitchDegrees, minPitch, maxPitch);
+    transform().localRotation = math::eulerToQuat({pitch, yaw, 0.f});
+}
+
 void LookInput::update() {
+    pitch -= recoilX;
+    yaw += recoilY;
+    recoilX = recoilY = 0.f;
     pitch = std::clamp(pitch, minPitch, maxPitch);
     transform().localRotation = math::eulerToQuat({pitch, yaw, 0.f});
 }

@@ -12,6 +12,16 @@ public:
     float yaw = 0.f;    // degrees, positive turns right
     float pitch = 0.f;  // degrees, positive looks down
     float minPitch = -80.f, maxPitch = 80.f;
+    // Free aiming inside a deadzone (the weapon aims apart from the view).
+    bool dzAiming = false;
+    // Recoil climb added by weapons, degrees: taken into the angles at the next update.
+    float recoilX = 0.f;  // upwards
+    float recoilY = 0.f;  // rightwards
+
+    // Vertical look angle in degrees, positive up (the weapons' convention).
+    float inputY() const { return -pitch; }
+    // Sets the view angles and applies them now (console, scripts).
+    void setAngles(float yawDegrees, float pitchDegrees);
 
     // Takes the angles the object was given before its first frame (spawn points).
     void start() override;

@@ -5,6 +5,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
 #include "platform/fps/DamageReceiver.h"
+#include "platform/fps/NpcAttacker.h"
 #include "platform/fps/PlayerAvatar.h"
 
 namespace vx::fps {
@@ -15,6 +16,7 @@ VX_REFLECT(NpcBrain) {
     VX_FIELD(attackRange);
     VX_FIELD(attackInterval);
     VX_FIELD(attackDamage);
+    VX_FIELD(attackFinished);
 }
 
 void NpcBrain::awake() {
@@ -24,6 +26,8 @@ void NpcBrain::awake() {
 
 void NpcBrain::update() {
     if (!returnFire || attackDamage <= 0.f) return;
+    if (const NpcAttacker* attacker = gameObject().getComponent<NpcAttacker>(); attacker && !attacker->enabled())
+        return;
     DamageReceiver* self = receiver.get();
     if (self && self->hitPoints <= 0.f) return;
     PlayerAvatar* player = PlayerAvatar::instance.get();

@@ -20,6 +20,8 @@ public:
     float attackRange = 60.f;      // metres
     float attackInterval = 2.f;    // seconds of game time between shots
     float attackDamage = 0.f;      // hit points per shot; 0: this character never shoots
+    // Set while the brain has finished an attack move; the bullet camera clears it to halt a character.
+    bool attackFinished = true;
 
     void awake() override;
     void update() override;

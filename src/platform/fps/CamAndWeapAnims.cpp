@@ -1,0 +1,13 @@
+#include "platform/engine/GameObject.h"
+#include "platform/fps/CamAndWeapAnims.h"
+
+namespace vx::fps {
+
+VX_REFLECT(CamAndWeapAnims) {
+    VX_FIELD(camPosAnim);
+    VX_FIELD(camAngleAnim);
+    VX_FIELD(weapPosAnim);
+    VX_FIELD(weapAngleAnim);
+}
+
+}  // namespace vx::fps

@@ -1,0 +1,12 @@
+#include "platform/engine/GameObject.h"
+#include "platform/fps/WeaponMount.h"
+
+namespace vx::fps {
+
+VX_REFLECT(WeaponMount) {
+    VX_FIELD(animOffsetTargY);
+    VX_FIELD(animOffsetTargZ);
+    VX_FIELD(deadzoneZooming);
+}
+
+}  // namespace vx::fps
