@@ -18,7 +18,8 @@ namespace {
 using Self = vx::Ref<GDPRScript>;
 
 void logError(const sdk::FormError& error) {
-    vx::log::error(error.message.empty() ? "Consent error " + std::to_string(error.errorCode) : error.message);
+    vx::log::error(error.message.empty() ? "Consent error " + std::to_string(error.errorCode)
+                                         : error.message);
 }
 
 // A consent callback that runs `op` on the main thread while the component lives.
@@ -52,11 +53,12 @@ void GDPRScript::OnConsentInfoUpdated(const std::optional<sdk::FormError>& error
 
 void GDPRScript::LoadConsentForm() {
     Self self = this;
-    sdk::consent().loadForm([self](std::shared_ptr<sdk::ConsentForm> form, std::optional<sdk::FormError> error) {
-        vx::ads::runOnGameThread([self, form = std::move(form), error = std::move(error)] {
-            if (GDPRScript* g = self.get()) g->OnLoadConsentForm(form, error);
+    sdk::consent().loadForm(
+        [self](std::shared_ptr<sdk::ConsentForm> form, std::optional<sdk::FormError> error) {
+            vx::ads::runOnGameThread([self, form = std::move(form), error = std::move(error)] {
+                if (GDPRScript* g = self.get()) g->OnLoadConsentForm(form, error);
+            });
         });
-    });
 }
 
 void GDPRScript::OnLoadConsentForm(const std::shared_ptr<sdk::ConsentForm>& consentForm,

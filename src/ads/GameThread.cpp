@@ -10,7 +10,9 @@ namespace {
 const std::thread::id kGameThread = std::this_thread::get_id();
 }  // namespace
 
-bool onGameThread() { return std::this_thread::get_id() == kGameThread; }
+bool onGameThread() {
+    return std::this_thread::get_id() == kGameThread;
+}
 
 void runOnGameThread(std::function<void()> work) {
     if (!work) return;

@@ -182,7 +182,9 @@ void GoogleAdMobController::RegisterEventHandlers(const std::shared_ptr<sdk::Int
     ad->onAdFullScreenContentFailed += ignore<const sdk::AdError&>();
 }
 
-void GoogleAdMobController::scheduleIntbool() { invoke("Intbool", 1.f); }
+void GoogleAdMobController::scheduleIntbool() {
+    invoke("Intbool", 1.f);
+}
 
 void GoogleAdMobController::RegisterEventHandlers(const std::shared_ptr<sdk::RewardedAd>& ad) {
     ad->onAdPaid += ignore<const sdk::AdValue&>();
@@ -250,7 +252,9 @@ void GoogleAdMobController::OnHideBannerRectangleBottomLeft() {
     if (rectbannerview) rectbannerview->destroy();
 }
 
-void GoogleAdMobController::LoadTest() { vx::Engine::current().loadScene("MainScene 1"); }
+void GoogleAdMobController::LoadTest() {
+    vx::Engine::current().loadScene("MainScene 1");
+}
 
 // ---- full-screen formats ------------------------------------------------------------
 
@@ -294,7 +298,9 @@ void GoogleAdMobController::ShowRewardedInterstitialAd() {
         rewardedInterstitialAd->show(rewardToDispatch());
 }
 
-void GoogleAdMobController::tohfadedo() { vx::ads::dispatchRewards(); }
+void GoogleAdMobController::tohfadedo() {
+    vx::ads::dispatchRewards();
+}
 
 void GoogleAdMobController::Showopenadp2() {
     ShowAdIfAvailable();

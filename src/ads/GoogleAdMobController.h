@@ -36,7 +36,8 @@ public:
     std::shared_ptr<vx::sdk::InterstitialAd> interstitialAd;
     std::shared_ptr<vx::sdk::RewardedAd> rewardedAd;
     std::shared_ptr<vx::sdk::RewardedInterstitialAd> rewardedInterstitialAd;  // nothing fills it
-    float deltaTime = 0.f;  // unused
+    // Unused.
+    float deltaTime = 0.f;
     // Scene bindings; the controller raises none of them.
     std::vector<vx::ButtonBinding> OnAdLoadedEvent, OnAdFailedToLoadEvent, OnAdOpeningEvent,
         OnAdFailedToShowEvent, OnUserEarnedRewardEvent, OnAdClosedEvent, OnIntclose1;
@@ -73,11 +74,11 @@ public:
     void RegisterReloadHandler(const std::shared_ptr<vx::sdk::RewardedInterstitialAd>& ad);
 
     // ---- banners (each show replaces the banner held in its slot) ----------------
-    void OnShowBannerNormalTop();             // 320 x 50, top centre
-    void ShowBannerAdgameplay();              // anchored adaptive, full width, top centre
-    void OnShowBannerRectangleBottomLeft();   // 300 x 250, bottom-left corner
-    void HideBannerAd();                      // destroys the held top banner, if any
-    void OnHideBannerRectangleBottomLeft();   // destroys the held rectangle banner, if any
+    void OnShowBannerNormalTop();            // 320 x 50, top centre
+    void ShowBannerAdgameplay();             // anchored adaptive, full width, top centre
+    void OnShowBannerRectangleBottomLeft();  // 300 x 250, bottom-left corner
+    void HideBannerAd();                     // destroys the held top banner, if any
+    void OnHideBannerRectangleBottomLeft();  // destroys the held rectangle banner, if any
     void OnBannerAdLoaded() {}
     void OnBannerAdLoadFailed(const vx::sdk::LoadAdError& error) { (void)error; }
     // Loads the scene "MainScene 1".

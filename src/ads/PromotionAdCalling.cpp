@@ -25,7 +25,9 @@ void setButton(std::vector<vx::Ref<vx::GameObject>>& buttons, int index, bool on
 }
 }  // namespace
 
-void PromotionAdCalling::start() { startRoutine("RandomValueGenatorButtons", RandomValueGenatorButtons()); }
+void PromotionAdCalling::start() {
+    startRoutine("RandomValueGenatorButtons", RandomValueGenatorButtons());
+}
 
 vx::Routine PromotionAdCalling::RandomValueGenatorButtons() {
     // Each pass is one run of the rotation; looping stands for starting it anew.
@@ -38,8 +40,18 @@ vx::Routine PromotionAdCalling::RandomValueGenatorButtons() {
     }
 }
 
-void PromotionAdCalling::CarStunt() { openLink(links().carStunt, "carStunt"); }
-void PromotionAdCalling::Shooting() { openLink(links().shooting, "shooting"); }
-void PromotionAdCalling::BikeStunt() { openLink(links().bikeStunt, "bikeStunt"); }
-void PromotionAdCalling::BusSmiulator() { openLink(links().busSimulator, "busSimulator"); }
-void PromotionAdCalling::ParkingGame() { openLink(links().parkingGame, "parkingGame"); }
+void PromotionAdCalling::CarStunt() {
+    openLink(links().carStunt, "carStunt");
+}
+void PromotionAdCalling::Shooting() {
+    openLink(links().shooting, "shooting");
+}
+void PromotionAdCalling::BikeStunt() {
+    openLink(links().bikeStunt, "bikeStunt");
+}
+void PromotionAdCalling::BusSmiulator() {
+    openLink(links().busSimulator, "busSimulator");
+}
+void PromotionAdCalling::ParkingGame() {
+    openLink(links().parkingGame, "parkingGame");
+}

@@ -12,7 +12,7 @@
 class PromotionAdCalling final : public vx::Component {
     VX_COMPONENT(PromotionAdCalling)
 public:
-    int temp1 = 0;     // index of the button shown
+    int temp1 = 0;      // index of the button shown
     int LastSaved = 0;  // unused
     std::vector<vx::Ref<vx::GameObject>> PromotionlButtons;
     float _time = 2.f;  // seconds of real time between changes

@@ -41,7 +41,8 @@ auto onMain(Self self, void (QuorinAds::*op)(Args...)) {
 }  // namespace
 
 sdk::InitializationListener QuorinAds::initializationListener() {
-    return {onMain(this, &QuorinAds::OnInitializationComplete), onMain(this, &QuorinAds::OnInitializationFailed)};
+    return {onMain(this, &QuorinAds::OnInitializationComplete),
+            onMain(this, &QuorinAds::OnInitializationFailed)};
 }
 
 sdk::LoadListener QuorinAds::loadListener() {
@@ -50,7 +51,8 @@ sdk::LoadListener QuorinAds::loadListener() {
 
 sdk::ShowListener QuorinAds::showListener() {
     return {onMain(this, &QuorinAds::OnQuorinAdsShowFailure), onMain(this, &QuorinAds::OnQuorinAdsShowStart),
-            onMain(this, &QuorinAds::OnQuorinAdsShowClick), onMain(this, &QuorinAds::OnQuorinAdsShowComplete)};
+            onMain(this, &QuorinAds::OnQuorinAdsShowClick),
+            onMain(this, &QuorinAds::OnQuorinAdsShowComplete)};
 }
 
 void QuorinAds::awake() {
@@ -60,7 +62,9 @@ void QuorinAds::awake() {
     isrewardedReady = false;
 }
 
-void QuorinAds::InitializeAds() { sdk::secondNetwork().initialize(_gameId, _testMode, initializationListener()); }
+void QuorinAds::InitializeAds() {
+    sdk::secondNetwork().initialize(_gameId, _testMode, initializationListener());
+}
 
 void QuorinAds::OnInitializationComplete() {
     vx::log::info("Quorin Ads initialization complete.");
@@ -68,7 +72,8 @@ void QuorinAds::OnInitializationComplete() {
 }
 
 void QuorinAds::OnInitializationFailed(sdk::InitializationError error, const std::string& message) {
-    vx::log::info("Quorin Ads Initialization Failed: " + std::string(sdk::errorName(error)) + " - " + message);
+    vx::log::info("Quorin Ads Initialization Failed: " + std::string(sdk::errorName(error)) + " - " +
+                  message);
 }
 
 void QuorinAds::LoadAd() {
@@ -88,14 +93,17 @@ void QuorinAds::OnQuorinAdsFailedToLoad(const std::string& adUnitId, sdk::LoadEr
     vx::log::info("Error loading Ad Unit " + adUnitId + ": " + sdk::errorName(error) + " - " + message);
 }
 
-void QuorinAds::ShowRewardedAdQuorin() { sdk::secondNetwork().show(_adUnitId, showListener()); }
+void QuorinAds::ShowRewardedAdQuorin() {
+    sdk::secondNetwork().show(_adUnitId, showListener());
+}
 
 void QuorinAds::OnQuorinAdsShowFailure(const std::string& adUnitId, sdk::ShowError error,
                                        const std::string& message) {
     vx::log::info("Error showing Ad Unit " + adUnitId + ": " + sdk::errorName(error) + " - " + message);
 }
 
-void QuorinAds::OnQuorinAdsShowComplete(const std::string& adUnitId, sdk::ShowCompletionState showCompletionState) {
+void QuorinAds::OnQuorinAdsShowComplete(const std::string& adUnitId,
+                                        sdk::ShowCompletionState showCompletionState) {
     if (adUnitId != _adUnitId || showCompletionState != sdk::ShowCompletionState::Completed) return;
     vx::log::info("Quorin Ads Rewarded Ad Completed");
     if (GoogleAdMobController* ads = GoogleAdMobController::Instance.get()) ads->tohfadedo();

@@ -19,7 +19,7 @@ public:
     bool _testMode = true;
     std::string _gameId = "5718204";
     std::string _androidAdUnitId = "Rewarded_Android";
-    std::string _adUnitId;        // the unit in use, copied from _androidAdUnitId at creation
+    std::string _adUnitId;         // the unit in use, copied from _androidAdUnitId at creation
     bool isrewardedReady = false;  // stays true after a show until a load fails
 
     // Creation: registers `instance`, starts the network, takes the ad unit id.
@@ -40,7 +40,8 @@ public:
     void OnQuorinAdsShowClick(const std::string& adUnitId) { (void)adUnitId; }
     // A completed video of our unit grants the reward and loads the next one;
     // skipped or unknown outcomes do nothing.
-    void OnQuorinAdsShowComplete(const std::string& adUnitId, vx::sdk::ShowCompletionState showCompletionState);
+    void OnQuorinAdsShowComplete(const std::string& adUnitId,
+                                 vx::sdk::ShowCompletionState showCompletionState);
 
 private:
     vx::sdk::InitializationListener initializationListener();

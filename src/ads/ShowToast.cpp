@@ -14,7 +14,8 @@ void ShowToast::showToastMessage(const std::string& toastMsg) {
     toastString = toastMsg;
     // The runnable carries the activity and the text of this request: a later
     // request must not change what this toast shows.
-    currentActivity->runOnUiThread([activity = currentActivity, text = toastMsg] { showToast(*activity, text); });
+    currentActivity->runOnUiThread(
+        [activity = currentActivity, text = toastMsg] { showToast(*activity, text); });
 }
 
 void ShowToast::showToast(android::Activity& activity, const std::string& text) {

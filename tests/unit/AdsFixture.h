@@ -66,8 +66,9 @@ protected:
         });
         e.registerScene("VantoraxGameplay",
                         [](vx::Engine& en) { en.createObject("GameManager")->addComponent<GameManager>(); });
-        e.registerScene("Vize Vari",
-                        [](vx::Engine& en) { en.createObject("GameManagerNew")->addComponent<GameManagerNew>(); });
+        e.registerScene("Vize Vari", [](vx::Engine& en) {
+            en.createObject("GameManagerNew")->addComponent<GameManagerNew>();
+        });
     }
     void TearDown() override {
         rt_.reset();

@@ -52,17 +52,17 @@ TEST_P(ConsentTest, FlowEndsAsTheStatusAndErrorsSay) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, ConsentTest,
-    ::testing::Values(
-        ConsentCase{"notRequired", "notrequired", "true", "none", "obtained", 1, 0, ""},
-        ConsentCase{"obtained", "obtained", "true", "none", "obtained", 1, 0, ""},
-        ConsentCase{"unknown", "unknown", "true", "none", "obtained", 1, 0, ""},
-        ConsentCase{"requiredThenObtained", "required", "true", "none", "obtained", 2, 1, ""},
-        ConsentCase{"noForm", "required", "false", "none", "obtained", 0, 0, ""},
-        ConsentCase{"updateFails", "required", "true", "update", "obtained", 0, 0,
-                    "Consent information update failed: the network is unreachable."},
-        ConsentCase{"loadFails", "required", "true", "load", "obtained", 1, 0, "The consent form failed to load."},
-        ConsentCase{"showFails", "required", "true", "show", "obtained", 1, 1,
-                    "The consent form could not be presented."}),
+    ::testing::Values(ConsentCase{"notRequired", "notrequired", "true", "none", "obtained", 1, 0, ""},
+                      ConsentCase{"obtained", "obtained", "true", "none", "obtained", 1, 0, ""},
+                      ConsentCase{"unknown", "unknown", "true", "none", "obtained", 1, 0, ""},
+                      ConsentCase{"requiredThenObtained", "required", "true", "none", "obtained", 2, 1, ""},
+                      ConsentCase{"noForm", "required", "false", "none", "obtained", 0, 0, ""},
+                      ConsentCase{"updateFails", "required", "true", "update", "obtained", 0, 0,
+                                  "Consent information update failed: the network is unreachable."},
+                      ConsentCase{"loadFails", "required", "true", "load", "obtained", 1, 0,
+                                  "The consent form failed to load."},
+                      ConsentCase{"showFails", "required", "true", "show", "obtained", 1, 1,
+                                  "The consent form could not be presented."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class ConsentFlowTest : public AdsFixture {};
@@ -158,7 +158,8 @@ TEST_P(LevelEventTest, LevelsAboveNineEndInTheirNumber) {
 INSTANTIATE_TEST_SUITE_P(
     Events, LevelEventTest,
     ::testing::Values(LevelEventCase{"VantoraxGameplay", "", "start_levelno_12"},
-                      LevelEventCase{"VantoraxGameplay", "GameManager.Onlevelcomplete", "completed_levelno_12"},
+                      LevelEventCase{"VantoraxGameplay", "GameManager.Onlevelcomplete",
+                                     "completed_levelno_12"},
                       LevelEventCase{"VantoraxGameplay", "GameManager.Onlevelfail", "fail_lvlno_12"},
                       LevelEventCase{"VantoraxGameplay", "GameManager.RateUs", "clicked_rateus"},
                       LevelEventCase{"Vize Vari", "", "start_levelno_n12"},

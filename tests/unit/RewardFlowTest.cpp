@@ -2,10 +2,10 @@
 // network; the dispatch's order, its skipped rows, and the failure modes that
 // leave a flag set.
 
-#include <string>
 #include <algorithm>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "AdsFixture.h"
@@ -83,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(AllRows, RewardFlowTest,
                              std::string name = std::get<0>(info.param).button;
                              for (char& ch : name)
                                  if (ch == '.') ch = '_';
-                             return name + (std::get<1>(info.param) == Network::Primary ? "_primary" : "_second");
+                             return name +
+                                    (std::get<1>(info.param) == Network::Primary ? "_primary" : "_second");
                          });
 
 class RewardDispatchTest : public AdsFixture {};
@@ -203,7 +204,8 @@ TEST_F(SecondNetworkTest, InitialisationFailureIsOnlyLogged) {
     set("second.init", "fail");
     bootAndSettle();
     frames(10);
-    EXPECT_TRUE(hasLine(info(), "Quorin Ads Initialization Failed: INTERNAL_ERROR - Could not reach the ad network."));
+    EXPECT_TRUE(hasLine(
+        info(), "Quorin Ads Initialization Failed: INTERNAL_ERROR - Could not reach the ad network."));
     EXPECT_EQ(get("second.loads"), "0");
     EXPECT_FALSE(QuorinAds::instance->isrewardedReady);
 }
@@ -224,7 +226,8 @@ TEST_F(SecondNetworkTest, WhileOfflineEveryLoadFailureStartsTheNextLoad) {
     frames(10);
     EXPECT_GE(count("second.loads"), loads + 9);  // one new load per failure, one failure per frame
     EXPECT_FALSE(QuorinAds::instance->isrewardedReady);
-    EXPECT_TRUE(hasLine(info(), "Error loading Ad Unit Rewarded_Android: NO_FILL - No fill for ad unit Rewarded_Android."));
+    EXPECT_TRUE(hasLine(
+        info(), "Error loading Ad Unit Rewarded_Android: NO_FILL - No fill for ad unit Rewarded_Android."));
 }
 
 TEST_F(SecondNetworkTest, ACompletedVideoGrantsAndReloads) {
@@ -309,7 +312,7 @@ TEST_F(RewardDispatchTest, CallbacksFromTheSdkThreadsReachTheGameOnlyOnTheMainTh
     frames(2);
     ASSERT_TRUE(ads().rewardedReady());
     set("primary.fill.rewarded", "false");  // the reload after this ad fails
-    call("GameManager.OnTimeRevive");        // primary network
+    call("GameManager.OnTimeRevive");       // primary network
     frames(2);
     ASSERT_EQ(ads().rewardedAd, nullptr);
     call("GameManager.OnHealthReviveRV");  // second network, whose listeners always use its thread
