@@ -58,8 +58,8 @@ float savedVolume(std::string_view key) {
     const float v = vx::prefs().getFloat(key);
     if (v >= 0.f && v <= 1.f) return v;
     const float fixed = v > 1.f ? 1.f : 0.f;  // NaN reads as silence
-    vx::log::error("Saved volume \"" + std::string(key) + "\" is " + vx::formatFloat(v) + ", outside 0..1; using " +
-                   vx::formatFloat(fixed));
+    vx::log::error("Saved volume \"" + std::string(key) + "\" is " + vx::formatFloat(v) +
+                   ", outside 0..1; using " + vx::formatFloat(fixed));
     return fixed;
 }
 
@@ -68,7 +68,9 @@ void restart(const vx::Ref<vx::AudioSource>& source) {
 }
 }  // namespace
 
-void SoundManager::awake() { instance = this; }
+void SoundManager::awake() {
+    instance = this;
+}
 
 void SoundManager::start() {
     vx::PrefStore& store = vx::prefs();
@@ -108,18 +110,42 @@ void SoundManager::MusicSlider() {
     CheckMusicVolume();
 }
 
-void SoundManager::ButtonClickSound() { restart(Clicksound); }
-void SoundManager::WeaponButtonClickSound() { restart(WeaponBtnClick); }
-void SoundManager::BulletHitSoundFun() { restart(bulletHit); }
-void SoundManager::EnemyKillSound() { restart(EnemyDie); }
-void SoundManager::HeadshotFun() { restart(HeadShotSound); }
-void SoundManager::EnemySpotted() { restart(EnmySpotd); }
-void SoundManager::LevelStartSoundPlay() { restart(levelStartSound); }
-void SoundManager::GameCompleteSound() { restart(LevelComplete); }
-void SoundManager::TypingSoundFun() { restart(typingSound); }
-void SoundManager::Level2AnnousmantFun() { restart(Level2Annous); }
-void SoundManager::Level5FireingFun() { restart(Level3Fir); }
-void SoundManager::StempedFun() { restart(stempedSound); }
+void SoundManager::ButtonClickSound() {
+    restart(Clicksound);
+}
+void SoundManager::WeaponButtonClickSound() {
+    restart(WeaponBtnClick);
+}
+void SoundManager::BulletHitSoundFun() {
+    restart(bulletHit);
+}
+void SoundManager::EnemyKillSound() {
+    restart(EnemyDie);
+}
+void SoundManager::HeadshotFun() {
+    restart(HeadShotSound);
+}
+void SoundManager::EnemySpotted() {
+    restart(EnmySpotd);
+}
+void SoundManager::LevelStartSoundPlay() {
+    restart(levelStartSound);
+}
+void SoundManager::GameCompleteSound() {
+    restart(LevelComplete);
+}
+void SoundManager::TypingSoundFun() {
+    restart(typingSound);
+}
+void SoundManager::Level2AnnousmantFun() {
+    restart(Level2Annous);
+}
+void SoundManager::Level5FireingFun() {
+    restart(Level3Fir);
+}
+void SoundManager::StempedFun() {
+    restart(stempedSound);
+}
 
 void SoundManager::Level5FireingStopFun() {
     if (vx::AudioSource* s = Level3Fir.get(); s && s->isPlaying()) s->stop();

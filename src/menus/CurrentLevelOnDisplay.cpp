@@ -23,7 +23,9 @@ float CurrentLevelOnDisplay::scrollValueFor(int progress) {
     return kValues[progress];
 }
 
-void CurrentLevelOnDisplay::onEnable() { instance = this; }
+void CurrentLevelOnDisplay::onEnable() {
+    instance = this;
+}
 
 void CurrentLevelOnDisplay::start() {
     instance = this;

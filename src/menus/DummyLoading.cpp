@@ -9,7 +9,9 @@ VX_REFLECT(DummyLoading) {
     VX_OP(DummyLevelStart);
 }
 
-void DummyLoading::start() { invoke("DummyLevelStart", 0.5f); }
+void DummyLoading::start() {
+    invoke("DummyLevelStart", 0.5f);
+}
 
 void DummyLoading::DummyLevelStart() {
     menus::setActive(Dummyloading.get(), false);

@@ -59,7 +59,9 @@ void showChildOf(const std::vector<vx::Ref<vx::GameObject>>& list, int i, int ch
 
 }  // namespace
 
-int LevelSelection::savedMode() { return vx::prefs().getInt(keys::modeselected); }
+int LevelSelection::savedMode() {
+    return vx::prefs().getInt(keys::modeselected);
+}
 
 int LevelSelection::savedProgress(int mode) {
     if (mode == 1) return menus::savedIntInRange(keys::level, 0, kLastLevelIndex);
@@ -69,14 +71,19 @@ int LevelSelection::savedProgress(int mode) {
 
 bool LevelSelection::modeLists(ModeLists& out) {
     const int mode = savedMode();
-    if (mode == 1) out = {&LevelBtn, &WatchVideoImg0, &LevelDescription, 0};
-    else if (mode == 2) out = {&LevelBtn1, &WatchVideoImg1, &LevelDescription1, 0};
-    else return false;
+    if (mode == 1)
+        out = {&LevelBtn, &WatchVideoImg0, &LevelDescription, 0};
+    else if (mode == 2)
+        out = {&LevelBtn1, &WatchVideoImg1, &LevelDescription1, 0};
+    else
+        return false;
     out.progress = savedProgress(mode);
     return true;
 }
 
-void LevelSelection::onEnable() { instance = this; }
+void LevelSelection::onEnable() {
+    instance = this;
+}
 
 void LevelSelection::start() {
     LevelUnlockRVbol = false;
@@ -112,7 +119,8 @@ void LevelSelection::AllLevelButton() {
 void LevelSelection::LevelSelectorSetting() {
     ModeLists m;
     if (!modeLists(m)) return;
-    for (int i = 0; i < static_cast<int>(m.buttons->size()); ++i) showChildOf(*m.buttons, i, kHighlightChild, false);
+    for (int i = 0; i < static_cast<int>(m.buttons->size()); ++i)
+        showChildOf(*m.buttons, i, kHighlightChild, false);
     showChildOf(*m.buttons, m.progress, kHighlightChild, true);
 }
 
@@ -144,7 +152,8 @@ void LevelSelection::LevelSelected(int index) {
 void LevelSelection::LevelSelectorCurrentBtn(int a) {
     ModeLists m;
     if (!modeLists(m)) return;
-    for (int i = 0; i < static_cast<int>(m.buttons->size()); ++i) showChildOf(*m.buttons, i, kHighlightChild, false);
+    for (int i = 0; i < static_cast<int>(m.buttons->size()); ++i)
+        showChildOf(*m.buttons, i, kHighlightChild, false);
     showChildOf(*m.buttons, a - 1, kHighlightChild, true);
 }
 
@@ -163,8 +172,10 @@ void LevelSelection::LevelStartNow() {
 
 void LevelSelection::loadlevels() {
     const int mode = savedMode();
-    if (mode == 1) vx::Engine::current().loadScene("VantoraxGameplay");
-    else if (mode == 2) vx::Engine::current().loadScene("Vize Vari");
+    if (mode == 1)
+        vx::Engine::current().loadScene("VantoraxGameplay");
+    else if (mode == 2)
+        vx::Engine::current().loadScene("Vize Vari");
 }
 
 void LevelSelection::LevelUnlockRV() {

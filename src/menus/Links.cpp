@@ -16,10 +16,10 @@ struct FieldSpec {
 };
 
 constexpr FieldSpec kFields[] = {
-    {"storePage", &Links::storePage},       {"developerPage", &Links::developerPage},
+    {"storePage", &Links::storePage},         {"developerPage", &Links::developerPage},
     {"privacyPolicy", &Links::privacyPolicy}, {"carStunt", &Links::carStunt},
-    {"shooting", &Links::shooting},         {"bikeStunt", &Links::bikeStunt},
-    {"busSimulator", &Links::busSimulator}, {"parkingGame", &Links::parkingGame},
+    {"shooting", &Links::shooting},           {"bikeStunt", &Links::bikeStunt},
+    {"busSimulator", &Links::busSimulator},   {"parkingGame", &Links::parkingGame},
 };
 
 void addError(std::string& errors, const std::string& line) {
@@ -69,7 +69,8 @@ const Links& links() {
 
 void openLink(const std::string& url, std::string_view what) {
     if (url.empty()) {
-        vx::log::error("No address is configured for the " + std::string(what) + " (content/config/links.json)");
+        vx::log::error("No address is configured for the " + std::string(what) +
+                       " (content/config/links.json)");
         return;
     }
     vx::app().openURL(url);

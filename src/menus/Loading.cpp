@@ -10,11 +10,17 @@ VX_REFLECT(Loading) {
     VX_OP(LevelLoad);
 }
 
-void Loading::start() { LevelSelected(); }
+void Loading::start() {
+    LevelSelected();
+}
 
-void Loading::LevelSelected() { startRoutine("LevelLoad", LevelLoad("MainMenu")); }
+void Loading::LevelSelected() {
+    startRoutine("LevelLoad", LevelLoad("MainMenu"));
+}
 
 vx::Routine Loading::LevelLoad(std::string sceneName) {
     std::shared_ptr<vx::AsyncLoad> op = vx::Engine::current().loadSceneAsync(sceneName);
-    co_await vx::waitUntil([op] { return op->isDone; });
+    // Polled here rather than through a captured predicate: the load may still
+    // be pending when the routine is dropped (scene change, engine shutdown).
+    while (!op->isDone) co_await vx::nextFrame();
 }

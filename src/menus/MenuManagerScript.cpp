@@ -93,7 +93,9 @@ namespace {
 
 constexpr int kStorePanel = 3;
 
-SoundManager* sounds() { return SoundManager::instance.get(); }
+SoundManager* sounds() {
+    return SoundManager::instance.get();
+}
 
 void click() {
     if (SoundManager* s = sounds()) s->ButtonClickSound();
@@ -112,7 +114,9 @@ float fill(const vx::Ref<vx::Image>& bar, float amount) {
 }
 
 // The gun whose buy / select state the store shows: the saved selection.
-int savedGun() { return menus::savedIntInRange(keys::CurrentGunIndex, 0, MenuManagerScript::kGunCount - 1); }
+int savedGun() {
+    return menus::savedIntInRange(keys::CurrentGunIndex, 0, MenuManagerScript::kGunCount - 1);
+}
 
 void requestRewarded() {
     if (GoogleAdMobController* ads = GoogleAdMobController::Instance.get()) ads->ShowQuorinAdmobRewarded();
@@ -122,7 +126,9 @@ void requestRewarded() {
 
 // ---- start-up and panels ----------------------------------------------------------
 
-void MenuManagerScript::awake() { vx::Time::setTimeScale(1.f); }
+void MenuManagerScript::awake() {
+    vx::Time::setTimeScale(1.f);
+}
 
 void MenuManagerScript::start() {
     instance = this;
@@ -188,7 +194,9 @@ void MenuManagerScript::Setting() {
     SetUiPanel(1);
     click();
 }
-void MenuManagerScript::BackSetting() { SetUiPanel(0); }
+void MenuManagerScript::BackSetting() {
+    SetUiPanel(0);
+}
 void MenuManagerScript::QuitPanel() {
     SetUiPanel(4);
     click();
@@ -201,7 +209,9 @@ void MenuManagerScript::QuitNo() {
     SetUiPanel(0);
     click();
 }
-void MenuManagerScript::Quit() { vx::app().quit(); }
+void MenuManagerScript::Quit() {
+    vx::app().quit();
+}
 
 // ---- mode choice -----------------------------------------------------------------
 
@@ -331,22 +341,43 @@ void MenuManagerScript::addCash() {
     vx::sdk::analytics().logEvent("reward_GetCash");
 }
 
-void MenuManagerScript::GiveCash() { addCash(); }
-void MenuManagerScript::rewardcash() { addCash(); }
+void MenuManagerScript::GiveCash() {
+    addCash();
+}
+void MenuManagerScript::rewardcash() {
+    addCash();
+}
 
 // ---- outside pages ---------------------------------------------------------------
 
 void MenuManagerScript::ShareGame() {
     const std::string& page = links().storePage;
-    if (page.empty()) vx::log::error("No address is configured for the store page (content/config/links.json)");
+    if (page.empty())
+        vx::log::error("No address is configured for the store page (content/config/links.json)");
     vx::app().shareText(page.empty() ? "Vantorax GAME" : "Vantorax GAME\n" + page);
 }
 
-void MenuManagerScript::RateUs() { openLink(links().storePage, "store page"); }
-void MenuManagerScript::MoreGames() { openLink(links().developerPage, "developer page"); }
-void MenuManagerScript::Readpolicy() { openLink(links().privacyPolicy, "privacy policy"); }
-void MenuManagerScript::CarStunt() { openLink(links().carStunt, "car stunt game page"); }
-void MenuManagerScript::Shooting() { openLink(links().shooting, "shooting game page"); }
-void MenuManagerScript::BikeStunt() { openLink(links().bikeStunt, "bike stunt game page"); }
-void MenuManagerScript::BusSmiulator() { openLink(links().busSimulator, "bus simulator page"); }
-void MenuManagerScript::ParkingGame() { openLink(links().parkingGame, "parking game page"); }
+void MenuManagerScript::RateUs() {
+    openLink(links().storePage, "store page");
+}
+void MenuManagerScript::MoreGames() {
+    openLink(links().developerPage, "developer page");
+}
+void MenuManagerScript::Readpolicy() {
+    openLink(links().privacyPolicy, "privacy policy");
+}
+void MenuManagerScript::CarStunt() {
+    openLink(links().carStunt, "car stunt game page");
+}
+void MenuManagerScript::Shooting() {
+    openLink(links().shooting, "shooting game page");
+}
+void MenuManagerScript::BikeStunt() {
+    openLink(links().bikeStunt, "bike stunt game page");
+}
+void MenuManagerScript::BusSmiulator() {
+    openLink(links().busSimulator, "bus simulator page");
+}
+void MenuManagerScript::ParkingGame() {
+    openLink(links().parkingGame, "parking game page");
+}

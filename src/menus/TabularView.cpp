@@ -23,7 +23,9 @@ void setSprite(const std::vector<vx::Ref<vx::Button>>& buttons, const std::vecto
 }
 }  // namespace
 
-void TabularView::onEnable() { showTab(0); }
+void TabularView::onEnable() {
+    showTab(0);
+}
 
 void TabularView::ChangeTab(int j) {
     if (j < 0 || j >= static_cast<int>(Panels.size())) {

@@ -18,9 +18,12 @@ namespace {
 void sequenceAt(const std::string& s, std::size_t i, std::size_t& bytes, int& units) {
     const auto lead = static_cast<unsigned char>(s[i]);
     std::size_t n = 1;
-    if (lead >= 0xF0 && lead < 0xF8) n = 4;
-    else if (lead >= 0xE0) n = 3;
-    else if (lead >= 0xC0) n = 2;
+    if (lead >= 0xF0 && lead < 0xF8)
+        n = 4;
+    else if (lead >= 0xE0)
+        n = 3;
+    else if (lead >= 0xC0)
+        n = 2;
     if (i + n > s.size()) n = 1;
     for (std::size_t k = 1; k < n; ++k)
         if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) n = 1;

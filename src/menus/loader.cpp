@@ -53,9 +53,13 @@ void loader::Showsplashads() {
     if (GoogleAdMobController* ads = GoogleAdMobController::Instance.get()) ads->OnShowBannerNormalTop();
 }
 
-void loader::loadmainmenu() { vx::Engine::current().loadScene("MainMenu"); }
+void loader::loadmainmenu() {
+    vx::Engine::current().loadScene("MainMenu");
+}
 
-void loader::Readpolicy() { openLink(links().privacyPolicy, "privacy policy"); }
+void loader::Readpolicy() {
+    openLink(links().privacyPolicy, "privacy policy");
+}
 
 void loader::Acceptit() {
     menus::setActive(privacypanel.get(), false);

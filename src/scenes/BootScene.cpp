@@ -19,12 +19,11 @@ using namespace menu;
 
 GameObject* buildSplash(GameObject* canvas) {
     GameObject* splash = makeScreen(canvas, "Splash", true);
-    Image* reticle =
-        makeImage(splash, "SplashReticle", anchor::Center, {0.f, 60.f}, {340.f, 340.f}, {1.f, 1.f, 1.f, 0.08f},
-                  "reticle");
+    Image* reticle = makeImage(splash, "SplashReticle", anchor::Center, {0.f, 60.f}, {340.f, 340.f},
+                               {1.f, 1.f, 1.f, 0.08f}, "reticle");
     reticle->raycastTarget = false;
-    makeLabel(splash, "SplashLogo", "VANTORAX", anchor::Center, {0.f, 80.f}, {1000.f, 130.f}, 112, palette::Accent,
-              TextAlignment::MiddleCenter, true);
+    makeLabel(splash, "SplashLogo", "VANTORAX", anchor::Center, {0.f, 80.f}, {1000.f, 130.f}, 112,
+              palette::Accent, TextAlignment::MiddleCenter, true);
     makeLabel(splash, "SplashSubtitle", "SNIPER MISSIONS", anchor::Center, {0.f, -10.f}, {800.f, 44.f}, 30,
               colors::Muted, TextAlignment::MiddleCenter, true);
     makeLabel(splash, "SplashPublisher", "QUORIN GAMES", anchor::BottomCenter, {0.f, 20.f}, {400.f, 30.f},
@@ -60,8 +59,8 @@ GameObject* buildPrivacyPanel(GameObject* canvas) {
               TextAlignment::UpperCenter);
     makeSecondaryButton(box, "PrivacyReadButton", "READ POLICY", anchor::BottomCenter, {-170.f, 32.f},
                         {300.f, 76.f}, {call("loader.Readpolicy")});
-    makePrimaryButton(box, "PrivacyAcceptButton", "ACCEPT", anchor::BottomCenter, {170.f, 32.f}, {300.f, 76.f},
-                      {call("loader.Acceptit")}, palette::Good);
+    makePrimaryButton(box, "PrivacyAcceptButton", "ACCEPT", anchor::BottomCenter, {170.f, 32.f},
+                      {300.f, 76.f}, {call("loader.Acceptit")}, palette::Good);
     modal->setActive(false);
     return modal;
 }

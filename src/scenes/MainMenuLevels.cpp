@@ -61,7 +61,8 @@ GameObject* addLevelCard(GameObject* content, const std::string& prefix, int lev
                                 palette::White, "lock");
     lockIcon->raycastTarget = false;
 
-    Image* badge = makeImage(g, id + "Badge", anchor::TopRight, {-8.f, -8.f}, {44.f, 44.f}, palette::Accent, "play");
+    Image* badge =
+        makeImage(g, id + "Badge", anchor::TopRight, {-8.f, -8.f}, {44.f, 44.f}, palette::Accent, "play");
     badge->raycastTarget = false;
     badge->gameObject().setActive(false);
 
@@ -81,8 +82,8 @@ GameObject* addLevelCard(GameObject* content, const std::string& prefix, int lev
     marker = makeStretched(g, id + "Unlock");
     marker->addComponent<Image>()->color = {0.05f, 0.12f, 0.08f, 0.62f};
     bind(*marker->addComponent<Button>(), call("LevelSelection.LevelUnlockRV"));
-    Image* play = makeImage(marker, id + "UnlockIcon", anchor::Center, {0.f, 6.f}, {64.f, 64.f}, palette::Good,
-                            "play");
+    Image* play =
+        makeImage(marker, id + "UnlockIcon", anchor::Center, {0.f, 6.f}, {64.f, 64.f}, palette::Good, "play");
     play->raycastTarget = false;
     makeLabel(marker, id + "UnlockText", "WATCH AD TO UNLOCK", anchor::BottomCenter, {0.f, 12.f},
               {kCardWidth - 12.f, 40.f}, 16, palette::White, TextAlignment::MiddleCenter, true);
@@ -93,12 +94,13 @@ GameObject* addLevelCard(GameObject* content, const std::string& prefix, int lev
 GameObject* addBriefing(GameObject* box, const std::string& prefix, int level, const LevelContent& c) {
     const std::string id = prefix + "Briefing" + twoDigits(level);
     GameObject* d = makeStretched(box, id);
-    makeLabel(d, id + "Title", "LEVEL " + std::to_string(level), anchor::TopLeft, {24.f, -12.f}, {300.f, 40.f},
-              kHeadingSize, palette::Accent, TextAlignment::MiddleLeft, true);
-    makeLabel(d, id + "Info",
-              targetText(c) + "     TIME " + clockText(c.clock) + "     REWARD " + std::to_string(c.reward) + "$",
-              anchor::TopRight, {-24.f, -12.f}, {540.f, 40.f}, kSmallSize, colors::Muted,
-              TextAlignment::MiddleRight, true);
+    makeLabel(d, id + "Title", "LEVEL " + std::to_string(level), anchor::TopLeft, {24.f, -12.f},
+              {300.f, 40.f}, kHeadingSize, palette::Accent, TextAlignment::MiddleLeft, true);
+    makeLabel(
+        d, id + "Info",
+        targetText(c) + "     TIME " + clockText(c.clock) + "     REWARD " + std::to_string(c.reward) + "$",
+        anchor::TopRight, {-24.f, -12.f}, {540.f, 40.f}, kSmallSize, colors::Muted,
+        TextAlignment::MiddleRight, true);
     Text* story = makeLabel(d, id + "Text", "", anchor::TopLeft, {24.f, -60.f}, {852.f, 80.f}, kBodySize,
                             palette::White, TextAlignment::UpperLeft);
     story->gameObject().addComponent<UITextTypeWriter>()->story = c.description;
@@ -153,13 +155,14 @@ GameObject* buildLevelsPanel(GameObject* canvas, int mode, LevelSelection& level
     bar->handleRect = handle->gameObject().getComponent<UIRect>();
     track->gameObject().addComponent<CurrentLevelOnDisplay>();
 
-    GameObject* box = makePanel(panel, prefix + "BriefingBox", anchor::Center, {0.f, -128.f}, {900.f, 150.f},
-                                colors::Card);
+    GameObject* box =
+        makePanel(panel, prefix + "BriefingBox", anchor::Center, {0.f, -128.f}, {900.f, 150.f}, colors::Card);
     for (int level = 1; level <= keys::kLevelCount; ++level)
-        descriptions.emplace_back(addBriefing(box, prefix, level, content.levels[static_cast<std::size_t>(level - 1)]));
+        descriptions.emplace_back(
+            addBriefing(box, prefix, level, content.levels[static_cast<std::size_t>(level - 1)]));
 
-    makePrimaryButton(panel, prefix + "StartButton", "START", anchor::BottomRight, {-24.f, 24.f}, {300.f, 86.f},
-                      {call("LevelSelection.LevelStartNow")}, palette::Good);
+    makePrimaryButton(panel, prefix + "StartButton", "START", anchor::BottomRight, {-24.f, 24.f},
+                      {300.f, 86.f}, {call("LevelSelection.LevelStartNow")}, palette::Good);
     makeSecondaryButton(panel, prefix + "BackButton", "BACK", anchor::BottomLeft, {24.f, 24.f}, {200.f, 70.f},
                         {call("MenuManagerScript.ModeSelection")});
     panel->setActive(false);

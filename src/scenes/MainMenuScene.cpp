@@ -27,8 +27,9 @@ struct Promo {
     const char* title;
 };
 constexpr Promo kPromos[] = {
-    {"CarStunt", "MEGA RAMP\nCAR STUNTS"}, {"Shooting", "COMMANDO\nSTRIKE"},   {"BikeStunt", "BIKE STUNT\nTRICKS"},
-    {"BusSmiulator", "COACH BUS\nDRIVER"}, {"ParkingGame", "CAR PARKING\nPRO"},
+    {"CarStunt", "MEGA RAMP\nCAR STUNTS"}, {"Shooting", "COMMANDO\nSTRIKE"},
+    {"BikeStunt", "BIKE STUNT\nTRICKS"},   {"BusSmiulator", "COACH BUS\nDRIVER"},
+    {"ParkingGame", "CAR PARKING\nPRO"},
 };
 
 GameObject* buildHome(GameObject* canvas) {
@@ -36,8 +37,8 @@ GameObject* buildHome(GameObject* canvas) {
     Image* reticle = makeImage(home, "HomeReticle", anchor::TopCenter, {0.f, -70.f}, {260.f, 260.f},
                                {1.f, 1.f, 1.f, 0.07f}, "reticle");
     reticle->raycastTarget = false;
-    makeLabel(home, "HomeLogo", "VANTORAX", anchor::TopCenter, {0.f, -110.f}, {900.f, 120.f}, 100, palette::Accent,
-              TextAlignment::MiddleCenter, true);
+    makeLabel(home, "HomeLogo", "VANTORAX", anchor::TopCenter, {0.f, -110.f}, {900.f, 120.f}, 100,
+              palette::Accent, TextAlignment::MiddleCenter, true);
     makeLabel(home, "HomeSubtitle", "SNIPER MISSIONS", anchor::TopCenter, {0.f, -238.f}, {700.f, 40.f}, 28,
               colors::Muted, TextAlignment::MiddleCenter, true);
 
@@ -66,9 +67,10 @@ GameObject* buildHome(GameObject* canvas) {
     makeLabel(strip, "PromoTitle", "MORE FROM QUORIN GAMES", anchor::TopLeft, {0.f, 0.f}, {700.f, 30.f},
               kSmallSize, colors::Muted, TextAlignment::MiddleLeft, true);
     for (int i = 0; i < 5; ++i) {
-        Button* tile = makeSecondaryButton(strip, std::string("Promo") + kPromos[i].op, kPromos[i].title,
-                                           anchor::BottomLeft, {142.f * static_cast<float>(i), 0.f}, {132.f, 110.f},
-                                           {call(std::string("MenuManagerScript.") + kPromos[i].op)});
+        Button* tile =
+            makeSecondaryButton(strip, std::string("Promo") + kPromos[i].op, kPromos[i].title,
+                                anchor::BottomLeft, {142.f * static_cast<float>(i), 0.f}, {132.f, 110.f},
+                                {call(std::string("MenuManagerScript.") + kPromos[i].op)});
         if (Transform* label = tile->transform().find(std::string("Promo") + kPromos[i].op + "Label"))
             label->gameObject().getComponent<Text>()->fontSize = 18;
     }
@@ -78,7 +80,8 @@ GameObject* buildHome(GameObject* canvas) {
 GameObject* buildSettings(GameObject* canvas, Slider*& music, Slider*& sound) {
     GameObject* settings = makeScreen(canvas, "SettingsPanel", true);
     makeTitle(settings, "SettingsTitle", "SETTINGS");
-    GameObject* box = makePanel(settings, "SettingsBox", anchor::Center, {0.f, -20.f}, {720.f, 420.f}, colors::Card);
+    GameObject* box =
+        makePanel(settings, "SettingsBox", anchor::Center, {0.f, -20.f}, {720.f, 420.f}, colors::Card);
 
     auto* tabs = box->addComponent<TabularView>();
     const char* tabNames[] = {"AUDIO", "ABOUT"};
@@ -95,8 +98,8 @@ GameObject* buildSettings(GameObject* canvas, Slider*& music, Slider*& sound) {
     makeLabel(audio, "MusicLabel", "MUSIC", anchor::TopLeft, {30.f, -40.f}, {160.f, 44.f}, 28, palette::White,
               TextAlignment::MiddleLeft, true);
     music = makeSlider(audio, "MusicSlider", anchor::TopLeft, {200.f, -56.f}, {440.f, 14.f});
-    makeLabel(audio, "SoundLabel", "SOUND", anchor::TopLeft, {30.f, -150.f}, {160.f, 44.f}, 28, palette::White,
-              TextAlignment::MiddleLeft, true);
+    makeLabel(audio, "SoundLabel", "SOUND", anchor::TopLeft, {30.f, -150.f}, {160.f, 44.f}, 28,
+              palette::White, TextAlignment::MiddleLeft, true);
     sound = makeSlider(audio, "SoundSlider", anchor::TopLeft, {200.f, -166.f}, {440.f, 14.f});
 
     GameObject* about = makeUiObject(box, "SettingsAbout", anchor::BottomCenter, {0.f, 20.f}, {680.f, 300.f});
@@ -104,14 +107,14 @@ GameObject* buildSettings(GameObject* canvas, Slider*& music, Slider*& sound) {
               anchor::TopCenter, {0.f, -20.f}, {640.f, 110.f}, kBodySize, colors::Muted);
     makeSecondaryButton(about, "AboutPrivacyButton", "PRIVACY POLICY", anchor::BottomCenter, {-170.f, 30.f},
                         {300.f, 64.f}, {call("MenuManagerScript.Readpolicy")});
-    makeSecondaryButton(about, "AboutRateButton", "RATE US", anchor::BottomCenter, {170.f, 30.f}, {300.f, 64.f},
-                        {call("MenuManagerScript.RateUs")});
+    makeSecondaryButton(about, "AboutRateButton", "RATE US", anchor::BottomCenter, {170.f, 30.f},
+                        {300.f, 64.f}, {call("MenuManagerScript.RateUs")});
     tabs->Panels.emplace_back(audio);
     tabs->Panels.emplace_back(about);
     about->setActive(false);
 
-    makeSecondaryButton(settings, "SettingsBackButton", "BACK", anchor::BottomLeft, {24.f, 24.f}, {200.f, 70.f},
-                        {call("MenuManagerScript.BackSetting")});
+    makeSecondaryButton(settings, "SettingsBackButton", "BACK", anchor::BottomLeft, {24.f, 24.f},
+                        {200.f, 70.f}, {call("MenuManagerScript.BackSetting")});
     settings->setActive(false);
     return settings;
 }
@@ -119,8 +122,8 @@ GameObject* buildSettings(GameObject* canvas, Slider*& music, Slider*& sound) {
 GameObject* buildQuit(GameObject* canvas) {
     GameObject* box = nullptr;
     GameObject* quit = makeDialog(canvas, "QuitPanel", {640.f, 440.f}, &box);
-    makeLabel(box, "QuitTitle", "QUIT GAME?", anchor::TopCenter, {0.f, -24.f}, {600.f, 56.f}, 44, palette::White,
-              TextAlignment::MiddleCenter, true);
+    makeLabel(box, "QuitTitle", "QUIT GAME?", anchor::TopCenter, {0.f, -24.f}, {600.f, 56.f}, 44,
+              palette::White, TextAlignment::MiddleCenter, true);
     makeLabel(box, "QuitText", "Before you go, try one of our other games:", anchor::TopCenter, {0.f, -84.f},
               {600.f, 32.f}, kSmallSize, colors::Muted);
 
@@ -131,10 +134,9 @@ GameObject* buildQuit(GameObject* canvas) {
         std::string title = kPromos[i].title;
         for (char& c : title)
             if (c == '\n') c = ' ';
-        Button* b = makePrimaryButton(slot, std::string("QuitPromo") + kPromos[i].op, title, anchor::Center,
-                                      {0.f, 0.f}, {420.f, 110.f},
-                                      {call(std::string("PromotionAdCalling.") + kPromos[i].op)},
-                                      colors::Secondary);
+        Button* b = makePrimaryButton(
+            slot, std::string("QuitPromo") + kPromos[i].op, title, anchor::Center, {0.f, 0.f}, {420.f, 110.f},
+            {call(std::string("PromotionAdCalling.") + kPromos[i].op)}, colors::Secondary);
         if (Transform* label = b->transform().find(std::string("QuitPromo") + kPromos[i].op + "Label")) {
             auto* text = label->gameObject().getComponent<Text>();
             text->color = palette::White;
@@ -158,13 +160,14 @@ GameObject* addModeCard(GameObject* panel, int mode, const char* title, const ch
     Button* card = makeSecondaryButton(panel, id + "Card", "", anchor::Center, {x, 10.f}, {440.f, 320.f},
                                        {call("MenuManagerScript.ModeButtons", mode)});
     GameObject* g = &card->gameObject();
-    Image* art = makeImage(g, id + "Art", anchor::TopCenter, {0.f, -24.f}, {300.f, 150.f}, {1.f, 1.f, 1.f, 0.9f},
-                           mode == 1 ? "gun_0" : "gun_3");
+    Image* art = makeImage(g, id + "Art", anchor::TopCenter, {0.f, -24.f}, {300.f, 150.f},
+                           {1.f, 1.f, 1.f, 0.9f}, mode == 1 ? "gun_0" : "gun_3");
     art->raycastTarget = false;
     art->preserveAspect = true;
     makeLabel(g, id + "Title", title, anchor::BottomCenter, {0.f, 78.f}, {400.f, 50.f}, 38, palette::White,
               TextAlignment::MiddleCenter, true);
-    makeLabel(g, id + "Blurb", blurb, anchor::BottomCenter, {0.f, 30.f}, {400.f, 40.f}, kSmallSize, colors::Muted);
+    makeLabel(g, id + "Blurb", blurb, anchor::BottomCenter, {0.f, 30.f}, {400.f, 40.f}, kSmallSize,
+              colors::Muted);
 
     GameObject* selected = makeStretched(g, id + "Selected");
     auto* frame = selected->addComponent<Image>();
@@ -184,8 +187,8 @@ GameObject* buildModeSelection(GameObject* canvas, MenuManagerScript& menu) {
     makeTitle(panel, "ModeTitle", "SELECT MODE");
     addModeCard(panel, 1, "CONTRACTS", "30 missions in the countryside", -240.f, menu.M1Selectore);
     addModeCard(panel, 2, "CITY STRIKE", "30 missions in the city streets", 240.f, menu.M2Selectore);
-    makePrimaryButton(panel, "ModeContinueButton", "CONTINUE", anchor::BottomRight, {-24.f, 24.f}, {300.f, 86.f},
-                      {call("MenuManagerScript.ModeSelectionFun")}, palette::Good);
+    makePrimaryButton(panel, "ModeContinueButton", "CONTINUE", anchor::BottomRight, {-24.f, 24.f},
+                      {300.f, 86.f}, {call("MenuManagerScript.ModeSelectionFun")}, palette::Good);
     makeSecondaryButton(panel, "ModeBackButton", "BACK", anchor::BottomLeft, {24.f, 24.f}, {200.f, 70.f},
                         {call("MenuManagerScript.WeaponStore")});
     panel->setActive(false);
@@ -194,10 +197,11 @@ GameObject* buildModeSelection(GameObject* canvas, MenuManagerScript& menu) {
 
 // Cash balance and the free-cash button, at the top right on every panel.
 void buildTopBar(GameObject* canvas, MenuManagerScript& menu) {
-    GameObject* bar = makePanel(canvas, "CashBar", anchor::TopRight, {-24.f, -14.f}, {330.f, 60.f},
-                                palette::PanelDark);
+    GameObject* bar =
+        makePanel(canvas, "CashBar", anchor::TopRight, {-24.f, -14.f}, {330.f, 60.f}, palette::PanelDark);
     bar->getComponent<Image>()->sprite = "pill";
-    Image* coin = makeImage(bar, "CashCoin", anchor::MiddleLeft, {12.f, 0.f}, {40.f, 40.f}, palette::White, "coin");
+    Image* coin =
+        makeImage(bar, "CashCoin", anchor::MiddleLeft, {12.f, 0.f}, {40.f, 40.f}, palette::White, "coin");
     coin->raycastTarget = false;
     menu.totalCurrency = makeLabel(bar, "CashValue", "0", anchor::MiddleLeft, {62.f, 0.f}, {156.f, 48.f}, 30,
                                    palette::Accent, TextAlignment::MiddleLeft, true);
@@ -209,18 +213,18 @@ GameObject* buildNoCashNotice(GameObject* canvas) {
     GameObject* box = nullptr;
     GameObject* notice = makeDialog(canvas, "NotEnoughCash", {620.f, 340.f}, &box);
     notice->addComponent<PanelToggle>();
-    Image* coin = makeImage(box, "NotEnoughCashCoin", anchor::TopCenter, {0.f, -22.f}, {64.f, 64.f}, palette::White,
-                            "coin");
+    Image* coin = makeImage(box, "NotEnoughCashCoin", anchor::TopCenter, {0.f, -22.f}, {64.f, 64.f},
+                            palette::White, "coin");
     coin->raycastTarget = false;
-    makeLabel(box, "NotEnoughCashTitle", "NOT ENOUGH CASH", anchor::TopCenter, {0.f, -94.f}, {580.f, 50.f}, 40,
-              palette::White, TextAlignment::MiddleCenter, true);
+    makeLabel(box, "NotEnoughCashTitle", "NOT ENOUGH CASH", anchor::TopCenter, {0.f, -94.f}, {580.f, 50.f},
+              40, palette::White, TextAlignment::MiddleCenter, true);
     makeLabel(box, "NotEnoughCashText", "Complete missions or watch a short video to earn 5000$.",
               anchor::TopCenter, {0.f, -150.f}, {560.f, 60.f}, kBodySize, colors::Muted);
     makePrimaryButton(box, "NotEnoughCashVideoButton", "GET 5000$", anchor::BottomCenter, {-145.f, 28.f},
                       {260.f, 72.f}, {call("MenuManagerScript.Wvfmoney"), callOn("PanelToggle.Hide", notice)},
                       palette::Good);
-    makeSecondaryButton(box, "NotEnoughCashCloseButton", "OK", anchor::BottomCenter, {145.f, 28.f}, {260.f, 72.f},
-                        {callOn("PanelToggle.Hide", notice)});
+    makeSecondaryButton(box, "NotEnoughCashCloseButton", "OK", anchor::BottomCenter, {145.f, 28.f},
+                        {260.f, 72.f}, {callOn("PanelToggle.Hide", notice)});
     notice->setActive(false);
     return notice;
 }

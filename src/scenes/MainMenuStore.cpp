@@ -46,12 +46,12 @@ GameObject* addGunButton(GameObject* list, int i, MenuManagerScript& menu) {
                             "gun_" + n);
     icon->raycastTarget = false;
     icon->preserveAspect = true;
-    makeLabel(b, "GunName" + n, kGuns[i].name, anchor::MiddleLeft, {102.f, 0.f}, {124.f, 40.f}, 18, palette::White,
-              TextAlignment::MiddleLeft, true);
+    makeLabel(b, "GunName" + n, kGuns[i].name, anchor::MiddleLeft, {102.f, 0.f}, {124.f, 40.f}, 18,
+              palette::White, TextAlignment::MiddleLeft, true);
 
     GameObject* marker = makeStretched(b, "GunActiveImage" + n);
-    Image* strip = makeImage(marker, "GunActiveStrip" + n, anchor::MiddleLeft, {0.f, 0.f}, {6.f, 66.f},
-                             palette::Accent);
+    Image* strip =
+        makeImage(marker, "GunActiveStrip" + n, anchor::MiddleLeft, {0.f, 0.f}, {6.f, 66.f}, palette::Accent);
     strip->raycastTarget = false;
     Image* ring = makeImage(marker, "GunActiveFrame" + n, anchor::Center, {0.f, 0.f}, {232.f, 66.f},
                             {1.f, 0.78f, 0.2f, 0.18f}, "rounded");
@@ -64,8 +64,8 @@ GameObject* addGunButton(GameObject* list, int i, MenuManagerScript& menu) {
 GameObject* addDescription(GameObject* panel, int i) {
     GameObject* block = makeUiObject(panel, "GunDescription" + std::to_string(i), anchor::TopCenter,
                                      {0.f, -14.f}, {372.f, 112.f});
-    makeLabel(block, "GunTitle" + std::to_string(i), kGuns[i].name, anchor::TopCenter, {0.f, 0.f}, {372.f, 42.f},
-              kHeadingSize, palette::Accent, TextAlignment::MiddleCenter, true);
+    makeLabel(block, "GunTitle" + std::to_string(i), kGuns[i].name, anchor::TopCenter, {0.f, 0.f},
+              {372.f, 42.f}, kHeadingSize, palette::Accent, TextAlignment::MiddleCenter, true);
     makeLabel(block, "GunBlurb" + std::to_string(i), kGuns[i].blurb, anchor::TopCenter, {0.f, -46.f},
               {360.f, 62.f}, kSmallSize, colors::Muted, TextAlignment::UpperCenter);
     block->setActive(false);
@@ -136,30 +136,31 @@ void buildGunStand(MenuManagerScript& menu) {
 
 GameObject* buildStorePanel(GameObject* canvas, MenuManagerScript& menu) {
     GameObject* store = makeScreen(canvas, "StorePanel", false);
-    makeLabel(store, "StoreTitle", "GUN STORE", anchor::TopLeft, {24.f, -20.f}, {400.f, 56.f}, 40, palette::White,
-              TextAlignment::MiddleLeft, true);
+    makeLabel(store, "StoreTitle", "GUN STORE", anchor::TopLeft, {24.f, -20.f}, {400.f, 56.f}, 40,
+              palette::White, TextAlignment::MiddleLeft, true);
 
     // Left: the six guns.
     GameObject* list = makePanel(store, "GunList", anchor::MiddleLeft, {24.f, 10.f}, {256.f, 520.f});
-    makeLabel(list, "GunListTitle", "RIFLES", anchor::TopCenter, {0.f, -14.f}, {232.f, 40.f}, 26, colors::Muted,
-              TextAlignment::MiddleCenter, true);
+    makeLabel(list, "GunListTitle", "RIFLES", anchor::TopCenter, {0.f, -14.f}, {232.f, 40.f}, 26,
+              colors::Muted, TextAlignment::MiddleCenter, true);
     for (int i = 0; i < MenuManagerScript::kGunCount; ++i) addGunButton(list, i, menu);
 
     // Centre: the stand shows through; the lock sits above the gun while it is locked.
     GameObject* lock = makeUiObject(store, "GunLock", anchor::Center, {-70.f, 175.f}, {200.f, 130.f});
-    Image* lockIcon = makeImage(lock, "GunLockIcon", anchor::TopCenter, {0.f, 0.f}, {84.f, 84.f}, palette::White,
-                                "lock");
+    Image* lockIcon =
+        makeImage(lock, "GunLockIcon", anchor::TopCenter, {0.f, 0.f}, {84.f, 84.f}, palette::White, "lock");
     lockIcon->raycastTarget = false;
-    makeLabel(lock, "GunLockText", "LOCKED", anchor::BottomCenter, {0.f, 0.f}, {200.f, 40.f}, 26, palette::White,
-              TextAlignment::MiddleCenter, true);
+    makeLabel(lock, "GunLockText", "LOCKED", anchor::BottomCenter, {0.f, 0.f}, {200.f, 40.f}, 26,
+              palette::White, TextAlignment::MiddleCenter, true);
     lock->setActive(false);
     menu.Lockimg = lock;
-    makePrimaryButton(store, "FreeCashButton", "FREE 5000$", anchor::BottomCenter, {-70.f, 24.f}, {300.f, 70.f},
-                      {call("MenuManagerScript.Wvfmoney")}, palette::Good);
+    makePrimaryButton(store, "FreeCashButton", "FREE 5000$", anchor::BottomCenter, {-70.f, 24.f},
+                      {300.f, 70.f}, {call("MenuManagerScript.Wvfmoney")}, palette::Good);
 
     // Right: description, stats, price, buy / select.
     GameObject* info = makePanel(store, "GunInfo", anchor::MiddleRight, {-24.f, 10.f}, {404.f, 520.f});
-    for (int i = 0; i < MenuManagerScript::kGunCount; ++i) menu.GunsDescription.emplace_back(addDescription(info, i));
+    for (int i = 0; i < MenuManagerScript::kGunCount; ++i)
+        menu.GunsDescription.emplace_back(addDescription(info, i));
     menu.GunDamgeValue = addStatRow(info, "Damage", "DAMAGE", 0, menu.DamageTxt);
     menu.GunRangeValue = addStatRow(info, "Range", "RANGE", 1, menu.RangTxt);
     menu.GunForceValue = addStatRow(info, "Stability", "STABILITY", 2, menu.StabilityTxt);
@@ -171,11 +172,11 @@ GameObject* buildStorePanel(GameObject* canvas, MenuManagerScript& menu) {
     Image* coin = makeImage(price, "GunPriceCoin", anchor::MiddleRight, {-170.f, 0.f}, {36.f, 36.f},
                             palette::White, "coin");
     coin->raycastTarget = false;
-    menu.GunPriceText = makeLabel(price, "GunPriceValue", "0", anchor::MiddleRight, {-6.f, 0.f}, {160.f, 44.f}, 32,
-                                  palette::Accent, TextAlignment::MiddleRight, true);
+    menu.GunPriceText = makeLabel(price, "GunPriceValue", "0", anchor::MiddleRight, {-6.f, 0.f},
+                                  {160.f, 44.f}, 32, palette::Accent, TextAlignment::MiddleRight, true);
 
-    Button* buy = makePrimaryButton(info, "BuyButton", "BUY", anchor::BottomCenter, {0.f, 18.f}, {360.f, 78.f},
-                                    {call("MenuManagerScript.GunPurchase")}, palette::Good);
+    Button* buy = makePrimaryButton(info, "BuyButton", "BUY", anchor::BottomCenter, {0.f, 18.f},
+                                    {360.f, 78.f}, {call("MenuManagerScript.GunPurchase")}, palette::Good);
     buy->gameObject().setActive(false);
     menu.Buy = &buy->gameObject();
     Button* select = makePrimaryButton(info, "SelectButton", "SELECT", anchor::BottomCenter, {0.f, 18.f},

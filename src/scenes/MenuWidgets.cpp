@@ -31,10 +31,11 @@ Text* makeTitle(GameObject* parent, std::string name, std::string text) {
                      kTitleSize, palette::White, TextAlignment::MiddleCenter, true);
 }
 
-Text* makeLabel(GameObject* parent, std::string name, std::string text, glm::vec2 anchorPoint, glm::vec2 position,
-                glm::vec2 size, int fontSize, glm::vec4 color, TextAlignment alignment, bool bold) {
-    Text* t = makeText(parent, std::move(name), std::move(text), anchorPoint, position, size, fontSize, alignment,
-                       color);
+Text* makeLabel(GameObject* parent, std::string name, std::string text, glm::vec2 anchorPoint,
+                glm::vec2 position, glm::vec2 size, int fontSize, glm::vec4 color, TextAlignment alignment,
+                bool bold) {
+    Text* t = makeText(parent, std::move(name), std::move(text), anchorPoint, position, size, fontSize,
+                       alignment, color);
     t->bold = bold;
     return t;
 }
@@ -51,7 +52,8 @@ void bind(Button& button, const Binding& b) {
 Button* makePrimaryButton(GameObject* parent, std::string name, std::string label, glm::vec2 anchorPoint,
                           glm::vec2 position, glm::vec2 size, const std::vector<Binding>& bindings,
                           glm::vec4 color) {
-    Button* button = makeButton(parent, std::move(name), std::move(label), anchorPoint, position, size, {}, color);
+    Button* button =
+        makeButton(parent, std::move(name), std::move(label), anchorPoint, position, size, {}, color);
     for (const Binding& b : bindings) bind(*button, b);
     return button;
 }
@@ -65,7 +67,8 @@ Button* makeSecondaryButton(GameObject* parent, std::string name, std::string la
     return button;
 }
 
-Slider* makeSlider(GameObject* parent, std::string name, glm::vec2 anchorPoint, glm::vec2 position, glm::vec2 size) {
+Slider* makeSlider(GameObject* parent, std::string name, glm::vec2 anchorPoint, glm::vec2 position,
+                   glm::vec2 size) {
     Image* track = makeImage(parent, name, anchorPoint, position, size, colors::Track, "pill");
     GameObject& g = track->gameObject();
     auto* slider = g.addComponent<Slider>();
@@ -77,16 +80,16 @@ Slider* makeSlider(GameObject* parent, std::string name, glm::vec2 anchorPoint, 
     fill->raycastTarget = false;
     slider->fillRect = fillArea->getComponent<UIRect>();
 
-    Image* handle = makeImage(&g, name + "Handle", anchor::MiddleLeft, {0.f, 0.f}, {size.y * 1.6f, size.y * 1.6f},
-                              palette::White, "circle");
+    Image* handle = makeImage(&g, name + "Handle", anchor::MiddleLeft, {0.f, 0.f},
+                              {size.y * 1.6f, size.y * 1.6f}, palette::White, "circle");
     handle->raycastTarget = false;
     handle->gameObject().getComponent<UIRect>()->pivot = {0.5f, 0.5f};
     slider->handleRect = handle->gameObject().getComponent<UIRect>();
     return slider;
 }
 
-Image* makeStatBar(GameObject* parent, std::string name, glm::vec2 anchorPoint, glm::vec2 position, glm::vec2 size,
-                   glm::vec4 color) {
+Image* makeStatBar(GameObject* parent, std::string name, glm::vec2 anchorPoint, glm::vec2 position,
+                   glm::vec2 size, glm::vec4 color) {
     Image* track = makeImage(parent, name, anchorPoint, position, size, colors::Track, "pill");
     track->raycastTarget = false;
     GameObject* f = makeStretched(&track->gameObject(), name + "Fill");

@@ -40,8 +40,8 @@ GameObject* makeDialog(GameObject* parent, std::string name, glm::vec2 boxSize, 
 // A screen title centred near the top (below the top banner's place).
 Text* makeTitle(GameObject* parent, std::string name, std::string text);
 // A bold label.
-Text* makeLabel(GameObject* parent, std::string name, std::string text, glm::vec2 anchorPoint, glm::vec2 position,
-                glm::vec2 size, int fontSize, glm::vec4 color = palette::White,
+Text* makeLabel(GameObject* parent, std::string name, std::string text, glm::vec2 anchorPoint,
+                glm::vec2 position, glm::vec2 size, int fontSize, glm::vec4 color = palette::White,
                 TextAlignment alignment = TextAlignment::MiddleCenter, bool bold = false);
 
 // A button with one binding "Type.Operation", optionally with an argument.
@@ -51,9 +51,15 @@ struct Binding {
     bool hasArg = false;
     GameObject* targetObject = nullptr;
 };
-inline Binding call(std::string target) { return {std::move(target), {}, false, nullptr}; }
-inline Binding call(std::string target, int arg) { return {std::move(target), std::to_string(arg), true, nullptr}; }
-inline Binding callOn(std::string target, GameObject* object) { return {std::move(target), {}, false, object}; }
+inline Binding call(std::string target) {
+    return {std::move(target), {}, false, nullptr};
+}
+inline Binding call(std::string target, int arg) {
+    return {std::move(target), std::to_string(arg), true, nullptr};
+}
+inline Binding callOn(std::string target, GameObject* object) {
+    return {std::move(target), {}, false, object};
+}
 void bind(Button& button, const Binding& b);
 
 // Accent-coloured button with a dark label.
@@ -65,9 +71,10 @@ Button* makeSecondaryButton(GameObject* parent, std::string name, std::string la
                             glm::vec2 position, glm::vec2 size, const std::vector<Binding>& bindings);
 
 // A horizontal slider 0..1 with a track, a fill and a round handle.
-Slider* makeSlider(GameObject* parent, std::string name, glm::vec2 anchorPoint, glm::vec2 position, glm::vec2 size);
+Slider* makeSlider(GameObject* parent, std::string name, glm::vec2 anchorPoint, glm::vec2 position,
+                   glm::vec2 size);
 // A stat bar: a track with a horizontal fill image that clamps to 1 (returned).
-Image* makeStatBar(GameObject* parent, std::string name, glm::vec2 anchorPoint, glm::vec2 position, glm::vec2 size,
-                   glm::vec4 color = palette::Accent);
+Image* makeStatBar(GameObject* parent, std::string name, glm::vec2 anchorPoint, glm::vec2 position,
+                   glm::vec2 size, glm::vec4 color = palette::Accent);
 
 }  // namespace vx::scenes::menu

@@ -23,7 +23,9 @@ bool overlap(const ScreenRect& a, const ScreenRect& b) {
     return w > 1.f && h > 1.f;
 }
 
-bool onScreen(const ScreenRect& r) { return overlap(r, {0.f, 0.f, 1280.f, 720.f}); }
+bool onScreen(const ScreenRect& r) {
+    return overlap(r, {0.f, 0.f, 1280.f, 720.f});
+}
 
 bool inside(const ScreenRect& r) {
     return r.x >= -1.f && r.y >= -1.f && r.x + r.w <= 1281.f && r.y + r.h <= 721.f;

@@ -31,8 +31,8 @@ struct TempDir : ::testing::Test {
     // Runs a console script against the store in `dir`; returns its output.
     std::string runScript(const std::string& script, int& code) {
         const std::string path = write("run.vxs", script);
-        const std::string cmd = std::string("'") + VX_BINARY + "' --headless --script '" + path + "' --store '" +
-                                (dir / "store.db").string() + "' 2>/dev/null";
+        const std::string cmd = std::string("'") + VX_BINARY + "' --headless --script '" + path +
+                                "' --store '" + (dir / "store.db").string() + "' 2>/dev/null";
         std::string out;
         FILE* p = popen(cmd.c_str(), "r");
         if (!p) return out;
@@ -50,8 +50,8 @@ TEST_F(TempDir, LinksFileGivesEveryPageOrSaysWhichIsMissing) {
     std::string errors;
     EXPECT_TRUE(loadLinks(std::string(VX_CONTENT_DIR) + "/config/links.json", l, errors));
     EXPECT_EQ(errors, "");
-    for (const std::string* page : {&l.storePage, &l.developerPage, &l.privacyPolicy, &l.carStunt, &l.shooting,
-                                    &l.bikeStunt, &l.busSimulator, &l.parkingGame})
+    for (const std::string* page : {&l.storePage, &l.developerPage, &l.privacyPolicy, &l.carStunt,
+                                    &l.shooting, &l.bikeStunt, &l.busSimulator, &l.parkingGame})
         EXPECT_EQ(page->rfind("https://", 0), 0u) << *page;
     EXPECT_NE(l.storePage, l.carStunt);
 

@@ -69,7 +69,7 @@ TEST_F(MenusTest, QualityFollowsDeviceMemoryAtTheBoundaries) {
         bool shadows;
     };
     const Case cases[] = {
-        {-5, 0, true},   {0, 0, true},    {100, 0, true},   {101, 2, false},  {1023, 2, false},
+        {-5, 0, true},   {0, 0, true},     {100, 0, true},   {101, 2, false},  {1023, 2, false},
         {1024, 0, true}, {1025, 1, false}, {2047, 1, false}, {2048, 0, true},  {2049, 1, true},
         {3000, 1, true}, {3071, 1, true},  {3072, 0, true},  {16384, 0, true},
     };
@@ -367,7 +367,7 @@ TEST_F(MenusTest, ScrollBarFollowsTheProgress) {
     const struct {
         int P;
         float value;
-    } cases[] = {{1, 0.005f}, {4, 0.0495495f}, {7, 0.1307124f}, {10, 0.2674332f}, {13, 0.398936f},
+    } cases[] = {{1, 0.005f},      {4, 0.0495495f},  {7, 0.1307124f},  {10, 0.2674332f}, {13, 0.398936f},
                  {18, 0.5753885f}, {22, 0.7162644f}, {26, 0.8661332f}, {29, 1.f}};
     for (const auto& c : cases) {
         store().setInt("modeselected", 2);

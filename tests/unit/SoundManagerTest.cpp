@@ -182,7 +182,9 @@ TEST_F(SoundTest, TypewriterTypesFiftyCharactersInAboutOneSecond) {
 TEST_F(SoundTest, TypewriterCountsSixteenBitUnits) {
     // "\xC3\xA9" is one unit, the emoji two (a surrogate pair): 5 units, done after 0.1 s.
     typewriter = true;
-    story = "a\xC3\xA9" "b\xF0\x9F\x8E\xAF";
+    story =
+        "a\xC3\xA9"
+        "b\xF0\x9F\x8E\xAF";
     runtime->setFrameTime(0.02);
     start();
     auto* writer = engine().findAny("Typed")->getComponent<UITextTypeWriter>();
@@ -196,7 +198,9 @@ TEST_F(SoundTest, TypewriterCountsSixteenBitUnits) {
         running.push_back(writer->isRoutineRunning("PlayText"));
     }
     // Frames end at 0.04, 0.06, 0.08, 0.10 and 0.12 s after the start.
-    EXPECT_EQ(seen[0], "a\xC3\xA9" "b");
+    EXPECT_EQ(seen[0],
+              "a\xC3\xA9"
+              "b");
     EXPECT_EQ(seen[1], story);
     // The emoji's second unit still takes its 0.02 s before the routine ends.
     EXPECT_EQ(running, (std::vector<bool>{true, true, true, false, false}));
