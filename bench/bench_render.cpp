@@ -102,11 +102,23 @@ void wholeFrame(benchmark::State& state, const char* setup) {
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The floor: clearing and presenting an empty frame.
+void BM_EmptyFrame(benchmark::State& state) {
+    Stage s("");
+    for (auto _ : state) {
+        glClearColor(0.f, 0.f, 0.f, 1.f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glFinish();
+        s.window.swap();
+    }
+}
+
 void BM_MenuDraw(benchmark::State& state) { drawOnly(state, kMenu); }
 void BM_MenuFrame(benchmark::State& state) { wholeFrame(state, kMenu); }
 void BM_GameplayDraw(benchmark::State& state) { drawOnly(state, kGameplay); }
 void BM_GameplayFrame(benchmark::State& state) { wholeFrame(state, kGameplay); }
 
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MenuDraw)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GameplayDraw)->Unit(benchmark::kMillisecond)->UseRealTime();

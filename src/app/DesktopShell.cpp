@@ -134,7 +134,11 @@ int runInteractive(const ShellOptions& shell, const console::LaunchOptions& laun
         x.hintAlpha = static_cast<float>(std::clamp(std::min(liveFor * 2.0, 8.0 - liveFor), 0.0, 1.0));
         x.stats = stats;
         x.fps = fps;
+        const auto drawStart = Clock::now();
         frame.draw(engine, &overlays, w, h, std::chrono::duration<double>(now - start).count(), x);
+        // The 3D view follows the cost of drawing (software renderers): 60 frames a second first.
+        glFinish();
+        frame.adapt(std::chrono::duration<double>(Clock::now() - drawStart).count(), 1.0 / 72.0);
         if (input.wantsScreenshot()) {
             const std::string path = "vantorax-" + std::to_string(++shots) + ".png";
             std::string err;
@@ -184,24 +188,46 @@ int runDesktop(const ShellOptions& shell, const console::LaunchOptions& launch) 
 
 // ---- the headless demo ---------------------------------------------------------------
 
+namespace {
+
+// The tour: what it shows, then the console line that does it.
+struct DemoStep {
+    const char* say;  // printed before the line (empty: nothing)
+    const char* line;
+};
+constexpr DemoStep kDemo[] = {
+    {"Booting: the splash screen, then the privacy notice of a fresh install.", "boot"},
+    {"", "run 2"},
+    {"", "get scene.active"},
+    {"", "get object.PrivacyPanel.active"},
+    {"Accepting the privacy notice grants the starting cash.", "press object.PrivacyAcceptButton"},
+    {"", "get pref.int.TotalCurrency"},
+    {"Waiting for the main menu.", "until scene.active == MainMenu 20"},
+    {"", "run 1"},
+    {"", "get scene.active"},
+    {"Play: the gun store, select the M24, choose the first mode.", "press object.PlayButton"},
+    {"", "run 0.5"},
+    {"", "press object.SelectButton"},
+    {"", "run 0.5"},
+    {"", "press object.ModeContinueButton"},
+    {"", "run 0.5"},
+    {"Starting level 1 from the level list.", "press object.M1LevelStartButton"},
+    {"", "until scene.active == VantoraxGameplay 20"},
+    {"", "run 6"},
+    {"The mission is on: the level clock and the target count.", "get scene.active"},
+    {"", "get LevelHandler.timer"},
+    {"", "get GameManager.TotalEnemyTxt.text"},
+};
+
+}  // namespace
+
 const char* demoScript() {
-    return "# boot: the splash, then the privacy notice of a fresh install\n"
-           "boot\n"
-           "run 2\n"
-           "get scene.active\n"
-           "get object.PrivacyPanel.active\n"
-           "press object.PrivacyAcceptButton\n"
-           "get pref.int.TotalCurrency\n"
-           "until scene.active == MainMenu 20\n"
-           "get scene.active\n"
-           "run 1\n"
-           "set LevelSelection.LoadLevel 1\n"
-           "load VantoraxGameplay\n"
-           "run 6\n"
-           "get scene.active\n"
-           "get LevelHandler.timer\n"
-           "get GameManager.TotalEnemyTxt.text\n"
-           "quit\n";
+    static const std::string text = [] {
+        std::string t;
+        for (const DemoStep& s : kDemo) t += std::string(s.line) + "\n";
+        return t;
+    }();
+    return text.c_str();
 }
 
 int runHeadlessDemo(const console::LaunchOptions& launch, const std::string& reason) {
@@ -213,8 +239,19 @@ int runHeadlessDemo(const console::LaunchOptions& launch, const std::string& rea
     if (o.storePath.empty()) o.memoryStore = true;  // a demo leaves no saved progress behind
     GameRuntime runtime(o);
     console::Console console(runtime);
-    std::istringstream in(demoScript());
-    return console.runScript(in, std::cout);
+    int lineNo = 0;
+    for (const DemoStep& step : kDemo) {
+        if (*step.say) std::printf("-- %s\n", step.say);
+        const console::Reply r = console.execute(step.line, ++lineNo);
+        if (r.kind == console::Reply::Kind::Value) std::printf("   %s\n", r.line.c_str());
+        if (r.kind == console::Reply::Kind::Fail || r.kind == console::Reply::Kind::Error) {
+            std::printf("%s\n", r.line.c_str());
+            if (r.kind == console::Reply::Kind::Error) break;
+        }
+        std::fflush(stdout);
+    }
+    std::printf("%s\n", console.summary().c_str());
+    return console.exitCode();
 }
 
 }  // namespace vx::shell

@@ -139,14 +139,7 @@ bool Font::load(const std::string& path, std::string& error) {
     return true;
 }
 
-void Font::upload() {
-    if (texture_ || atlas_.empty()) return;
-    texture_ = makeTexture(atlasW_, atlasH_, GL_R8, GL_RED, atlas_.data(), false);
-}
-
 void Font::release() {
-    if (texture_) glDeleteTextures(1, &texture_);
-    texture_ = 0;
     delete static_cast<const stbtt_fontinfo*>(info_);
     info_ = nullptr;
 }

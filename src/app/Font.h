@@ -28,10 +28,11 @@ public:
     // Reads the font file and bakes the glyphs (Latin-1 and Latin Extended-A,
     // plus a few symbols). False with a message when the file cannot be used.
     bool load(const std::string& path, std::string& error);
-    // Creates the GL texture from the baked atlas.
-    void upload();
+    // The baked atlas: one distance byte a texel (0.5 = the glyph's edge).
+    const std::vector<unsigned char>& atlas() const { return atlas_; }
+    int atlasWidth() const { return atlasW_; }
+    int atlasHeight() const { return atlasH_; }
     void release();
-    GLuint texture() const { return texture_; }
 
     // The glyph of a code point, or of '?' when the font has none.
     const Glyph& glyph(std::uint32_t codepoint) const;
@@ -53,7 +54,6 @@ private:
     std::vector<std::uint32_t> extraCp_;  // code points beyond the direct range, slot = kDirect + index
     std::vector<float> kernCache_;        // ASCII pairs
     float ascent_ = 0, descent_ = 0, lineGap_ = 0, scale_ = 1;
-    GLuint texture_ = 0;
     const void* info_ = nullptr;  // stbtt_fontinfo, owned
     int fallbackSlot_ = 0;
 };

@@ -47,24 +47,16 @@ uniform sampler2DShadow uShadowMap;
 uniform vec4 uPointPos[4], uPointColor[4];
 out vec4 oColor;
 
-float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
-float noise(vec2 p) {
-    vec2 i = floor(p), f = fract(p);
-    vec2 u = f * f * (3.0 - 2.0 * f);
-    return mix(mix(hash(i), hash(i + vec2(1, 0)), u.x), mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), u.x), u.y);
-}
+uniform sampler2D uNoise;  // tiling value noise (r, g) and a random value per texel (b)
+float hash(vec2 cell) { return texelFetch(uNoise, ivec2(mod(cell, 256.0)), 0).b; }
+float noise(vec2 p) { return texture(uNoise, p / 256.0).r; }
 
 float shadowAt(vec3 n) {
     if (uShadows == 0) return 1.0;
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float bias = 0.0015;
-    float s = 0.0;
-    s += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, p.z - bias));
-    s += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * uShadowTexel, p.z - bias));
-    s += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * uShadowTexel, p.z - bias));
-    s += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, p.z - bias));
-    return s * 0.25;
+    // One tap: the comparison sampler filters 2 x 2 texels by itself.
+    return texture(uShadowMap, vec3(p.xy, p.z - 0.0015));
 }
 
 void main() {
@@ -88,10 +80,10 @@ void main() {
             glow = inWin * lit * vec3(0.35, 0.3, 0.18);
             gloss = inWin;
         } else if (vObjN.y > 0.5) {
-            base *= 0.62 + 0.08 * noise(vObj.xz * 0.8);
+            base *= 0.62 + 0.08 * noise(vObj.xz * 4.0);
         }
     } else if (uPattern == 2) {
-        float g = noise(vWorld.xz * 0.08) * 0.6 + noise(vWorld.xz * 0.5) * 0.3 + noise(vWorld.xz * 2.0) * 0.1;
+        float g = noise(vWorld.xz * 0.35) * 0.6 + noise(vWorld.xz * 3.1) * 0.4;
         base *= 0.8 + 0.35 * g;
     }
     float ndl = max(dot(n, uSunDir), 0.0);
@@ -125,26 +117,26 @@ void main() {}
 )";
 
 const char* kSkyVert = R"(#version 330 core
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+out vec4 vFar;
 void main() {
     vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
-    vNdc = p;
+    vFar = uInvViewProj * vec4(p, 1.0, 1.0);  // divided per pixel: exact on the far plane
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 const char* kSkyFrag = R"(#version 330 core
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec4 vFar;
 uniform vec3 uEye, uSunDir;
 out vec4 oColor;
 void main() {
-    vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(far.xyz / far.w - uEye);
+    vec3 dir = normalize(vFar.xyz / vFar.w - uEye);
     float up = dir.y;
     vec3 horizon = vec3(0.78, 0.84, 0.9), zenith = vec3(0.24, 0.46, 0.8), below = vec3(0.6, 0.62, 0.62);
-    vec3 c = up >= 0.0 ? mix(horizon, zenith, pow(up, 0.55)) : mix(horizon, below, clamp(-up * 4.0, 0.0, 1.0));
+    vec3 c = up >= 0.0 ? mix(horizon, zenith, sqrt(up)) : mix(horizon, below, clamp(-up * 4.0, 0.0, 1.0));
     float s = max(dot(dir, uSunDir), 0.0);
-    c += vec3(1.0, 0.9, 0.7) * (pow(s, 900.0) * 3.0 + pow(s, 12.0) * 0.22);
+    float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4;
+    c += vec3(1.0, 0.9, 0.7) * (s8 * s4 * 0.22 + step(0.9995, s) * 3.0);
     oColor = vec4(c, 1.0);
 }
 )";
@@ -190,13 +182,14 @@ bool SceneRenderer::init(std::string& error) {
         !buildProgram("particles", kParticleVert, kParticleFrag, particle_, error))
         return false;
     auto L = [&](const char* n) { return glGetUniformLocation(lit_, n); };
+    noiseUniform_ = L("uNoise");
     u_ = {L("uModel"),      L("uViewProj"),  L("uNormalMat"),   L("uLightVP"),  L("uPatternScale"), L("uColor"),
           L("uTint"),       L("uPattern"),   L("uVariant"),     L("uSunDir"),   L("uSunColor"),     L("uSky"),
           L("uGround"),     L("uShadowMap"), L("uShadows"),     L("uShadowTexel"), L("uPointPos"),  L("uPointColor"),
           L("uPointCount"), L("uEye"),       L("uFogColor"),    L("uFogDensity")};
     depthModel_ = glGetUniformLocation(depth_, "uModel");
     depthVP_ = glGetUniformLocation(depth_, "uViewProj");
-    skyInv_ = glGetUniformLocation(sky_, "uInvViewProj");
+    skyInv_ = glGetUniformLocation(sky_, "uInvViewProj");  // vertex stage
     skyEye_ = glGetUniformLocation(sky_, "uEye");
     skySun_ = glGetUniformLocation(sky_, "uSunDir");
     partVP_ = glGetUniformLocation(particle_, "uViewProj");
@@ -213,6 +206,7 @@ bool SceneRenderer::init(std::string& error) {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(20));
     glBindVertexArray(0);
+    makeNoise();
     meshes_.init();
     items_.reserve(1024);
     pointLights_.reserve(16);
@@ -221,7 +215,45 @@ bool SceneRenderer::init(std::string& error) {
     return true;
 }
 
+void SceneRenderer::makeNoise() {
+    // Value noise that tiles over 256 texels: r fine (period 16), g coarse, b white.
+    constexpr int N = 256;
+    std::vector<unsigned char> px(N * N * 4);
+    std::uint32_t seed = 12345u;
+    auto rnd = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 16777216.f;
+    };
+    auto lattice = [&](int period) {
+        std::vector<float> g(static_cast<std::size_t>(period * period));
+        for (float& v : g) v = rnd();
+        return g;
+    };
+    const std::vector<float> fine = lattice(32), coarse = lattice(8);
+    auto sample = [](const std::vector<float>& g, int period, float x, float y) {
+        const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+        const float fx = x - x0, fy = y - y0;
+        auto at = [&](int i, int j) { return g[static_cast<std::size_t>(((j % period + period) % period) * period + ((i % period + period) % period))]; };
+        const float ux = fx * fx * (3 - 2 * fx), uy = fy * fy * (3 - 2 * fy);
+        return (at(x0, y0) * (1 - ux) + at(x0 + 1, y0) * ux) * (1 - uy) + (at(x0, y0 + 1) * (1 - ux) + at(x0 + 1, y0 + 1) * ux) * uy;
+    };
+    for (int y = 0; y < N; ++y)
+        for (int x = 0; x < N; ++x) {
+            unsigned char* o = &px[static_cast<std::size_t>(y * N + x) * 4];
+            o[0] = static_cast<unsigned char>(255.f * sample(fine, 32, x / 8.f, y / 8.f));
+            o[1] = static_cast<unsigned char>(255.f * sample(coarse, 8, x / 32.f, y / 32.f));
+            o[2] = static_cast<unsigned char>(255.f * rnd());
+            o[3] = 255;
+        }
+    noiseTex_ = makeTexture(N, N, GL_RGBA8, GL_RGBA, px.data(), true);
+    glBindTexture(GL_TEXTURE_2D, noiseTex_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+}
+
 void SceneRenderer::shutdown() {
+    if (noiseTex_) glDeleteTextures(1, &noiseTex_);
+    noiseTex_ = 0;
     meshes_.release();
     for (GLuint* p : {&lit_, &depth_, &sky_, &particle_})
         if (*p) glDeleteProgram(*p), *p = 0;
@@ -229,6 +261,11 @@ void SceneRenderer::shutdown() {
     if (particleVao_) glDeleteVertexArrays(1, &particleVao_);
     if (particleVbo_) glDeleteBuffers(1, &particleVbo_);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+    if (targetFbo_) glDeleteFramebuffers(1, &targetFbo_);
+    if (targetColor_) glDeleteRenderbuffers(1, &targetColor_);
+    if (targetDepth_) glDeleteRenderbuffers(1, &targetDepth_);
+    targetFbo_ = targetColor_ = targetDepth_ = 0;
+    targetW_ = targetH_ = 0;
     if (shadowTex_) glDeleteTextures(1, &shadowTex_);
     skyVao_ = particleVao_ = particleVbo_ = shadowFbo_ = shadowTex_ = 0;
     shadowSize_ = 0;
@@ -325,11 +362,32 @@ void SceneRenderer::shadowPass(const glm::mat4& lightVP) {
         glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, boundTarget_);
 }
 
+void SceneRenderer::ensureTarget(int w, int h) {
+    if (w == targetW_ && h == targetH_ && targetFbo_) return;
+    if (!targetFbo_) {
+        glGenFramebuffers(1, &targetFbo_);
+        glGenRenderbuffers(1, &targetColor_);
+        glGenRenderbuffers(1, &targetDepth_);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, targetColor_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, targetDepth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, targetFbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, targetColor_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, targetDepth_);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    targetW_ = w;
+    targetH_ = h;
+}
+
+// Drawn after the opaque pass on the far plane, so only pixels left open are shaded.
 void SceneRenderer::drawSky(const glm::mat4& invViewProj, const glm::vec3& eye) {
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
@@ -340,6 +398,7 @@ void SceneRenderer::drawSky(const glm::mat4& invViewProj, const glm::vec3& eye) 
     glBindVertexArray(skyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
 }
 
 void SceneRenderer::drawItems(const glm::mat4& viewProj, const glm::vec3& eye, bool viewModels, bool blended) {
@@ -369,6 +428,9 @@ void SceneRenderer::drawItems(const glm::mat4& viewProj, const glm::vec3& eye, b
     glUniform1i(u_.shadowMap, 2);
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glUniform1i(noiseUniform_, 3);
+    glActiveTexture(GL_TEXTURE3);
+    glBindTexture(GL_TEXTURE_2D, noiseTex_);
     glActiveTexture(GL_TEXTURE0);
 
     // The nearest point and spot lights.
@@ -482,10 +544,20 @@ void SceneRenderer::drawParticles(const glm::mat4& viewProj, const glm::mat4& vi
     glDepthMask(GL_TRUE);
 }
 
-bool SceneRenderer::draw(Engine& engine, int w, int h, const QualitySettings& quality, double seconds) {
+bool SceneRenderer::draw(Engine& engine, int fullW, int fullH, const QualitySettings& quality, double seconds,
+                         float renderScale) {
     stats_ = {};
     seconds_ = seconds;
     gather(engine);
+    boundTarget_ = 0;
+    int w = fullW, h = fullH;
+    if (camera_ && renderScale < 0.999f) {
+        w = std::max(16, static_cast<int>(fullW * renderScale));
+        h = std::max(16, static_cast<int>(fullH * renderScale));
+        ensureTarget(w, h);
+        boundTarget_ = targetFbo_;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, boundTarget_);
     glViewport(0, 0, w, h);
     if (!camera_) {
         glClearColor(0.04f, 0.05f, 0.07f, 1.f);
@@ -530,7 +602,11 @@ bool SceneRenderer::draw(Engine& engine, int w, int h, const QualitySettings& qu
 
     glClearColor(kFog.r, kFog.g, kFog.b, 1.f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    drawSky(glm::inverse(viewProj), eye);
+    // Front to back, so the depth test rejects hidden pixels before they are shaded.
+    std::sort(items_.begin(), items_.end(), [&eye](const Item& a, const Item& b) {
+        const glm::vec3 da = glm::vec3(a.model[3]) - eye, db = glm::vec3(b.model[3]) - eye;
+        return glm::dot(da, da) < glm::dot(db, db);
+    });
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -540,6 +616,8 @@ bool SceneRenderer::draw(Engine& engine, int w, int h, const QualitySettings& qu
     glFrontFace(GL_CW);  // the meshes face outward with cross(b - a, c - a); left-handed view
     glDisable(GL_BLEND);
     drawItems(viewProj, eye, false, false);
+    drawSky(glm::inverse(viewProj), eye);
+    glEnable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -559,6 +637,13 @@ bool SceneRenderer::draw(Engine& engine, int w, int h, const QualitySettings& qu
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
     glBindVertexArray(0);
+    if (boundTarget_) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, boundTarget_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, fullW, fullH, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, fullW, fullH);
+    }
     return true;
 }
 

@@ -37,9 +37,11 @@ class SceneRenderer {
 public:
     bool init(std::string& error);
     void shutdown();
-    // Draws into the bound framebuffer of size w x h. Without a camera it only
-    // clears to the menus' dark backdrop and returns false.
-    bool draw(Engine& engine, int w, int h, const QualitySettings& quality, double seconds);
+    // Draws into the default framebuffer of size w x h. Without a camera it only
+    // clears to the menus' dark backdrop and returns false. A `renderScale`
+    // below 1 draws the 3D view at that fraction of the resolution and scales
+    // it up (the UI drawn afterwards stays sharp).
+    bool draw(Engine& engine, int w, int h, const QualitySettings& quality, double seconds, float renderScale = 1.f);
     const SceneStats& stats() const { return stats_; }
 
 private:
@@ -58,12 +60,18 @@ private:
     void drawSky(const glm::mat4& invViewProj, const glm::vec3& eye);
     void drawParticles(const glm::mat4& viewProj, const glm::mat4& view);
     void ensureShadowMap(int size);
+    void makeNoise();
+    void ensureTarget(int w, int h);
 
     MeshLibrary meshes_;
     GLuint lit_ = 0, depth_ = 0, sky_ = 0, particle_ = 0;
     GLuint skyVao_ = 0, particleVao_ = 0, particleVbo_ = 0;
     std::size_t particleCapacity_ = 0;
-    GLuint shadowFbo_ = 0, shadowTex_ = 0;
+    GLuint shadowFbo_ = 0, shadowTex_ = 0, noiseTex_ = 0;
+    GLint noiseUniform_ = -1;
+    GLuint targetFbo_ = 0, targetColor_ = 0, targetDepth_ = 0;  // the scaled 3D view
+    int targetW_ = 0, targetH_ = 0;
+    GLuint boundTarget_ = 0;
     int shadowSize_ = 0;
 
     std::vector<Item> items_;

@@ -24,7 +24,13 @@ void ShellRenderer::shutdown() {
 void ShellRenderer::draw(Engine& engine, Overlays* overlays, int w, int h, double seconds, const FrameExtras& x) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     painter_.setTextureLimit(app().quality.textureLimit);
-    scene_.draw(engine, w, h, app().quality, seconds);
+    ui_.prepare(engine, w, h);
+    if (ui_.coversScreen()) {
+        glViewport(0, 0, w, h);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);  // a menu hides the 3D view
+    } else {
+        scene_.draw(engine, w, h, app().quality, seconds, renderScale_);
+    }
     painter_.begin(w, h);
     ui_.draw(engine, painter_, x.hover);
     if (overlays) overlays->draw(painter_, w, h);
@@ -52,6 +58,22 @@ void ShellRenderer::draw(Engine& engine, Overlays* overlays, int w, int h, doubl
         painter_.text(buf, t);
     }
     painter_.flush();
+}
+
+void ShellRenderer::setRenderScale(float s) {
+    renderScale_ = std::clamp(s, 0.5f, 1.f);
+}
+
+void ShellRenderer::adapt(double drawSeconds, double budget) {
+    smoothed_ = smoothed_ <= 0.0 ? drawSeconds : smoothed_ * 0.9 + drawSeconds * 0.1;
+    // Steps of 5 %, with a dead band so the picture does not pump.
+    if (smoothed_ > budget * 1.05)
+        setRenderScale(renderScale_ - 0.05f);
+    else if (smoothed_ < budget * 0.7)
+        setRenderScale(renderScale_ + 0.05f);
+    else
+        return;
+    smoothed_ = budget * 0.85;  // give the new scale a few frames to show its cost
 }
 
 void ShellRenderer::readPixels(int w, int h, std::vector<unsigned char>& out) {

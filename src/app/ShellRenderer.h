@@ -41,11 +41,20 @@ public:
 
     const SceneStats& sceneStats() const { return scene_.stats(); }
 
+    // Resolution of the 3D view as a fraction of the window (0.5 to 1).
+    void setRenderScale(float s);
+    float renderScale() const { return renderScale_; }
+    // Adapts the scale to the time the last frame's drawing took (seconds,
+    // measured up to glFinish), aiming at `budget` seconds a frame.
+    void adapt(double drawSeconds, double budget);
+
 private:
     SceneRenderer scene_;
     UiPainter painter_;
     UiRenderer ui_;
     std::vector<unsigned char> pixels_, row_;
+    float renderScale_ = 1.f;
+    double smoothed_ = 0.0;
 };
 
 }  // namespace vx::shell

@@ -442,20 +442,6 @@ void SpriteAtlas::build(int textureLimit) {
         s.scope = d.scope;
         sprites_.push_back(s);
     }
-    if (texture_) {
-        glDeleteTextures(1, &texture_);
-        texture_ = 0;
-    }
-}
-
-void SpriteAtlas::upload() {
-    if (texture_ || pixels_.empty()) return;
-    texture_ = makeTexture(atlasW_, atlasH_, GL_RGBA8, GL_RGBA, pixels_.data(), true);
-}
-
-void SpriteAtlas::release() {
-    if (texture_) glDeleteTextures(1, &texture_);
-    texture_ = 0;
 }
 
 int SpriteAtlas::resolve(const std::string& name) const {

@@ -3,7 +3,7 @@
 // and looked up by the names the scenes give their images ("button", "panel",
 // "coin", "lock", "scope", "zoomring", ...). Unknown names draw as plain
 // rectangles. The atlas follows the texture limit of the quality settings
-// (each step halves every sprite). Main thread; upload() needs the GL context.
+// (each step halves every sprite). Main thread.
 
 #include <string>
 #include <string_view>
@@ -27,10 +27,11 @@ class SpriteAtlas {
 public:
     // Draws every sprite at 1 / 2^textureLimit of full size (textureLimit 0..3).
     void build(int textureLimit);
-    void upload();
-    void release();
-    GLuint texture() const { return texture_; }
     int builtLimit() const { return limit_; }
+    // Premultiplied RGBA, row 0 at the top.
+    const std::vector<unsigned char>& pixels() const { return pixels_; }
+    int width() const { return atlasW_; }
+    int height() const { return atlasH_; }
 
     // The sprite for an image's sprite name; the plain white sprite for empty or
     // unknown names (plain rectangles). Names match case-insensitively, ignoring
@@ -49,7 +50,6 @@ private:
     std::vector<unsigned char> pixels_;
     int atlasW_ = 0, atlasH_ = 0;
     int limit_ = -1;
-    GLuint texture_ = 0;
     mutable std::unordered_map<std::string, int> cache_;
 };
 

@@ -28,20 +28,17 @@ const char* kFrag = R"(#version 330 core
 in vec2 vUV;
 in vec4 vColor;
 flat in float vMode;
-uniform sampler2D uSprites;
-uniform sampler2D uFont;
+uniform sampler2D uAtlas;
 out vec4 oColor;
 void main() {
-    if (vMode < 0.5) {
-        vec4 t = texture(uSprites, vUV);
-        oColor = t * vec4(vColor.rgb * vColor.a, vColor.a);
-    } else {
-        float d = texture(uFont, vUV).r;
-        float w = clamp(fwidth(d) * 0.7, 0.004, 0.25);
-        float edge = vMode > 1.5 ? 0.43 : 0.49;
-        float a = smoothstep(edge - w, edge + w, d) * vColor.a;
-        oColor = vec4(vColor.rgb * a, a);
-    }
+    vec4 t = texture(uAtlas, vUV);
+    // Text: the alpha holds the distance to the glyph's edge (0.5); bold moves the edge out.
+    float w = clamp(fwidth(t.a) * 0.7, 0.004, 0.25);
+    float edge = vMode > 1.5 ? 0.43 : 0.49;
+    float a = smoothstep(edge - w, edge + w, t.a);
+    vec4 text = vec4(vColor.rgb * (a * vColor.a), a * vColor.a);
+    vec4 sprite = t * vec4(vColor.rgb * vColor.a, vColor.a);
+    oColor = mix(sprite, text, step(0.5, vMode));
 }
 )";
 
@@ -58,13 +55,11 @@ glm::vec2 rotateAbout(glm::vec2 p, glm::vec2 pivot, float c, float s) {
 
 bool UiPainter::init(std::string& error) {
     if (!font_.load(Font::kDefaultPath, error)) return false;
-    font_.upload();
     sprites_.build(0);
-    sprites_.upload();
+    uploadAtlas();
     if (!buildProgram("ui", kVert, kFrag, program_, error)) return false;
     glUseProgram(program_);
-    glUniform1i(glGetUniformLocation(program_, "uSprites"), 0);
-    glUniform1i(glGetUniformLocation(program_, "uFont"), 1);
+    glUniform1i(glGetUniformLocation(program_, "uAtlas"), 0);
     uScreen_ = glGetUniformLocation(program_, "uScreen");
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
@@ -85,9 +80,33 @@ bool UiPainter::init(std::string& error) {
     return true;
 }
 
+void UiPainter::uploadAtlas() {
+    const int w = std::max(sprites_.width(), font_.atlasWidth());
+    const int sh = sprites_.height(), fh = font_.atlasHeight();
+    std::vector<unsigned char> px(static_cast<std::size_t>(w) * (sh + fh) * 4, 0);
+    for (int y = 0; y < sh; ++y)
+        std::copy_n(sprites_.pixels().data() + static_cast<std::size_t>(y) * sprites_.width() * 4, sprites_.width() * 4,
+                    px.data() + static_cast<std::size_t>(y) * w * 4);
+    for (int y = 0; y < fh; ++y)
+        for (int x = 0; x < font_.atlasWidth(); ++x) {
+            unsigned char* o = px.data() + (static_cast<std::size_t>(sh + y) * w + x) * 4;
+            o[0] = o[1] = o[2] = 255;
+            o[3] = font_.atlas()[static_cast<std::size_t>(y) * font_.atlasWidth() + x];
+        }
+    const float total = static_cast<float>(sh + fh);
+    spriteScale_ = {static_cast<float>(sprites_.width()) / w, sh / total};
+    fontScale_ = {static_cast<float>(font_.atlasWidth()) / w, fh / total};
+    fontOffsetV_ = sh / total;
+    if (texture_) glDeleteTextures(1, &texture_);
+    texture_ = makeTexture(w, sh + fh, GL_RGBA8, GL_RGBA, px.data(), true);
+    // One mip level at a time: cheaper than trilinear on software renderers.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+}
+
 void UiPainter::shutdown() {
     font_.release();
-    sprites_.release();
+    if (texture_) glDeleteTextures(1, &texture_);
+    texture_ = 0;
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
     if (program_) glDeleteProgram(program_);
@@ -98,7 +117,7 @@ void UiPainter::setTextureLimit(int limit) {
     limit = std::clamp(limit, 0, 3);
     if (limit == sprites_.builtLimit()) return;
     sprites_.build(limit);
-    sprites_.upload();
+    uploadAtlas();
 }
 
 void UiPainter::begin(int w, int h) {
@@ -108,6 +127,13 @@ void UiPainter::begin(int w, int h) {
 }
 
 void UiPainter::emit(float x, float y, float u, float v, const std::uint8_t* c, float mode) {
+    if (mode < 0.5f) {
+        u *= spriteScale_.x;
+        v *= spriteScale_.y;
+    } else {
+        u *= fontScale_.x;
+        v = fontOffsetV_ + v * fontScale_.y;
+    }
     verts_.push_back(UiVertex{x, y, u, v, c[0], c[1], c[2], c[3], mode});
 }
 
@@ -409,10 +435,7 @@ void UiPainter::flush() {
     glUseProgram(program_);
     glUniform2f(uScreen_, static_cast<float>(screenW_), static_cast<float>(screenH_));
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, sprites_.texture());
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, font_.texture());
-    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture_);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     const std::size_t bytes = verts_.size() * sizeof(UiVertex);

@@ -90,13 +90,18 @@ private:
               float rotation, glm::vec2 pivot);
     void tri(const glm::vec2* p, const glm::vec2* uv, glm::vec4 color, float mode);
     void emit(float x, float y, float u, float v, const std::uint8_t* c, float mode);
+    void uploadAtlas();
 
     Font font_;
     SpriteAtlas sprites_;
     std::vector<UiVertex> verts_;
     std::vector<Line> lines_;
     int screenW_ = 1, screenH_ = 1;
-    GLuint program_ = 0, vao_ = 0, vbo_ = 0;
+    // Sprites and glyphs share one texture (sprites on top, glyph distances below,
+    // in alpha), so the shader samples once and never branches.
+    GLuint program_ = 0, vao_ = 0, vbo_ = 0, texture_ = 0;
+    glm::vec2 spriteScale_{1.f}, fontScale_{1.f};
+    float fontOffsetV_ = 0.f;
     std::size_t vboCapacity_ = 0;
     GLint uScreen_ = -1;
 };

@@ -17,9 +17,25 @@ bool isUnder(const GameObject* g, const GameObject* ancestor, int maxDepth = 32)
 
 }  // namespace
 
+void UiRenderer::prepare(Engine& engine, int w, int h) {
+    engine.service<EventSystem>().collectDrawList(items_);
+    cover_ = 0;
+    for (std::size_t i = items_.size(); i-- > 0;) {
+        const UiDrawItem& it = items_[i];
+        const Image* im = it.image;
+        if (!im || im->color.a < 0.999f || !im->sprite.empty() || im->fillMethod != FillMethod::None ||
+            it.rotationDegrees != 0.f)
+            continue;
+        const ScreenRect& r = it.screen;
+        if (r.x <= 0.f && r.y <= 0.f && r.x + r.w >= static_cast<float>(w) && r.y + r.h >= static_cast<float>(h)) {
+            cover_ = i + 1;
+            break;
+        }
+    }
+}
+
 void UiRenderer::draw(Engine& engine, UiPainter& painter, glm::vec2 hover) {
     EventSystem& events = engine.service<EventSystem>();
-    events.collectDrawList(items_);
     if (items_.empty()) return;
 
     // Scroll views: the content's parent clips the list.
@@ -49,7 +65,8 @@ void UiRenderer::draw(Engine& engine, UiPainter& painter, glm::vec2 hover) {
 
     Canvas* lastRoot = nullptr;
     float scale = 1.f;
-    for (const UiDrawItem& it : items_) {
+    for (std::size_t index = cover_ ? cover_ - 1 : 0; index < items_.size(); ++index) {
+        const UiDrawItem& it = items_[index];
         if (!it.image && !it.text) continue;
         if (Canvas* root = it.rect->rootCanvas(); root != lastRoot) {
             lastRoot = root;

@@ -19,11 +19,17 @@ namespace vx::shell {
 
 class UiRenderer {
 public:
-    // `hover`: the pointer position in screen pixels, or negative for none.
+    // Collects the frame's UI (screen size w x h) and finds the last opaque
+    // full-screen image: nothing under it (3D view included) needs drawing.
+    void prepare(Engine& engine, int w, int h);
+    bool coversScreen() const { return cover_ > 0; }
+    // Draws what prepare() collected. `hover`: the pointer position in screen
+    // pixels, or negative for none.
     void draw(Engine& engine, UiPainter& painter, glm::vec2 hover);
 
 private:
     std::vector<UiDrawItem> items_;
+    std::size_t cover_ = 0;  // index + 1 of the covering image, 0 for none
     struct Viewport {
         GameObject* object;
         ScreenRect rect;
