@@ -32,6 +32,7 @@
 #include "scenes/PanelToggle.h"
 #include "scenes/SceneBuilder.h"
 #include "scenes/SceneSounds.h"
+#include "weapons/PlayerWeapons.h"
 #include "weapons/WeaponBehavior.h"
 
 namespace vx::scenes {
@@ -470,6 +471,7 @@ void assembleGameplay(Engine& engine, const GameplaySceneSpec& spec) {
     buildBanners(*gm);
     buildPanels(*gm, ui);
     buildObjective(*gm, ui, content);
+    weapons::addPlayerWeapons(engine, *player);
     gm->HeliBlastPrefab = explosionTemplate("HeliBlast", 1.f);
     gm->BigHeliBlastPrefab = explosionTemplate("BigHeliBlast", 2.5f);
 

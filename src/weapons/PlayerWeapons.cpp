@@ -1,0 +1,285 @@
+#include "weapons/PlayerWeapons.h"
+
+#include <string>
+
+#include "audio/SoundBank.h"
+#include "platform/engine/Animator.h"
+#include "platform/engine/AudioSource.h"
+#include "platform/engine/Collider.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/MathUtil.h"
+#include "platform/engine/Particles.h"
+#include "platform/engine/Physics.h"
+#include "platform/engine/Render.h"
+#include "platform/engine/UIRect.h"
+#include "platform/engine/UIWidgets.h"
+#include "platform/fps/AmmoReadout.h"
+#include "platform/fps/AvatarMover.h"
+#include "platform/fps/CamAndWeapAnims.h"
+#include "platform/fps/EffectsPool.h"
+#include "platform/fps/ImpactEffects.h"
+#include "platform/fps/InputBindings.h"
+#include "platform/fps/PlayerAvatar.h"
+#include "platform/fps/SightAimer.h"
+#include "platform/fps/ViewCamera.h"
+#include "platform/fps/WeaponMount.h"
+#include "platform/fps/WeaponRack.h"
+#include "weapons/ActionCamfollow.h"
+#include "weapons/BulletDamage.h"
+#include "weapons/ScopeZoomHandler.h"
+#include "weapons/WeaponBehavior.h"
+
+namespace vx::weapons {
+
+namespace {
+
+constexpr int kUiLayer = 5;
+
+// Per store gun (rack slots 2..7): damage, seconds between shots, zoomed field of view.
+struct GunTuning {
+    int damage;
+    float fireRate;
+    float zoomFOV;
+};
+constexpr GunTuning kStoreGuns[] = {
+    {100, 1.2f, 25.f}, {120, 1.3f, 22.f}, {150, 1.5f, 20.f}, {100, 0.6f, 28.f}, {140, 1.4f, 20.f}, {160, 1.0f, 18.f},
+};
+
+GameObject* uiObject(Engine& e, GameObject* parent, std::string name, glm::vec2 anchor, glm::vec2 pos,
+                     glm::vec2 size) {
+    GameObject* g = e.createObject(std::move(name), parent);
+    g->setLayer(kUiLayer);
+    g->addComponent<UIRect>()->place(anchor, pos, size);
+    return g;
+}
+
+Image* image(Engine& e, GameObject* parent, std::string name, glm::vec2 anchor, glm::vec2 pos, glm::vec2 size,
+             std::string sprite, glm::vec4 color, bool catchesPointer) {
+    GameObject* g = uiObject(e, parent, std::move(name), anchor, pos, size);
+    auto* im = g->addComponent<Image>();
+    im->sprite = std::move(sprite);
+    im->color = color;
+    im->raycastTarget = catchesPointer;
+    return im;
+}
+
+GameObject* canvas(Engine& e, std::string name, int sortOrder) {
+    GameObject* g = e.createObject(std::move(name));
+    g->setLayer(kUiLayer);
+    g->addComponent<UIRect>()->stretchToParent();
+    g->addComponent<Canvas>()->sortOrder = sortOrder;
+    return g;
+}
+
+GameObject* marker(Engine& e, std::string name, GameObject* parent, glm::vec3 localPos) {
+    GameObject* g = e.createObject(std::move(name), parent);
+    g->transform().localPosition = localPos;
+    return g;
+}
+
+GameObject* burstTemplate(Engine& e, const char* name, glm::vec4 color, float size, int count) {
+    GameObject* t = e.createTemplate(name);
+    auto* p = t->addComponent<ParticleSystem>();
+    p->loop = false;
+    p->duration = 0.3f;
+    p->rateOverTime = static_cast<float>(count) / 0.3f;
+    p->startLifetime = 0.6f;
+    p->startSpeed = 2.f;
+    p->startSize = size;
+    p->shapeAngle = 40.f;
+    p->startColor = color;
+    p->maxParticles = count * 2;
+    return t;
+}
+
+// The bullet-camera projectile: a small trigger that carries the bullet model,
+// the riding camera and the side-view point the camera swings to.
+GameObject* bulletTemplate(Engine& e) {
+    GameObject* t = e.createTemplate("BulletCam");
+    auto* trigger = t->addComponent<SphereCollider>();
+    trigger->radius = 0.08f;
+    trigger->isTrigger = true;
+    GameObject* model = marker(e, "BulletModel", t, {0.f, 0.f, 0.f});
+    auto* r = model->addComponent<Renderer>();
+    r->mesh = "capsule";
+    r->meshSize = {0.05f, 0.05f, 0.18f};
+    r->material().setColor("_Color", {0.85f, 0.7f, 0.3f, 1.f});
+    GameObject* cam = marker(e, "BulletCamera", t, {0.25f, 0.12f, -0.9f});
+    auto* c = cam->addComponent<Camera>();
+    c->depth = 5.f;
+    c->fieldOfView = 50.f;
+    c->nearClipPlane = 0.05f;
+    GameObject* side = marker(e, "RotatePoint", t, {-2.2f, 0.4f, 0.3f});
+    side->transform().localRotation = math::eulerToQuat({5.f, 90.f, 0.f});
+    auto* bd = t->addComponent<BulletDamage>();
+    bd->Camera = cam;
+    bd->Bullet = model;
+    bd->RotatePoint = &side->transform();
+    bd->NpcDamage = 1000.f;
+    bd->Blood = burstTemplate(e, "Blood", {0.6f, 0.02f, 0.02f, 1.f}, 0.15f, 24);
+    return t;
+}
+
+void tuneGun(WeaponBehavior& w, int slot, GameObject& gun, Engine& e) {
+    const audio::SoundBank& bank = audio::SoundBank::shared();
+    const GunTuning& g = kStoreGuns[slot >= 2 && slot <= 7 ? slot - 2 : 0];
+    w.damage = slot >= 2 ? g.damage : 40;
+    w.fireRate = slot >= 2 ? g.fireRate : 0.35f;
+    w.zoomFOV = slot >= 2 ? g.zoomFOV : 45.f;
+    w.semiAuto = true;
+    w.range = 600.f;
+    w.force = 400;
+    w.shotSpread = 0.f;
+    // The sniper's rest steadies the shot: the kick is only felt as a roll.
+    w.kickUp = 0.f;
+    w.kickSide = 0.f;
+    w.kickRoll = 3.f;
+    w.reloadTime = 1.75f;
+    w.bulletMask = static_cast<int>(kAllLayers & ~layerBit(kPlayerLayer) & ~layerBit(kUiLayer) & ~layerBit(2));
+    w.fireSnd = bank.find("gunshot");
+    w.reloadSnd = bank.find("reload");
+    w.reloadLastSnd = bank.find("reload");
+    w.noammoSnd = bank.find("weaponClick");
+    w.readySnd = bank.find("weaponClick");
+    w.meleeSnd = bank.find("weaponClick");
+    gun.addComponent<Animator>();
+    GameObject* mesh = marker(e, gun.name() + "_Mesh", &gun, {0.12f, -0.12f, 0.25f});
+    mesh->addComponent<Animator>();
+    w.weaponMesh = mesh;
+    GameObject* flash = marker(e, gun.name() + "_MuzzleFlash", mesh, {0.f, 0.02f, 0.75f});
+    auto* fr = flash->addComponent<Renderer>();
+    fr->mesh = "quad";
+    fr->meshSize = {0.18f, 0.18f, 0.18f};
+    fr->material().setColor("_TintColor", {1.f, 0.85f, 0.5f, 0.f});
+    fr->castShadows = false;
+    w.muzzleFlash = &flash->transform();
+    GameObject* light = marker(e, gun.name() + "_MuzzleLight", flash, {0.f, 0.f, 0.05f});
+    auto* l = light->addComponent<Light>();
+    l->range = 4.f;
+    l->color = {1.f, 0.8f, 0.5f, 1.f};
+    w.muzzleLightObj = light;
+}
+
+}  // namespace
+
+void addPlayerWeapons(Engine& e, GameObject& player) {
+    auto* avatar = player.getComponent<fps::PlayerAvatar>();
+    Transform* camT = player.transform().find("MainCamera");
+    GameObject* cam = camT ? &camT->gameObject() : nullptr;
+    fps::WeaponRack* rack = cam ? cam->getComponentInChildren<fps::WeaponRack>(true) : nullptr;
+    if (!avatar || !cam || !rack) {
+        log::error("addPlayerWeapons: '" + player.name() + "' needs a PlayerAvatar, a MainCamera child and a WeaponRack");
+        return;
+    }
+    GameObject& rackObj = rack->gameObject();
+
+    // Framework parts on the player, its camera and its rack.
+    auto* mover = player.addComponent<fps::AvatarMover>();
+    auto* bindings = player.addComponent<fps::InputBindings>();
+    auto* fx = player.addComponent<fps::ImpactEffects>();
+    auto* pool = player.addComponent<fps::EffectsPool>();
+    fps::EffectsPool::Entry puff;
+    puff.prefab = burstTemplate(e, "ImpactPuff", {0.7f, 0.65f, 0.55f, 1.f}, 0.2f, 12);
+    pool->entries.push_back(puff);
+    fps::EffectsPool::Entry mark;
+    mark.prefab = e.createTemplate("BulletMark");
+    auto* mr = mark.prefab->addComponent<Renderer>();
+    mr->mesh = "quad";
+    mr->meshSize = {0.08f, 0.08f, 0.08f};
+    mr->material().setColor("_Color", {0.05f, 0.05f, 0.05f, 1.f});
+    mark.size = 24;
+    pool->entries.push_back(mark);
+    fx->pool = pool;
+    fx->impactPoolIndex = 0;
+    fx->markPoolIndex = 1;
+
+    cam->addComponent<Animator>();
+    auto* anims = cam->addComponent<fps::CamAndWeapAnims>();
+    auto* aimer = cam->addComponent<fps::SightAimer>();
+    aimer->camAndWeapAnims = anims;
+    aimer->rack = rack;
+    auto* view = cam->addComponent<fps::ViewCamera>();
+    view->playerObj = &player;
+    view->weaponObj = &rackObj;
+    auto* mount = rackObj.addComponent<fps::WeaponMount>();
+    for (int i = 0; i < 3; ++i) rackObj.addComponent<AudioSource>()->playOnAwake = false;
+    if (GameObject* sun = e.findAny("Sun")) rack->sunLightObj = &sun->transform();
+
+    avatar->mover = mover;
+    avatar->inputBindings = bindings;
+    avatar->impactEffects = fx;
+    avatar->sightAimer = aimer;
+    avatar->weaponMount = mount;
+    avatar->showAmmo = false;  // the mission HUD shows the counts
+
+    // Framework HUD: the ammunition readouts.
+    GameObject* hud = canvas(e, "WeaponHud", 1);
+    avatar->hudCanvas = hud;
+    for (int i = 0; i < 2; ++i) {
+        GameObject* g = uiObject(e, hud, i == 0 ? "AmmoReadout" : "AmmoReadoutShadow", {1.f, 0.f},
+                                 {-40.f + i * 2.f, 110.f - i * 2.f}, {200.f, 30.f});
+        auto* t = g->addComponent<Text>();
+        t->fontSize = 20;
+        t->alignment = TextAlignment::MiddleRight;
+        t->color = i == 0 ? glm::vec4(1.f) : glm::vec4(0.f, 0.f, 0.f, 0.6f);
+        g->addComponent<fps::AmmoReadout>()->text = t;
+        (i == 0 ? avatar->ammoUiObj : avatar->ammoUiObjShadow) = g;
+    }
+
+    // Magazine icons, on the gameplay HUD when there is one.
+    GameObject* hudParent = e.findAny("Gameplaycanves");
+    GameObject* icons = uiObject(e, hudParent ? hudParent : hud, "BulletIcons", {1.f, 0.f}, {-24.f, 104.f},
+                                 {250.f, 40.f});
+    std::vector<Ref<GameObject>> iconList;
+    for (int i = 0; i < 5; ++i)
+        iconList.emplace_back(&image(e, icons, "BulletImagLeft" + std::to_string(i), {0.f, 0.5f},
+                                     {10.f + i * 48.f, 0.f}, {20.f, 36.f}, "bullet",
+                                     {0.95f, 0.78f, 0.3f, 1.f}, false)
+                                   ->gameObject());
+
+    // Scope overlay with the zoom ring; hidden until the player zooms with a store gun.
+    GameObject* scopeCanvas = canvas(e, "SniperCanvas", 4);
+    Image* overlay = image(e, scopeCanvas, "SniperImage1", {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f}, "scopeoverlay",
+                           glm::vec4(1.f), false);
+    overlay->gameObject().getComponent<UIRect>()->stretchToParent();
+    Image* ring = image(e, &overlay->gameObject(), "ZoomRing", {0.5f, 0.5f}, {0.f, 0.f}, {520.f, 520.f},
+                        "zoomring", {1.f, 1.f, 1.f, 0.7f}, true);
+    auto* zoom = ring->gameObject().addComponent<ScopeZoomHandler>();
+    zoom->img_parent = &overlay->gameObject();
+    zoom->RotateSpeed = 90.f;
+    zoom->MaxPositive = 0.5f;
+    zoom->MaxNegative = -0.5f;
+    overlay->gameObject().setActive(false);
+    std::vector<Ref<GameObject>> sniperObjects;
+    if (GameObject* cross = e.findAny("Crosshair")) sniperObjects.emplace_back(cross);
+    sniperObjects.emplace_back(icons);
+
+    // Bullet camera: spawn and drift points ride with the view; the target marker is in the world.
+    GameObject* spawn = marker(e, "Bullet_Spwan", cam, {0.12f, -0.1f, 1.1f});
+    GameObject* drift = marker(e, "Bullet_Move1", cam, {0.12f, -0.1f, 1.6f});
+    GameObject* target = e.createObject("ActionCamTarget");
+    GameObject* projectile = bulletTemplate(e);
+    GameObject* muzzle = burstTemplate(e, "BulletFireParticle", {1.f, 0.8f, 0.4f, 1.f}, 0.3f, 20);
+    e.createObject("BulletCamRig")->addComponent<ActionCamfollow>();
+
+    for (std::size_t slot = 1; slot < rack->weaponOrder.size(); ++slot) {
+        GameObject* gun = rack->weaponOrder[slot].get();
+        WeaponBehavior* w = gun ? gun->getComponent<WeaponBehavior>() : nullptr;
+        if (!w) continue;
+        tuneGun(*w, static_cast<int>(slot), *gun, e);
+        w->BulletImagLeft = iconList;
+        w->SniperImage1 = &overlay->gameObject();
+        w->SniperObjects = sniperObjects;
+        w->Bullet_Spwan = spawn;
+        w->Bullet_Move1 = drift;
+        w->ActionCamTarget = target;
+        w->Bullet = projectile;
+        w->FireParticle = muzzle;
+    }
+    if (!rack->weaponOrder.empty())
+        if (GameObject* g = rack->weaponOrder[0].get())
+            if (WeaponBehavior* w = g->getComponent<WeaponBehavior>()) w->unarmed = true;
+}
+
+}  // namespace vx::weapons
