@@ -75,6 +75,12 @@ struct LayoutTest : MenuFixture {
             if (b && b->isActiveAndEnabled()) buttons.push_back(&it);
         }
         ASSERT_FALSE(texts.empty()) << where;
+        // The top banner (320 x 50, top centre) goes over whatever is there.
+        const ScreenRect banner{480.f, 670.f, 320.f, 50.f};
+        for (const auto* list : {&texts, &buttons})
+            for (const UiDrawItem* it : *list)
+                EXPECT_FALSE(overlap(it->screen, banner))
+                    << where << ": " << it->object->name() << " under the banner";
         for (const UiDrawItem* t : texts) {
             if (!inScrolledStrip(t->object)) {
                 EXPECT_TRUE(inside(t->screen)) << where << ": " << t->object->name() << " leaves the screen";
