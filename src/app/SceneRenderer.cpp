@@ -322,6 +322,8 @@ void SceneRenderer::gather(Engine& engine) {
             auto* r = static_cast<Renderer*>(c);
             Item it{};
             it.renderer = r;
+            it.handNode = nullptr;
+            it.heldAtEye = false;
             it.mesh = &meshes_.get(r->mesh, r->meshVariant);
             it.model = r->transform().localToWorld() * glm::scale(glm::mat4(1.f), r->meshSize);
             it.patternScale = r->meshSize * r->transform().lossyScale();
@@ -338,7 +340,23 @@ void SceneRenderer::gather(Engine& engine) {
     if (camera_) {
         const GameObject& camObj = camera_->gameObject();
         cameraWorld_ = camera_->transform().localToWorld();
-        for (Item& it : items_) it.viewModel = underObject(&it.renderer->gameObject(), &camObj);
+        const glm::vec3 eye = glm::vec3(cameraWorld_[3]);
+        for (Item& it : items_) {
+            it.viewModel = underObject(&it.renderer->gameObject(), &camObj);
+            if (!it.viewModel) continue;
+            it.heldAtEye = glm::length(glm::vec3(it.model[3]) - eye) < 0.15f;
+            if (!it.heldAtEye) continue;
+            // The weapon's animated model node: a child named "<object>_Mesh".
+            const GameObject& g = it.renderer->gameObject();
+            const std::string& name = g.name();
+            for (Transform* ch : g.transform().children()) {
+                const std::string& cn = ch->gameObject().name();
+                if (cn.size() == name.size() + 5 && cn.compare(0, name.size(), name) == 0 && cn.ends_with("_Mesh")) {
+                    it.handNode = ch;
+                    break;
+                }
+            }
+        }
     }
 }
 
@@ -417,8 +435,19 @@ void SceneRenderer::drawItems(const glm::mat4& viewProj, const glm::vec3& eye, b
     glUniformMatrix4fv(u_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     glUniformMatrix4fv(u_.lightVP, 1, GL_FALSE, glm::value_ptr(lightVP_));
     glUniform3fv(u_.eye, 1, glm::value_ptr(eye));
-    glUniform3fv(u_.sunDir, 1, glm::value_ptr(sunDir_));
-    glUniform3fv(u_.sunColor, 1, glm::value_ptr(sunColor_));
+    if (viewModels) {
+        // The held weapon gets a key light of its own from above and behind the
+        // shoulder, so its shape reads whichever way the player faces the sun.
+        const glm::vec3 right = glm::vec3(cameraWorld_[0]), up = glm::vec3(cameraWorld_[1]),
+                        fwd = glm::vec3(cameraWorld_[2]);
+        const glm::vec3 key = glm::normalize(up * 0.8f - fwd * 0.35f - right * 0.4f);
+        const glm::vec3 keyColor(1.1f, 1.05f, 0.98f);
+        glUniform3fv(u_.sunDir, 1, glm::value_ptr(key));
+        glUniform3fv(u_.sunColor, 1, glm::value_ptr(keyColor));
+    } else {
+        glUniform3fv(u_.sunDir, 1, glm::value_ptr(sunDir_));
+        glUniform3fv(u_.sunColor, 1, glm::value_ptr(sunColor_));
+    }
     glUniform3fv(u_.sky, 1, glm::value_ptr(kSky));
     glUniform3fv(u_.ground, 1, glm::value_ptr(kGround));
     glUniform3fv(u_.fogColor, 1, glm::value_ptr(kFog));
@@ -455,14 +484,14 @@ void SceneRenderer::drawItems(const glm::mat4& viewProj, const glm::vec3& eye, b
         const bool isBlended = it.color.a < 0.999f || it.tint.a > 0.f;
         if (isBlended != blended) continue;
         glm::mat4 model = it.model;
-        if (viewModels) {
-            // A gun held at the eye is shown low and to the right, as in hand.
-            const glm::vec3 at = glm::vec3(model[3]);
-            if (glm::length(at - glm::vec3(cameraWorld_[3])) < 0.15f) {
-                const glm::mat4 offset = glm::translate(glm::mat4(1.f), {0.2f, -0.2f, 0.28f});
-                model = cameraWorld_ * offset * glm::inverse(cameraWorld_) * model;
-            }
-        } else {
+        if (viewModels && it.heldAtEye) {
+            // A gun held at the eye is drawn in hand: on its animated model node
+            // when it has one (recoil, roll), else low and to the right.
+            const glm::mat4 hand = it.handNode ? it.handNode->localToWorld()
+                                               : cameraWorld_ * glm::translate(glm::mat4(1.f), {0.14f, -0.14f, 0.25f});
+            model = hand * glm::translate(glm::mat4(1.f), {0.04f, -0.03f, 0.22f}) * glm::scale(glm::mat4(1.f), glm::vec3(0.62f)) *
+                    glm::scale(glm::mat4(1.f), it.renderer->meshSize);
+        } else if (!viewModels) {
             const glm::vec3 c = glm::vec3(model * glm::vec4(it.mesh->center, 1.f));
             const float s = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
                                       glm::length(glm::vec3(model[2]))});

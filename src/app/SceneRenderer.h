@@ -19,6 +19,7 @@
 namespace vx {
 class Engine;
 class Renderer;
+class Transform;
 class Light;
 class Camera;
 class ParticleSystem;
@@ -52,7 +53,9 @@ private:
         glm::vec3 patternScale;
         glm::vec4 color;
         glm::vec4 tint;  // "_TintColor" glow
-        bool viewModel;
+        bool viewModel;   // under the camera: drawn over the world
+        bool heldAtEye;   // a view model sitting at the eye (a held gun)
+        Transform* handNode;
     };
     void gather(Engine& engine);
     void shadowPass(const glm::mat4& lightVP);

@@ -300,6 +300,24 @@ const std::vector<Def>& defs() {
                          });
                          p.fill([&](vec2 q) { return std::abs(sdCircle(q, c, 238.f)) - 3.f; },
                                 vec4(0.05f, 0.05f, 0.05f, 1.f));
+                         // The reticle: thick posts from the rim, a fine cross and mil-dots.
+                         p.fill([&](vec2 q) {
+                             float d = std::min(sdSegment(q, {18.f, 256.f}, {176.f, 256.f}, 3.2f),
+                                                sdSegment(q, {336.f, 256.f}, {494.f, 256.f}, 3.2f));
+                             d = std::min(d, sdSegment(q, {256.f, 336.f}, {256.f, 494.f}, 3.2f));
+                             d = std::min(d, sdSegment(q, {176.f, 256.f}, {250.f, 256.f}, 0.7f));
+                             d = std::min(d, sdSegment(q, {262.f, 256.f}, {336.f, 256.f}, 0.7f));
+                             d = std::min(d, sdSegment(q, {256.f, 176.f}, {256.f, 250.f}, 0.7f));
+                             d = std::min(d, sdSegment(q, {256.f, 262.f}, {256.f, 336.f}, 0.7f));
+                             d = std::min(d, sdSegment(q, {256.f, 18.f}, {256.f, 176.f}, 0.7f));
+                             for (int i = 1; i <= 3; ++i) {
+                                 const float o = 20.f * i;
+                                 d = std::min({d, sdCircle(q, c + vec2(o, 0.f), 1.6f), sdCircle(q, c - vec2(o, 0.f), 1.6f),
+                                               sdCircle(q, c + vec2(0.f, o), 1.6f), sdCircle(q, c - vec2(0.f, o), 1.6f)});
+                             }
+                             return d;
+                         }, vec4(0.02f, 0.02f, 0.02f, 0.95f));
+                         p.fill([&](vec2 q) { return sdCircle(q, c, 1.6f); }, vec4(0.9f, 0.1f, 0.08f, 1.f));
                      }});
         v.push_back({"vignette", 256, 256, 0, 0, false, false, [](Paint& p) {
                          p.fillWith([](vec2) { return -1.f; }, [](vec2 q) {
@@ -429,8 +447,9 @@ void SpriteAtlas::build(int textureLimit) {
             }
         const Def& d = defs()[i];
         Sprite s;
-        // Plain rectangles sample the middle texel only, so edges never blur.
-        const float inset = d.w <= 8 ? 0.5f * p.w - 0.5f : 0.f;
+        // Half a texel in, so filtering never reaches the gutter; plain
+        // rectangles sample the middle texel only, so their edges never blur.
+        const float inset = d.w <= 8 ? 0.5f * p.w - 0.5f : 0.5f;
         s.u0 = (px + inset) / atlasW_;
         s.v0 = (py + inset) / atlasH_;
         s.u1 = (px + p.w - inset) / atlasW_;

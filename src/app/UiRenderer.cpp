@@ -115,7 +115,17 @@ void UiRenderer::draw(Engine& engine, UiPainter& painter, glm::vec2 hover) {
             TextDraw d;
             d.rect = rect;
             d.px = static_cast<float>(t->fontSize) * scale * (pressed && isUnder(it.object, pressed, 3) ? 0.95f : 1.f);
-            d.color = glm::min(t->color * glm::vec4(glm::vec3(std::min(tint.r, 1.f)), tint.a), glm::vec4(1.f));
+            glm::vec4 color = t->color;
+            // A label that would vanish into its button's colour switches to
+            // white or near-black, whichever reads better.
+            if (GameObject* parent = it.object->parent(); parent && parent->getComponent<Button>())
+                if (const Image* face = parent->getComponent<Image>(); face && face->enabled() && face->color.a > 0.5f) {
+                    auto lum = [](glm::vec4 c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; };
+                    const float bg = lum(face->color), fg = lum(color);
+                    if (std::abs(bg - fg) < 0.3f)
+                        color = bg < 0.5f ? glm::vec4(1.f, 1.f, 1.f, color.a) : glm::vec4(0.06f, 0.07f, 0.09f, color.a);
+                }
+            d.color = glm::min(color * glm::vec4(glm::vec3(std::min(tint.r, 1.f)), tint.a), glm::vec4(1.f));
             d.alignment = t->alignment;
             d.bold = t->bold;
             d.rotationDegrees = it.rotationDegrees;

@@ -458,15 +458,28 @@ TEST(ShellBinaryTest, MenuScreensArePictured) {
     EXPECT_GT(p.fraction(940, 650, 980, 690, accent), 0.2) << "the coin of the cash bar";
 }
 
-TEST(ShellBinaryTest, GameplayHudIsPictured) {
+TEST(ShellBinaryTest, GameplayScreensArePictured) {
     const std::string d = shotDir().string() + "/";
-    const BinaryRun r = runScript("gameplay", "set LevelSelection.LoadLevel 1\nload VantoraxGameplay\nrun 6\n"
-                                        "screenshot " + d + "hud.png\n");
+    const BinaryRun r = runScript("gameplay", "set LevelSelection.LoadLevel 1\nload VantoraxGameplay\nrun 5\n"
+                                              "screenshot " + d + "objective.png\n"
+                                              "press object.ObjectiveStartBtn\nrun 2\nscreenshot " + d + "hud.png\n"
+                                              "input zoom down\nrun 1.5\nscreenshot " + d + "scope.png\n"
+                                              "input zoom up\nrun 1\npress object.PauseButton\nrun 0.5\n"
+                                              "screenshot " + d + "pause.png\n");
     ASSERT_EQ(r.code, 0) << r.output;
-    expectScreen("hud", 200);
+    for (const char* n : {"objective", "hud", "scope", "pause"}) expectScreen(n, 200);
     Picture p;
     ASSERT_TRUE(p.load(d + "hud.png"));
     EXPECT_GT(p.fraction(0, 650, 1280, 720, [](Rgb c) { return c.b > c.r && c.b > 150; }), 0.3) << "the sky";
+    EXPECT_GT(p.fraction(1190, 635, 1245, 690, accent), 0.5) << "the pause button";
+    EXPECT_GT(p.fraction(70, 675, 355, 690, good), 0.5) << "the health bar";
+    ASSERT_TRUE(p.load(d + "scope.png"));
+    auto black = [](Rgb c) { return luma(c) < 12; };
+    EXPECT_GT(p.fraction(0, 0, 250, 720, black), 0.98) << "the scope's left side";
+    EXPECT_GT(p.fraction(1030, 0, 1280, 720, black), 0.98) << "the scope's right side";
+    EXPECT_LT(p.fraction(560, 300, 720, 420, black), 0.5) << "the lens";
+    ASSERT_TRUE(p.load(d + "pause.png"));
+    EXPECT_GT(p.fraction(540, 425, 740, 470, accent), 0.5) << "the resume button";
 }
 
 TEST(ShellBinaryTest, ScreenshotErrorsAreReported) {
