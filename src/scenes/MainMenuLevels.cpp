@@ -66,27 +66,23 @@ GameObject* addLevelCard(GameObject* content, const std::string& prefix, int lev
     badge->raycastTarget = false;
     badge->gameObject().setActive(false);
 
-    GameObject* highlight = makeStretched(g, id + "Highlight");
-    auto* frame = highlight->addComponent<Image>();
-    frame->color = {1.f, 0.78f, 0.2f, 0.35f};
-    frame->sprite = "rounded";
-    frame->raycastTarget = false;
+    GameObject* highlight = makeFrame(g, id + "Highlight", 5.f, palette::Accent);
     highlight->setActive(false);
 
     makeLabel(g, id + "Caption", "LEVEL", anchor::TopCenter, {0.f, -18.f}, {kCardWidth, 28.f}, kSmallSize,
               colors::Muted, TextAlignment::MiddleCenter, true);
-    makeLabel(g, id + "Number", twoDigits(level), anchor::Center, {0.f, 10.f}, {kCardWidth, 80.f}, 64,
+    makeLabel(g, id + "Number", twoDigits(level), anchor::Center, {0.f, 20.f}, {kCardWidth, 56.f}, 56,
               palette::White, TextAlignment::MiddleCenter, true);
 
     // Watching a video opens this level: the marker covers the card while it is offered.
     marker = makeStretched(g, id + "Unlock");
-    marker->addComponent<Image>()->color = {0.05f, 0.12f, 0.08f, 0.62f};
+    marker->addComponent<Image>()->color = {0.04f, 0.1f, 0.06f, 0.45f};
     bind(*marker->addComponent<Button>(), call("LevelSelection.LevelUnlockRV"));
-    Image* play =
-        makeImage(marker, id + "UnlockIcon", anchor::Center, {0.f, 6.f}, {64.f, 64.f}, palette::Good, "play");
+    Image* play = makeImage(marker, id + "UnlockIcon", anchor::BottomCenter, {0.f, 40.f}, {42.f, 42.f},
+                            palette::Good, "play");
     play->raycastTarget = false;
-    makeLabel(marker, id + "UnlockText", "WATCH AD TO UNLOCK", anchor::BottomCenter, {0.f, 12.f},
-              {kCardWidth - 12.f, 40.f}, 16, palette::White, TextAlignment::MiddleCenter, true);
+    makeLabel(marker, id + "UnlockText", "WATCH AD TO UNLOCK", anchor::BottomCenter, {0.f, 8.f},
+              {kCardWidth - 12.f, 28.f}, 16, palette::White, TextAlignment::MiddleCenter, true);
     marker->setActive(false);
     return g;
 }

@@ -169,12 +169,8 @@ GameObject* addModeCard(GameObject* panel, int mode, const char* title, const ch
     makeLabel(g, id + "Blurb", blurb, anchor::BottomCenter, {0.f, 30.f}, {400.f, 40.f}, kSmallSize,
               colors::Muted);
 
-    GameObject* selected = makeStretched(g, id + "Selected");
-    auto* frame = selected->addComponent<Image>();
-    frame->color = {1.f, 0.78f, 0.2f, 0.25f};
-    frame->sprite = "rounded";
-    frame->raycastTarget = false;
-    Image* check = makeImage(selected, id + "Check", anchor::TopRight, {-14.f, -14.f}, {56.f, 56.f},
+    GameObject* selected = makeFrame(g, id + "Selected", 6.f, palette::Accent);
+    Image* check = makeImage(selected, id + "Check", anchor::TopRight, {-16.f, -16.f}, {56.f, 56.f},
                              palette::Accent, "check");
     check->raycastTarget = false;
     selected->setActive(false);

@@ -53,9 +53,7 @@ GameObject* addGunButton(GameObject* list, int i, MenuManagerScript& menu) {
     Image* strip =
         makeImage(marker, "GunActiveStrip" + n, anchor::MiddleLeft, {0.f, 0.f}, {6.f, 66.f}, palette::Accent);
     strip->raycastTarget = false;
-    Image* ring = makeImage(marker, "GunActiveFrame" + n, anchor::Center, {0.f, 0.f}, {232.f, 66.f},
-                            {1.f, 0.78f, 0.2f, 0.18f}, "rounded");
-    ring->raycastTarget = false;
+    makeFrame(marker, "GunActiveFrame" + n, 3.f, palette::Accent);
     marker->setActive(false);
     menu.GunActiveImage.emplace_back(marker);
     return b;
@@ -90,8 +88,8 @@ void buildGunStand(MenuManagerScript& menu) {
     Engine& engine = Engine::current();
     GameObject* camera = engine.createObject("MenuCamera");
     camera->tag = "MainCamera";
-    camera->transform().setPosition({0.22f, 1.35f, -2.f});
-    camera->transform().lookAt({0.22f, 1.1f, 0.f});
+    camera->transform().setPosition({0.2f, 1.45f, -1.5f});
+    camera->transform().lookAt({0.2f, 0.98f, 0.f});
     auto* cam = camera->addComponent<Camera>();
     cam->fieldOfView = 60.f;
     cam->clearColor = colors::Background;
@@ -104,9 +102,12 @@ void buildGunStand(MenuManagerScript& menu) {
     sunLight->shadows = true;
 
     GameObject* stand = engine.createObject("GunManager");
-    makeBox(stand, "StandFloor", {0.f, -0.05f, 0.f}, {14.f, 0.1f, 14.f}, "plane", {0.07f, 0.09f, 0.12f, 1.f},
+    // A dark studio: floor and back wall around the stand.
+    makeBox(stand, "StandFloor", {0.f, -0.05f, 0.f}, {14.f, 0.1f, 14.f}, "box", {0.07f, 0.09f, 0.12f, 1.f},
             false);
-    makeBox(stand, "StandBase", {0.f, 0.35f, 0.f}, {1.2f, 0.7f, 1.2f}, "cylinder", kStandMetal, false);
+    makeBox(stand, "StandBackdrop", {0.f, 3.f, 3.5f}, {14.f, 6.f, 0.2f}, "box", {0.09f, 0.12f, 0.17f, 1.f},
+            false);
+    makeBox(stand, "StandBase", {0.f, 0.35f, 0.f}, {0.8f, 0.7f, 0.8f}, "cylinder", kStandMetal, false);
     GameObject* spot = makeMarker(stand, "StandSpot", {0.f, 3.2f, -0.6f});
     spot->transform().lookAt({0.f, 0.9f, 0.f});
     auto* spotLight = spot->addComponent<Light>();
@@ -119,10 +120,12 @@ void buildGunStand(MenuManagerScript& menu) {
 
     GameObject* turntable = makeMarker(stand, "Turntable", {0.f, 0.72f, 0.f});
     turntable->addComponent<GunTurntable>();
-    makeBox(turntable, "TurntableTop", {0.f, 0.75f, 0.f}, {1.6f, 0.06f, 1.6f}, "cylinder",
-            {0.45f, 0.36f, 0.12f, 1.f}, false);
+    makeBox(turntable, "TurntableTop", {0.f, 0.75f, 0.f}, {1.f, 0.05f, 1.f}, "cylinder",
+            {0.3f, 0.33f, 0.38f, 1.f}, false);
+    makeBox(turntable, "TurntableRim", {0.f, 0.72f, 0.f}, {1.04f, 0.03f, 1.04f}, "cylinder", palette::Accent,
+            false);
     for (int i = 0; i < MenuManagerScript::kGunCount; ++i) {
-        GameObject* gun = makeMarker(turntable, "gun_" + std::to_string(i), {0.f, 1.12f, 0.f}, 90.f);
+        GameObject* gun = makeMarker(turntable, "gun_" + std::to_string(i), {0.f, 0.93f, 0.f}, 90.f);
         auto* r = gun->addComponent<Renderer>();
         r->mesh = "gun";
         r->meshVariant = i;

@@ -22,7 +22,11 @@ GameObject* makeScreen(GameObject* parent, std::string name, bool background) {
 GameObject* makeDialog(GameObject* parent, std::string name, glm::vec2 boxSize, GameObject** box) {
     GameObject* dialog = makeModal(parent, std::move(name), boxSize, box);
     dialog->getComponent<Image>()->color = colors::DialogShade;
-    if (box && *box) (*box)->getComponent<Image>()->sprite = "panel";
+    if (box && *box) {
+        Image* image = (*box)->getComponent<Image>();
+        image->sprite = "panel";
+        image->color = colors::Card;
+    }
     return dialog;
 }
 
@@ -86,6 +90,32 @@ Slider* makeSlider(GameObject* parent, std::string name, glm::vec2 anchorPoint, 
     handle->gameObject().getComponent<UIRect>()->pivot = {0.5f, 0.5f};
     slider->handleRect = handle->gameObject().getComponent<UIRect>();
     return slider;
+}
+
+GameObject* makeFrame(GameObject* parent, std::string name, float thickness, glm::vec4 color) {
+    GameObject* frame = makeStretched(parent, name);
+    // Edges anchored to the sides of the parent: bottom, top, left, right.
+    const struct {
+        const char* side;
+        glm::vec2 min, max, pivot, size;
+    } edges[] = {
+        {"Bottom", {0.f, 0.f}, {1.f, 0.f}, {0.5f, 0.f}, {0.f, thickness}},
+        {"Top", {0.f, 1.f}, {1.f, 1.f}, {0.5f, 1.f}, {0.f, thickness}},
+        {"Left", {0.f, 0.f}, {0.f, 1.f}, {0.f, 0.5f}, {thickness, 0.f}},
+        {"Right", {1.f, 0.f}, {1.f, 1.f}, {1.f, 0.5f}, {thickness, 0.f}},
+    };
+    for (const auto& e : edges) {
+        GameObject* g = makeStretched(frame, name + e.side);
+        UIRect* r = g->getComponent<UIRect>();
+        r->anchorMin = e.min;
+        r->anchorMax = e.max;
+        r->pivot = e.pivot;
+        r->sizeDelta = e.size;
+        auto* image = g->addComponent<Image>();
+        image->color = color;
+        image->raycastTarget = false;
+    }
+    return frame;
 }
 
 Image* makeStatBar(GameObject* parent, std::string name, glm::vec2 anchorPoint, glm::vec2 position,

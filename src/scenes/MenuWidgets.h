@@ -73,6 +73,9 @@ Button* makeSecondaryButton(GameObject* parent, std::string name, std::string la
 // A horizontal slider 0..1 with a track, a fill and a round handle.
 Slider* makeSlider(GameObject* parent, std::string name, glm::vec2 anchorPoint, glm::vec2 position,
                    glm::vec2 size);
+// A frame of four edges `thickness` wide along the inside of the parent, as a
+// stretched object (a selection highlight); it takes no taps.
+GameObject* makeFrame(GameObject* parent, std::string name, float thickness, glm::vec4 color);
 // A stat bar: a track with a horizontal fill image that clamps to 1 (returned).
 Image* makeStatBar(GameObject* parent, std::string name, glm::vec2 anchorPoint, glm::vec2 position,
                    glm::vec2 size, glm::vec4 color = palette::Accent);
