@@ -36,6 +36,9 @@ struct MenusTest : MenuFixture {
     void TearDown() override {
         GameManager::LevelChecked = false;
         GameManagerNew::LevelChecked = false;
+        LevelSelection::LoadLevel = 0;
+        MenuManagerScript::LastselectedGun = 0;
+        MenuManagerScript::CurrentGun = 0;
         MenuFixture::TearDown();
     }
     MenuManagerScript& menu() { return *MenuManagerScript::instance; }
