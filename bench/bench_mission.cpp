@@ -14,6 +14,7 @@
 #include "menus/LevelSelection.h"
 #include "mission/GameManager.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Navigation.h"
 #include "scenes/GameRuntime.h"
 
 namespace {
@@ -76,6 +77,9 @@ void BM_AssembleGameplay(benchmark::State& state, const char* scene) {
         level = level % 30 + 1;
     }
     state.SetLabel(scene);
+    if (auto* nav = runtime().engine().findService<vx::NavigationWorld>())
+        state.counters["navmesh_ms"] = nav->lastBuildMilliseconds();
+    state.counters["objects"] = static_cast<double>(runtime().engine().objects().size());
 }
 BENCHMARK_CAPTURE(BM_AssembleGameplay, mode1, "VantoraxGameplay")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_AssembleGameplay, mode2, "Vize Vari")->Unit(benchmark::kMillisecond);

@@ -268,7 +268,13 @@ void buildObjective(MissionController& gm, const Ui& ui, const ModeContent& cont
 // ---- world ----------------------------------------------------------------------------
 
 void buildCity(GameObject* root, int rows) {
-    makeGround(root, "Ground", {0.f, -0.5f, 30.f}, {240.f, 1.f, 240.f}, vec4(0.36f, 0.4f, 0.3f, 1.f));
+    // The far ground is scenery; only the play field between the building rows is walkable,
+    // which keeps the navigation build within the assembly budget.
+    makeBox(root, "Ground", {0.f, -0.51f, 30.f}, {260.f, 1.f, 260.f}, "terrain", vec4(0.36f, 0.4f, 0.3f, 1.f),
+            true)
+        ->getComponent<Renderer>()
+        ->castShadows = false;
+    makeGround(root, "PlayField", {0.f, -0.5f, 30.f}, {160.f, 1.f, 220.f}, vec4(0.38f, 0.41f, 0.31f, 1.f));
     makeBox(root, "Road", {0.f, 0.01f, 30.f}, {16.f, 0.02f, 230.f}, "plane", vec4(0.2f, 0.2f, 0.22f, 1.f),
             false);
     makeBuilding(root, "SniperTower", {0.f, 0.f, -62.f}, {12.f, 14.f, 12.f}, 3);
@@ -329,7 +335,9 @@ GameObject* buildPlayer(MissionController& gm) {
 }
 
 // The scene's sound manager, the same in every scene (scenes/SceneSounds.h).
-void buildSoundManager() { addSoundManager(Engine::current()); }
+void buildSoundManager() {
+    addSoundManager(Engine::current());
+}
 
 GameObject* explosionTemplate(const char* name, float size) {
     GameObject* t = Engine::current().createTemplate(name);
@@ -447,7 +455,7 @@ void assembleGameplay(Engine& engine, const GameplaySceneSpec& spec) {
 
     // The navigation world must exist when the scene is assembled, so it builds
     // the mesh before the level's agents are switched on.
-    engine.service<NavigationWorld>();
+    engine.service<NavigationWorld>().settings().cellSize = 0.35f;
     engine.beginAssembly();
     Ui ui{std::string(spec.controllerType) + "."};
 
