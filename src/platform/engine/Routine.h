@@ -12,6 +12,11 @@
 // waitUntil(predicate, checked once per frame). A routine does not advance while
 // its component's object is inactive (its waits stand still), and it ends when
 // stopped by name, when its component is destroyed, or when it returns.
+//
+// g++ 12 destroys the temporaries of a co_await expression twice when a routine
+// is destroyed while suspended there. Name a waitUntil predicate that captures
+// by value before awaiting it (auto ready = [...] { ... }; co_await
+// waitUntil(ready);), or capture only by reference.
 
 #include <coroutine>
 #include <functional>
