@@ -119,11 +119,11 @@ void buildFpsAndTouch(MissionController& gm) {
 
     GameObject* touch = makeCanvas("TouchControlsRoot", 2);
     gm.TouchControlsRoot = touch;
-    makeButton(touch, "FireButton", "FIRE", anchor::BottomRight, {-70.f, 120.f}, {160.f, 160.f}, {},
+    makeButton(touch, "FireButton", "FIRE", anchor::BottomRight, {-60.f, 150.f}, {160.f, 160.f}, {},
                vec4(0.86f, 0.2f, 0.18f, 0.8f));
-    makeButton(touch, "ZoomButton", "ZOOM", anchor::BottomRight, {-260.f, 70.f}, {110.f, 110.f}, {},
+    makeButton(touch, "ZoomButton", "ZOOM", anchor::BottomRight, {-250.f, 150.f}, {110.f, 110.f}, {},
                vec4(1.f, 1.f, 1.f, 0.6f));
-    makeButton(touch, "ReloadButton", "R", anchor::BottomRight, {-90.f, 310.f}, {96.f, 96.f}, {},
+    makeButton(touch, "ReloadButton", "R", anchor::BottomRight, {-92.f, 330.f}, {96.f, 96.f}, {},
                vec4(1.f, 1.f, 1.f, 0.6f));
     makeImage(touch, "MoveStick", anchor::BottomLeft, {60.f, 60.f}, {200.f, 200.f},
               vec4(1.f, 1.f, 1.f, 0.25f), "circle")

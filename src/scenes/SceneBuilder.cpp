@@ -1,5 +1,7 @@
 #include "scenes/SceneBuilder.h"
 
+#include <algorithm>
+
 #include "mission/LevelController.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/Collider.h"
@@ -102,9 +104,14 @@ Button* makeButton(GameObject* parent, std::string name, std::string label, glm:
             addBinding(*button, b);
     }
     if (!label.empty()) {
-        Text* t = makeText(&g, name + "Label", std::move(label), anchor::Center, {0.f, 0.f}, size,
-                           static_cast<int>(size.y * 0.42f), TextAlignment::MiddleCenter,
-                           glm::vec4(0.08f, 0.08f, 0.1f, 1.f));
+        // Fit the label to the button (bold glyphs are about 0.62 em wide) and
+        // keep it readable on light and dark buttons alike.
+        const float chars = static_cast<float>(std::max<std::size_t>(label.size(), 1));
+        const int fontSize = static_cast<int>(std::min(size.y * 0.42f, size.x * 0.8f / (chars * 0.62f)));
+        const float luminance = 0.3f * color.r + 0.59f * color.g + 0.11f * color.b;
+        const glm::vec4 ink = luminance < 0.45f ? palette::White : glm::vec4(0.08f, 0.08f, 0.1f, 1.f);
+        Text* t = makeText(&g, name + "Label", std::move(label), anchor::Center, {0.f, 0.f}, size, fontSize,
+                           TextAlignment::MiddleCenter, ink);
         t->bold = true;
         t->gameObject().getComponent<UIRect>()->stretchToParent();
     }
