@@ -25,57 +25,7 @@
 #include "platform/engine/Physics.h"
 #include "platform/engine/RigidBody.h"
 
-// ---- allocation counting ----------------------------------------------------------
-
-namespace {
-std::atomic<long long> g_allocs{0};
-}
-
-void* operator new(std::size_t n) {
-    ++g_allocs;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    return operator new(n);
-}
-void* operator new(std::size_t n, std::align_val_t a) {
-    ++g_allocs;
-    const auto al = static_cast<std::size_t>(a);
-    if (void* p = std::aligned_alloc(al, (n + al - 1) / al * al)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n, std::align_val_t a) {
-    return operator new(n, a);
-}
-// These replace the global pair, so malloc/free underneath is the right match.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
+#include "AllocationCounter.h"
 
 namespace {
 
@@ -174,7 +124,7 @@ void BM_RaycastBullet(benchmark::State& state) {
     std::size_t i = 0;
     int hits = 0;
     for (int w = 0; w < 64; ++w) s.world->raycast(s.rays[w].origin, s.rays[w].dir, hit, kRange);  // warm
-    const long long before = g_allocs.load();
+    const long long before = g_allocations.load();
     for (auto _ : state) {
         const Ray& r = s.rays[i++ % s.rays.size()];
         hits += s.world->raycast(r.origin, r.dir, hit, kRange);
@@ -182,7 +132,7 @@ void BM_RaycastBullet(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["allocs_per_ray"] =
-        static_cast<double>(g_allocs.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
     state.counters["hit_ratio"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
 }
 
@@ -201,14 +151,14 @@ void BM_RaycastAll(benchmark::State& state) {
     out.reserve(256);
     std::size_t i = 0;
     for (int w = 0; w < 64; ++w) s.world->raycastAll(s.rays[w].origin, s.rays[w].dir, out, kRange);
-    const long long before = g_allocs.load();
+    const long long before = g_allocations.load();
     for (auto _ : state) {
         const Ray& r = s.rays[i++ % s.rays.size()];
         benchmark::DoNotOptimize(s.world->raycastAll(r.origin, r.dir, out, kRange));
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["allocs_per_ray"] =
-        static_cast<double>(g_allocs.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
 }
 
 void BM_SphereCast(benchmark::State& state) {
@@ -226,11 +176,11 @@ void BM_SphereCast(benchmark::State& state) {
 void BM_SyncStaticLevel(benchmark::State& state) {
     Scene& s = scene();
     s.world->syncTransforms();
-    const long long before = g_allocs.load();
+    const long long before = g_allocations.load();
     for (auto _ : state) s.world->syncTransforms();
     state.SetItemsProcessed(state.iterations() * kBoxes);
     state.counters["allocs_per_sync"] =
-        static_cast<double>(g_allocs.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
 }
 
 // A fixed step with the static level, 50 falling bodies and one trigger.
@@ -253,11 +203,11 @@ void BM_FixedStep(benchmark::State& state) {
         c->isTrigger = true;
     }
     for (int i = 0; i < 20; ++i) s.world->fixedStep(0.02f);  // warm: pairs, pools, trigger lists
-    const long long before = g_allocs.load();
+    const long long before = g_allocations.load();
     for (auto _ : state) s.world->fixedStep(0.02f);
     state.SetItemsProcessed(state.iterations());
     state.counters["allocs_per_step"] =
-        static_cast<double>(g_allocs.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
 }
 
 BENCHMARK(BM_RaycastBullet);
