@@ -37,7 +37,9 @@ bool playerLook(fps::LookInput*& out, std::string& error) {
     return out != nullptr;
 }
 
-bool finiteNumber(const Token& t, double& v) { return parseNumber(t.text, v) && std::isfinite(v); }
+bool finiteNumber(const Token& t, double& v) {
+    return parseNumber(t.text, v) && std::isfinite(v);
+}
 
 }  // namespace
 
@@ -53,7 +55,8 @@ Reply Console::playerCommand(std::string_view name, Args a) {
             return errorReply("unknown input action '" + action + "' (down, up or tap)");
         Input& in = runtime_.engine().service<Input>();
         if (action == "tap") {
-            // Down and up before the next frame: that frame reads it pressed and held, the one after released.
+            // Down and up before the next frame: that frame reads it pressed and held, the one after
+            // released.
             in.setButton(button, true);
             in.setButton(button, false);
         } else {
@@ -65,8 +68,10 @@ Reply Console::playerCommand(std::string_view name, Args a) {
     if (name == "look") {
         if (!checkArgs(a, 2, 2, "look YAW PITCH", err)) return errorReply(err);
         double yaw, pitch;
-        if (!finiteNumber(a[0], yaw)) return errorReply("look: '" + a[0].text + "' is not a number of degrees");
-        if (!finiteNumber(a[1], pitch)) return errorReply("look: '" + a[1].text + "' is not a number of degrees");
+        if (!finiteNumber(a[0], yaw))
+            return errorReply("look: '" + a[0].text + "' is not a number of degrees");
+        if (!finiteNumber(a[1], pitch))
+            return errorReply("look: '" + a[1].text + "' is not a number of degrees");
         if (!playerLook(look, err)) return errorReply(err);
         look->setAngles(static_cast<float>(yaw), static_cast<float>(pitch));
         return okReply();

@@ -32,7 +32,9 @@ VX_REFLECT(BulletDamage) {
     VX_OP(RotationFalse);
 }
 
-void BulletDamage::start() { instance = this; }
+void BulletDamage::start() {
+    instance = this;
+}
 
 void BulletDamage::update() {
     const float dt = Time::deltaTime();
@@ -106,7 +108,8 @@ void BulletDamage::onTriggerEnter(Collider& other) {
             if (auto* zone = o.getComponent<fps::HitZone>()) {
                 zone->ApplyDamage(NpcDamage, glm::vec3(0.f), transform().position(), nullptr, false, false);
                 if (GameObject* blood = Blood.get()) {
-                    GameObject* b = vx::instantiate(*blood, zone->transform().position(), glm::quat(1.f, 0.f, 0.f, 0.f));
+                    GameObject* b =
+                        vx::instantiate(*blood, zone->transform().position(), glm::quat(1.f, 0.f, 0.f, 0.f));
                     b->setParent(&o, true);
                     vx::destroy(b, 1.5f);
                 }

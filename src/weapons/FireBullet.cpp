@@ -41,7 +41,8 @@ void FireBullet::update() {
         if (spawn && Bullet) {
             const glm::vec3 p = spawn->transform().position();
             const glm::quat r = spawn->transform().rotation();
-            if (FireParticle) vx::destroy(vx::instantiate(*FireParticle, p + glm::vec3(0.f, -1.2f, -0.05f), r), 3.f);
+            if (FireParticle)
+                vx::destroy(vx::instantiate(*FireParticle, p + glm::vec3(0.f, -1.2f, -0.05f), r), 3.f);
             Tempbullet = vx::instantiate(*Bullet, p, r);
         }
         if (::TimeManager* tm = TimeManager.get()) {

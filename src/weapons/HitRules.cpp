@@ -106,7 +106,8 @@ constexpr Row kRows[] = {
     {false, HitTag::Heli, 29, {K::SlowVisible, 28}},
 };
 
-constexpr std::array<int, 20> kNoFleeMode2{2, 3, 4, 5, 7, 9, 10, 11, 12, 15, 17, 18, 19, 20, 21, 22, 23, 28, 29, 30};
+constexpr std::array<int, 20> kNoFleeMode2{2,  3,  4,  5,  7,  9,  10, 11, 12, 15,
+                                           17, 18, 19, 20, 21, 22, 23, 28, 29, 30};
 constexpr std::array<int, 14> kNoFleeMode1{7, 9, 10, 11, 12, 17, 18, 20, 21, 22, 23, 25, 27, 28};
 
 }  // namespace

@@ -54,8 +54,8 @@ bool pedestriansFlee(bool mode2Scene, int level);
 enum class HeliEffectKind { None, Damage, DamageAndBigBlast, PerMember };
 struct HeliEffect {
     HeliEffectKind kind = HeliEffectKind::None;
-    int group = 0;                    // PerMember: the group whose members take the damage
-    bool searchDescendants = false;   // PerMember: BlastTarget on the member or below it
+    int group = 0;                   // PerMember: the group whose members take the damage
+    bool searchDescendants = false;  // PerMember: BlastTarget on the member or below it
 };
 HeliEffect heliEffect(bool mode2Scene, int level);
 

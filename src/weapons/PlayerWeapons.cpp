@@ -43,7 +43,8 @@ struct GunTuning {
     float zoomFOV;
 };
 constexpr GunTuning kStoreGuns[] = {
-    {100, 1.2f, 25.f}, {120, 1.3f, 22.f}, {150, 1.5f, 20.f}, {100, 0.6f, 28.f}, {140, 1.4f, 20.f}, {160, 1.0f, 18.f},
+    {100, 1.2f, 25.f}, {120, 1.3f, 22.f}, {150, 1.5f, 20.f},
+    {100, 0.6f, 28.f}, {140, 1.4f, 20.f}, {160, 1.0f, 18.f},
 };
 
 GameObject* uiObject(Engine& e, GameObject* parent, std::string name, glm::vec2 anchor, glm::vec2 pos,
@@ -136,7 +137,8 @@ void tuneGun(WeaponBehavior& w, int slot, GameObject& gun, Engine& e) {
     w.kickSide = 0.f;
     w.kickRoll = 3.f;
     w.reloadTime = 1.75f;
-    w.bulletMask = static_cast<int>(kAllLayers & ~layerBit(kPlayerLayer) & ~layerBit(kUiLayer) & ~layerBit(2));
+    w.bulletMask =
+        static_cast<int>(kAllLayers & ~layerBit(kPlayerLayer) & ~layerBit(kUiLayer) & ~layerBit(2));
     w.fireSnd = bank.find("gunshot");
     w.reloadSnd = bank.find("reload");
     w.reloadLastSnd = bank.find("reload");
@@ -169,7 +171,8 @@ void addPlayerWeapons(Engine& e, GameObject& player) {
     GameObject* cam = camT ? &camT->gameObject() : nullptr;
     fps::WeaponRack* rack = cam ? cam->getComponentInChildren<fps::WeaponRack>(true) : nullptr;
     if (!avatar || !cam || !rack) {
-        log::error("addPlayerWeapons: '" + player.name() + "' needs a PlayerAvatar, a MainCamera child and a WeaponRack");
+        log::error("addPlayerWeapons: '" + player.name() +
+                   "' needs a PlayerAvatar, a MainCamera child and a WeaponRack");
         return;
     }
     GameObject& rackObj = rack->gameObject();
@@ -229,8 +232,8 @@ void addPlayerWeapons(Engine& e, GameObject& player) {
 
     // Magazine icons, on the gameplay HUD when there is one.
     GameObject* hudParent = e.findAny("Gameplaycanves");
-    GameObject* icons = uiObject(e, hudParent ? hudParent : hud, "BulletIcons", {1.f, 0.f}, {-24.f, 104.f},
-                                 {250.f, 40.f});
+    GameObject* icons =
+        uiObject(e, hudParent ? hudParent : hud, "BulletIcons", {1.f, 0.f}, {-24.f, 104.f}, {250.f, 40.f});
     std::vector<Ref<GameObject>> iconList;
     for (int i = 0; i < 5; ++i)
         iconList.emplace_back(&image(e, icons, "BulletImagLeft" + std::to_string(i), {0.f, 0.5f},
@@ -240,8 +243,8 @@ void addPlayerWeapons(Engine& e, GameObject& player) {
 
     // Scope overlay with the zoom ring; hidden until the player zooms with a store gun.
     GameObject* scopeCanvas = canvas(e, "SniperCanvas", 4);
-    Image* overlay = image(e, scopeCanvas, "SniperImage1", {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f}, "scopeoverlay",
-                           glm::vec4(1.f), false);
+    Image* overlay = image(e, scopeCanvas, "SniperImage1", {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f},
+                           "scopeoverlay", glm::vec4(1.f), false);
     overlay->gameObject().getComponent<UIRect>()->stretchToParent();
     Image* ring = image(e, &overlay->gameObject(), "ZoomRing", {0.5f, 0.5f}, {0.f, 0.f}, {520.f, 520.f},
                         "zoomring", {1.f, 1.f, 1.f, 0.7f}, true);

@@ -29,14 +29,18 @@ VX_REFLECT(ScopeZoomHandler) {
     VX_OP(FncStoreCurrentPos);
 }
 
-void ScopeZoomHandler::awake() { Instance = this; }
+void ScopeZoomHandler::awake() {
+    Instance = this;
+}
 
 void ScopeZoomHandler::start() {
     FncGetComponent();
     FncSetScorp();
 }
 
-void ScopeZoomHandler::FncGetComponent() { Img_ZoomRotate = &transform(); }
+void ScopeZoomHandler::FncGetComponent() {
+    Img_ZoomRotate = &transform();
+}
 
 void ScopeZoomHandler::FncSetScorp() {
     GameObject* pivot = Engine::current().createObject("ScopeCenter");
@@ -46,7 +50,9 @@ void ScopeZoomHandler::FncSetScorp() {
     gameObject().setParent(pivot, true);
 }
 
-void ScopeZoomHandler::FncStoreCurrentPos() { DragCurrentPosition.y = DragValue.y; }
+void ScopeZoomHandler::FncStoreCurrentPos() {
+    DragCurrentPosition.y = DragValue.y;
+}
 
 bool ScopeZoomHandler::touchY(float& y) const {
     const Input& in = Engine::current().service<Input>();
@@ -67,7 +73,8 @@ void ScopeZoomHandler::onDrag(const PointerEvent&) {
     GameObject* pivot = scopeCenter.get();
     if (!pivot) return;
     const float quatZ = pivot->transform().rotation().z;
-    const weapons::ZoomStep step = weapons::zoomStep(y, DragCurrentPosition.y, quatZ, MaxPositive, MaxNegative);
+    const weapons::ZoomStep step =
+        weapons::zoomStep(y, DragCurrentPosition.y, quatZ, MaxPositive, MaxNegative);
     if (step == weapons::ZoomStep::None) return;
     const float sign = step == weapons::ZoomStep::In ? 1.f : -1.f;
     invoke("FncStoreCurrentPos", 0.5f);
@@ -75,4 +82,6 @@ void ScopeZoomHandler::onDrag(const PointerEvent&) {
     if (WeaponBehavior* w = WeaponBehavior::instance.get()) w->zoomFOV -= sign * weapons::kZoomFovStep;
 }
 
-void ScopeZoomHandler::onEndDrag(const PointerEvent&) { DragCurrentPosition = DragValue; }
+void ScopeZoomHandler::onEndDrag(const PointerEvent&) {
+    DragCurrentPosition = DragValue;
+}

@@ -420,7 +420,9 @@ VX_REFLECT(WeaponBehavior) {
 
 // ---- shared steps -------------------------------------------------------------------
 
-std::string WeaponBehavior::clipName(const AudioClipPtr& c) { return c ? c->name() : std::string(); }
+std::string WeaponBehavior::clipName(const AudioClipPtr& c) {
+    return c ? c->name() : std::string();
+}
 
 void WeaponBehavior::setClip(AudioClipPtr& c, const std::string& name) {
     if (name.empty()) {
@@ -431,7 +433,9 @@ void WeaponBehavior::setClip(AudioClipPtr& c, const std::string& name) {
     if (!c) log::error("WeaponBehavior on '" + gameObject().name() + "': no sound named '" + name + "'");
 }
 
-float WeaponBehavior::now() const { return static_cast<float>(Time::time()); }
+float WeaponBehavior::now() const {
+    return static_cast<float>(Time::time());
+}
 
 bool WeaponBehavior::isReloading() const {
     const fps::SightAimer* s = IronsightsComponent.get();
@@ -471,7 +475,9 @@ void WeaponBehavior::fireTrigger(Animator* a, const char* trigger) {
 
 // ---- start-up and selection ---------------------------------------------------------
 
-void WeaponBehavior::onEnable() { instance = this; }
+void WeaponBehavior::onEnable() {
+    instance = this;
+}
 
 void WeaponBehavior::resolveLinks(bool atStart) {
     myTransform = &transform();
@@ -516,7 +522,9 @@ void WeaponBehavior::setupAudio() {
     if (GameObject* w = weaponObj.get())
         for (auto& c : w->components())
             if (auto* a = dynamic_cast<AudioSource*>(c.get())) aSources.emplace_back(a);
-    auto at = [&](std::size_t i) -> AudioSource* { return i < aSources.size() ? aSources[i].get() : nullptr; };
+    auto at = [&](std::size_t i) -> AudioSource* {
+        return i < aSources.size() ? aSources[i].get() : nullptr;
+    };
     otherfx = at(1);
     firefx = at(0);
     if (AudioSource* f = firefx.get()) f->clip = fireSnd;
@@ -604,8 +612,8 @@ void WeaponBehavior::InitializeWeapon() {
         if (Light* l = point.get()) l->setEnabled(lightOn);
     }
     fps::WeaponRack* rack = PlayerWeaponsComponent.get();
-    if (unarmed || (ammo <= 0 && !doReload && !(meleeSwingDelay > 0.f)) || Time::timeSinceLevelLoad() <= 2.0 ||
-        !rack || !rack->switching)
+    if (unarmed || (ammo <= 0 && !doReload && !(meleeSwingDelay > 0.f)) ||
+        Time::timeSinceLevelLoad() <= 2.0 || !rack || !rack->switching)
         return;
     stopRoutine("Reload");
     setReloading(false);

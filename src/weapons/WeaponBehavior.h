@@ -404,9 +404,13 @@ public:
 
     // Clip names for the console and scene data ("" for none); setting a name
     // looks the clip up in the game's sound bank (an unknown name logs an error).
-#define VX_WEAPON_CLIP(clip)                                     \
-    std::string clip##Name() const { return clipName(clip); }    \
-    void set_##clip##Name(std::string n) { setClip(clip, n); }
+#define VX_WEAPON_CLIP(clip)               \
+    std::string clip##Name() const {       \
+        return clipName(clip);             \
+    }                                      \
+    void set_##clip##Name(std::string n) { \
+        setClip(clip, n);                  \
+    }
     VX_WEAPON_CLIP(fireSnd)
     VX_WEAPON_CLIP(meleeSnd)
     VX_WEAPON_CLIP(reloadSnd)
@@ -426,7 +430,9 @@ private:
     bool zoomed() const;
     bool thirdPerson() const;
     bool deadzoneAiming() const;
-    bool isMagazineWeapon() const { return bulletsToReload == bulletsPerClip; }
+    bool isMagazineWeapon() const {
+        return bulletsToReload == bulletsPerClip;
+    }
     float now() const;
     void playOnOther(const vx::AudioClipPtr& clip);
     void fireTrigger(vx::Animator* a, const char* trigger);

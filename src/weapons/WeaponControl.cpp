@@ -29,7 +29,9 @@ namespace {
 
 // Whether an animator's layer-0 state has run past 0.65 of its length; a weapon
 // without its own animator is always past.
-bool pastReadyPoint(const Animator* a) { return !a || a->currentState(0).normalizedTime > 0.65f; }
+bool pastReadyPoint(const Animator* a) {
+    return !a || a->currentState(0).normalizedTime > 0.65f;
+}
 
 const glm::vec4 kWhite{1.f};
 
@@ -109,8 +111,9 @@ void WeaponBehavior::update() {
             bool ready = false;
             if (avatar && avatar->hitPoints >= 1.f) stepSprintAndClick(ready);
             const bool reloading = isReloading();
-            if (canShoot || (mover && (mover->hideWeapon || mover->crouched || mover->midPos < mover->standPos ||
-                                       mover->cancelSprint || !mover->moving)) ||
+            if (canShoot ||
+                (mover && (mover->hideWeapon || mover->crouched || mover->midPos < mover->standPos ||
+                           mover->cancelSprint || !mover->moving)) ||
                 !mover || reloading) {
                 if (sprintAnimState) {
                     if (rack) rack->sprintSwitchTime = now();
@@ -149,10 +152,12 @@ void WeaponBehavior::update() {
 
     if (const float sdt = Time::smoothDeltaTime(); sdt > 0.f && !unarmed) {
         const float yOffset = WeaponPivotComponent ? WeaponPivotComponent->animOffsetTargY : 0.f;
-        gunAngles.x = math::smoothDampAngle(gunAngles.x, gunAnglesTarget.x, gunAngleVel.x, 0.14f, math::kNoSpeedLimit, sdt);
+        gunAngles.x = math::smoothDampAngle(gunAngles.x, gunAnglesTarget.x, gunAngleVel.x, 0.14f,
+                                            math::kNoSpeedLimit, sdt);
         gunAngles.y = math::smoothDampAngle(gunAngles.y, gunAnglesTarget.y + yOffset, gunAngleVel.y, 0.14f,
                                             math::kNoSpeedLimit, sdt);
-        gunAngles.z = math::smoothDampAngle(gunAngles.z, gunAnglesTarget.z, gunAngleVel.z, 0.14f, math::kNoSpeedLimit, sdt);
+        gunAngles.z = math::smoothDampAngle(gunAngles.z, gunAnglesTarget.z, gunAngleVel.z, 0.14f,
+                                            math::kNoSpeedLimit, sdt);
         transform().setLocalEulerAngles(gunAngles);
     }
 
@@ -176,8 +181,9 @@ void WeaponBehavior::stepSprintAndClick(bool& ready) {
             t > reloadEndTime + reloadTime) {
             cancelReload();
         } else if (!sprint && !hidden) {
-            if (bulletsLeft < 1 && t - shootStartTime > fireRate && (canShoot || (mover && mover->sprintReload)) &&
-                doReload && ammo > 0 && !isReloading() && !switching && !hidden && t > startTime + readyTimeAmt)
+            if (bulletsLeft < 1 && t - shootStartTime > fireRate &&
+                (canShoot || (mover && mover->sprintReload)) && doReload && ammo > 0 && !isReloading() &&
+                !switching && !hidden && t > startTime + readyTimeAmt)
                 startRoutine("Reload", Reload());
         } else {
             cancelReload();
@@ -211,8 +217,8 @@ void WeaponBehavior::stepSprintAndClick(bool& ready) {
         const bool prone = mover && mover->prone;
         const bool readyReset =
             !mover || (!mover->sprintActive && !prone) || (isReloading() && !mover->sprintReload) ||
-            mover->crouched || (zoomed() && gun) || mover->cancelSprint || (!mover->grounded && mover->jumping) ||
-            mover->fallingDistance > 0.75f || (fireHold && !prone);
+            mover->crouched || (zoomed() && gun) || mover->cancelSprint ||
+            (!mover->grounded && mover->jumping) || mover->fallingDistance > 0.75f || (fireHold && !prone);
         if (readyReset) {
             ready = readyStep();
             sprintReloadState = false;
@@ -300,7 +306,8 @@ void WeaponBehavior::stepLivePlayer() {
                 fireTrigger(model, "Pull");
                 if (tpWeaponAnimType == 6 && PlayerModelAnim) {
                     PlayerModelAnim->setTrigger("BowPull");
-                    if (Animator* bow = tpBowAnim.get(); bow && bow->isInitialized() && !(mover && mover->prone))
+                    if (Animator* bow = tpBowAnim.get();
+                        bow && bow->isInitialized() && !(mover && mover->prone))
                         bow->setTrigger("BowPull");
                 }
                 if (doCamPullAnim1 && camAnim) {
@@ -316,7 +323,8 @@ void WeaponBehavior::stepLivePlayer() {
                 pullAnimState = releaseAnimState = fireOnReleaseState = true;
                 doReleaseFire = false;
             }
-            if (grenadeWeapon && rack->pullGrenadeState && !(in && in->grenadeHold())) rack->pullGrenadeState = false;
+            if (grenadeWeapon && rack->pullGrenadeState && !(in && in->grenadeHold()))
+                rack->pullGrenadeState = false;
         } else if (fireOnReleaseState && t > pullTimer + pullTime && t > startTime + readyTimeAmt) {
             pullAnimState = false;
             releaseTimer = t;
@@ -475,7 +483,8 @@ void WeaponBehavior::lateUpdate() {
     const fps::SightAimer* aimer = IronsightsComponent.get();
     const fps::CamAndWeapAnims* anims = CamAndWeapAnimsComponent.get();
     rollRot = initialRollAngle + weapRollAmtSmoothed + (aimer ? aimer->sideMove * rollSwayAmt : 0.f) +
-              (WeaponPivotComponent ? WeaponPivotComponent->animOffsetTargZ : 0.f) - strafeSmoothed * strafeRoll -
+              (WeaponPivotComponent ? WeaponPivotComponent->animOffsetTargZ : 0.f) -
+              strafeSmoothed * strafeRoll -
               (anims && aimer ? anims->weapAngleAnim.z * aimer->rollBobAmt : 0.f);
     GameObject* mesh = weaponMesh.get();
     if (!mesh) return;

@@ -22,7 +22,9 @@ using namespace vx;
 
 namespace {
 
-bool fireHeld(const WeaponBehavior& w) { return w.InputComponent && w.InputComponent->fireHold(); }
+bool fireHeld(const WeaponBehavior& w) {
+    return w.InputComponent && w.InputComponent->fireHold();
+}
 
 }  // namespace
 
@@ -68,7 +70,8 @@ Routine WeaponBehavior::Reload() {
     const bool sprinting = mover && mover->sprintActive &&
                            (std::fabs(mover->inputX) > 0.75f || std::fabs(mover->inputY) > 0.75f) &&
                            !mover->cancelSprint && !mover->sprintReload;
-    if (meleeActive || (mover && mover->hideWeapon) || Time::timeSinceLevelLoad() <= 2.0 || sprinting || ammo < 1)
+    if (meleeActive || (mover && mover->hideWeapon) || Time::timeSinceLevelLoad() <= 2.0 || sprinting ||
+        ammo < 1)
         co_return;
     const fps::WeaponRack* rack = PlayerWeaponsComponent.get();
     const int first = rack ? rack->firstWeapon : 0;
@@ -82,9 +85,9 @@ Routine WeaponBehavior::Reload() {
         }
         if (Animator* cam = CameraAnimatorComponent.get()) {
             cam->speed = 1.f;
-            cam->setTrigger(PistolSprintAnim                                      ? "CamReloadPistol"
+            cam->setTrigger(PistolSprintAnim                         ? "CamReloadPistol"
                             : weaponNumber >= 5 && weaponNumber <= 7 ? "CamReloadAK47"
-                                                                                  : "CamReloadMP5");
+                                                                     : "CamReloadMP5");
         }
         fireTrigger(WeaponAnimatorComponent.get(), "Reload");
     }
@@ -149,7 +152,9 @@ glm::vec3 WeaponBehavior::smokePoint(const glm::vec3& offset, bool applyRight, b
     return p + cam->forward() * smokeForward + weaponLookDirection * offset.z;
 }
 
-void WeaponBehavior::emitParticles(ParticleSystem& ps) { ps.emit(math::roundToInt(ps.rateOverTime)); }
+void WeaponBehavior::emitParticles(ParticleSystem& ps) {
+    ps.emit(math::roundToInt(ps.rateOverTime));
+}
 
 Routine WeaponBehavior::MuzzFlash() {
     if (!muzzleFlash) co_return;
@@ -163,7 +168,8 @@ Routine WeaponBehavior::MuzzFlash() {
         }
         if (ParticleSystem* smoke = muzzleSmokeParticles.get(); useMuzzleSmoke && smoke) {
             muzzleSmokeColor.a = muzzleSmokeAlpha;
-            if (Renderer* r = muzzleSmokeComponent.get()) r->material().setColor("_TintColor", muzzleSmokeColor);
+            if (Renderer* r = muzzleSmokeComponent.get())
+                r->material().setColor("_TintColor", muzzleSmokeColor);
             smoke->transform().setPosition(smokePoint(muzzleSmokeOffset, !zoomed(), !zoomed()));
             emitParticles(*smoke);
         }
@@ -220,11 +226,13 @@ Routine WeaponBehavior::EmitTracers(glm::vec3 tracerDirection) {
     fps::ImpactEffects* fx = WeaponEffectsComponent.get();
     if (!fx) co_return;
     if (thirdPerson()) {
-        const glm::vec3 o = thirdPersonSmokePos ? thirdPersonSmokePos->position() : smokePoint(tracerOffset, true, true);
+        const glm::vec3 o =
+            thirdPersonSmokePos ? thirdPersonSmokePos->position() : smokePoint(tracerOffset, true, true);
         fx->BulletTracers(lookDirection + tracerDirection, o, tracerDistTp, 0.f, true);
     } else {
         tracerOrigin = smokePoint(tracerOffset, !zoomed(), true);
-        fx->BulletTracers(weaponLookDirection + tracerDirection, tracerOrigin, tracerDist, tracerSwimDist, true);
+        fx->BulletTracers(weaponLookDirection + tracerDirection, tracerOrigin, tracerDist, tracerSwimDist,
+                          true);
     }
 }
 
@@ -263,8 +271,9 @@ Routine WeaponBehavior::SpawnShell() {
     }
     s->setActive(false);
     s->setParent(nullptr);
-    s->setParent(shellEjectPosition && shellEjectPosition->parent() ? &shellEjectPosition->parent()->gameObject()
-                                                                    : nullptr);
+    s->setParent(shellEjectPosition && shellEjectPosition->parent()
+                     ? &shellEjectPosition->parent()->gameObject()
+                     : nullptr);
     s->setActive(true);
     RigidBody* body = s->getComponent<RigidBody>();
     if (body) {
@@ -276,7 +285,8 @@ Routine WeaponBehavior::SpawnShell() {
     shellEjectDirection = weapons::shellDirection(shellSide, shellUp, shellForward, r1, r2, r3);
     glm::vec3 impulse;
     if (tp)
-        impulse = at->transformDirection(shellEjectDirection) * shellForce * (shellScale.x < 3.f ? 1.5f : 1.f);
+        impulse =
+            at->transformDirection(shellEjectDirection) * shellForce * (shellScale.x < 3.f ? 1.5f : 1.f);
     else
         impulse = transform().transformDirection(shellEjectDirection) * shellForce;
     if (body) body->addForce(impulse, ForceMode::Impulse);
@@ -299,7 +309,8 @@ void WeaponBehavior::fadeMuzzleEffects() {
         l->setEnabled(false);
         l->intensity = 0.f;
     } else if (l->enabled()) {
-        if (l->intensity > 0.f && now() - shootStartTime > muzzleLightDelay) l->intensity -= muzzleLightReduction * dt;
+        if (l->intensity > 0.f && now() - shootStartTime > muzzleLightDelay)
+            l->intensity -= muzzleLightReduction * dt;
         if (l->intensity <= 0.f) l->setEnabled(false);
     }
 }

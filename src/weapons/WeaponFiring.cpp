@@ -109,7 +109,8 @@ void WeaponBehavior::PlayerAltAutoFireSources(double playTime) {
     curAutofireAsource = !curAutofireAsource;
 }
 
-void WeaponBehavior::castRay(const glm::vec3& from, const glm::vec3& dir, float length, const glm::vec3& hitDir) {
+void WeaponBehavior::castRay(const glm::vec3& from, const glm::vec3& dir, float length,
+                             const glm::vec3& hitDir) {
     PhysicsWorld& world = PhysicsWorld::get();
     const auto mask = static_cast<std::uint32_t>(bulletMask);
     RaycastHit hit;
@@ -151,7 +152,8 @@ void WeaponBehavior::launchProjectile(float f) {
     fps::EffectsPool* pool = fx ? fx->pool.get() : nullptr;
     if (!pool) return;
     const float s = thirdPerson() ? f : (deadzoneAiming() ? 0.5f : projSpawnForward);
-    GameObject* p = pool->SpawnPooledObject(projectilePoolIndex, cam->position() + cam->forward() * s, cam->rotation());
+    GameObject* p =
+        pool->SpawnPooledObject(projectilePoolIndex, cam->position() + cam->forward() * s, cam->rotation());
     projectile = p;
     if (!p) return;
     if (CapsuleCollider* cap = capsule.get())
@@ -177,11 +179,14 @@ void WeaponBehavior::launchProjectile(float f) {
         body->addForce((thirdPerson() ? cam->forward() : direction) * force, ForceMode::Impulse);
         if (projRotUp > 0.f || projRotSide > 0.f) {
             body->maxAngularVelocity = 10.f;
-            body->addRelativeTorque(glm::vec3(0.f, 1.f, 0.f) * vx::random().range(projRotSide, 1.5f * projRotSide));
-            body->addRelativeTorque(glm::vec3(1.f, 0.f, 0.f) * vx::random().range(projRotUp, 1.5f * projRotUp));
+            body->addRelativeTorque(glm::vec3(0.f, 1.f, 0.f) *
+                                    vx::random().range(projRotSide, 1.5f * projRotSide));
+            body->addRelativeTorque(glm::vec3(1.f, 0.f, 0.f) *
+                                    vx::random().range(projRotUp, 1.5f * projRotUp));
         }
     }
-    if (auto* grenade = p->getComponent<fps::GrenadeShot>()) grenade->fuseTime = fuseTime * (1.f - fireHoldMult) + 0.2f;
+    if (auto* grenade = p->getComponent<fps::GrenadeShot>())
+        grenade->fuseTime = fuseTime * (1.f - fireHoldMult) + 0.2f;
     fireHoldTimer = fireHoldMult = 0.f;
 }
 
@@ -212,7 +217,8 @@ Routine WeaponBehavior::FireOneShot() {
             fireTrigger(tp, "SwingRight");
             swingSide = false;
         }
-        co_await waitSeconds(meleeActive ? offhandMeleeDelay : (thirdPerson() ? tpMeleeSwingDelay : meleeSwingDelay));
+        co_await waitSeconds(meleeActive ? offhandMeleeDelay
+                                         : (thirdPerson() ? tpMeleeSwingDelay : meleeSwingDelay));
     } else {
         if (useWeaponKick) {
             WeaponKick();
@@ -228,7 +234,8 @@ Routine WeaponBehavior::FireOneShot() {
         }
         if (burstFire) burstShotsFired += 1;
         fireTrigger(tp, "Fire");
-        if (Animator* a = tpShotgunAnim.get(); tpUseShotgunAnims && a && a->isInitialized()) a->setTrigger("Pump");
+        if (Animator* a = tpShotgunAnim.get(); tpUseShotgunAnims && a && a->isInitialized())
+            a->setTrigger("Pump");
         if (Animator* a = tpPistolAnim.get(); a && a->isInitialized()) a->setTrigger("Fire");
     }
 
@@ -244,9 +251,8 @@ Routine WeaponBehavior::FireOneShot() {
         const float d2 = glm::distance(player->position(), camPos);
         RaycastHit aim;
         const glm::vec3 aimDir = fwd + direction;
-        const glm::vec3 aimPoint = world.raycast(camPos + fwd * d1, aimDir, aim, range, mask)
-                                       ? aim.point
-                                       : camPos + aimDir * 20.f;
+        const glm::vec3 aimPoint =
+            world.raycast(camPos + fwd * d1, aimDir, aim, range, mask) ? aim.point : camPos + aimDir * 20.f;
         const glm::vec3 toAim = aimPoint - body;
         if (glm::length(toAim) > 0.f) lookDirection = glm::normalize(toAim);
         const float f = 0.9f * d2;
@@ -300,8 +306,8 @@ void WeaponBehavior::WeaponKick() {
     const bool gun = meleeSwingDelay == 0.f;
     const bool prone = mover && mover->prone;
     const bool crouchMoving = mover && mover->crouched && (mover->inputX != 0.f || mover->inputY != 0.f);
-    const weapons::KickAmounts k = weapons::kickAmounts(kickUp, kickSide, kickRoll, (zoomed() || prone) && gun,
-                                                        crouchMoving);
+    const weapons::KickAmounts k =
+        weapons::kickAmounts(kickUp, kickSide, kickRoll, (zoomed() || prone) && gun, crouchMoving);
     kickUpAmt = k.up;
     kickSideAmt = k.side;
     kickRollAmt = k.roll;
@@ -323,9 +329,10 @@ void WeaponBehavior::WeaponKick() {
     if (!look) return;
     float kf = 1.f;
     if (useRecoilIncrease)
-        kf = prone ? 0.5f
-                   : weapons::recoilGrowth(true, bulletsJustFired, shotsBeforeRecoil, viewKickIncrease);
+        kf =
+            prone ? 0.5f : weapons::recoilGrowth(true, bulletsJustFired, shotsBeforeRecoil, viewKickIncrease);
     if (viewClimbUp > 0.f) look->recoilX += up * 0.125f * viewClimbUp * (useRecoilIncrease ? kf / 6.f : 1.f);
     if (viewClimbSide > 0.f || viewClimbRight > 0.f)
-        look->recoilY += (side * 0.25f * viewClimbSide + viewClimbRight) * (useRecoilIncrease ? kf * 0.5f : 1.f);
+        look->recoilY +=
+            (side * 0.25f * viewClimbSide + viewClimbRight) * (useRecoilIncrease ? kf * 0.5f : 1.f);
 }

@@ -146,7 +146,8 @@ void applyLevelAction(MissionController& mc, const weapons::LevelAction& a) {
 
 void WeaponBehavior::HitObject(const RaycastHit& hit, const glm::vec3& dir, bool isSecondCast) {
     if (RigidBody* rb = hit.rigidbody.get(); rb && rb->useGravity)
-        rb->addForceAtPosition(dir * (static_cast<float>(force) / (Time::fixedDeltaTime() * 100.f)), hit.point);
+        rb->addForceAtPosition(dir * (static_cast<float>(force) / (Time::fixedDeltaTime() * 100.f)),
+                               hit.point);
     damageAmt = meleeActive ? offhandMeleeDamage : static_cast<float>(damage);
     GameObject* obj = hit.object.get();
     if (!obj) return;
@@ -274,7 +275,8 @@ void WeaponBehavior::bulletCameraTrigger(const RaycastHit& hit, bool heli) {
     CurrentEnemy = obj;
     if (fps::PlayerAvatar* avatar = FPSPlayerComponent.get()) avatar->bulletTime = true;
     if (mc)
-        if (const weapons::LevelAction* a = weapons::levelAction(mode2, weapons::hitTagOf(hit.tag), currentLevel()))
+        if (const weapons::LevelAction* a =
+                weapons::levelAction(mode2, weapons::hitTagOf(hit.tag), currentLevel()))
             applyLevelAction(*mc, *a);
     BulletFire();
 }
@@ -283,7 +285,8 @@ void WeaponBehavior::BulletFire() {
     GameObject* spawn = Bullet_Spwan.get();
     GameObject* bulletTemplate = Bullet.get();
     if (!spawn || !bulletTemplate) {
-        log::error("WeaponBehavior on '" + gameObject().name() + "': no Bullet_Spwan or Bullet for the bullet camera");
+        log::error("WeaponBehavior on '" + gameObject().name() +
+                   "': no Bullet_Spwan or Bullet for the bullet camera");
         return;
     }
     const glm::vec3 p = spawn->transform().position();

@@ -43,7 +43,8 @@ struct SingleLoad {
     int needed = 0;     // bullets the magazine lacked before this cycle
     bool more = false;  // k < needed and reserve left: another cycle loads more
 };
-SingleLoad loadSingle(int bulletsLeft, int bulletsPerClip, int bulletsToReload, int ammo, int bulletsReloaded);
+SingleLoad loadSingle(int bulletsLeft, int bulletsPerClip, int bulletsToReload, int ammo,
+                      int bulletsReloaded);
 
 // The automatic-fire shot clock (audio clock while it runs and the fire rate is
 // below 0.3 s, else game time).

@@ -20,7 +20,7 @@ TEST(WeaponHitRulesTest, TagsAndFinalHits) {
     EXPECT_TRUE(w::isFinalKill(3, 2, HitTag::AttackHead));
     EXPECT_TRUE(w::isFinalKill(1, 0, HitTag::NewAttackHead));
     EXPECT_FALSE(w::isFinalKill(3, 1, HitTag::AttackHead));
-    EXPECT_FALSE(w::isFinalKill(3, 2, HitTag::None));  // a civilian never launches the camera
+    EXPECT_FALSE(w::isFinalKill(3, 2, HitTag::None));        // a civilian never launches the camera
     EXPECT_FALSE(w::isFinalKill(0, 0, HitTag::AttackBody));  // helicopter levels need no kills
     EXPECT_FALSE(w::isFinalKill(3, 2, HitTag::Heli));
     EXPECT_TRUE(w::isFinalHeliHit(2, 1, HitTag::Heli));
@@ -92,12 +92,18 @@ TEST(WeaponHitRulesTest, HelicopterArrivalPerLevel) {
         int group;
         bool descendants;
     } cases[] = {
-        {true, 8, K::DamageAndBigBlast, 0, false},  {true, 24, K::DamageAndBigBlast, 0, false},
-        {true, 11, K::Damage, 0, false},            {true, 21, K::Damage, 0, false},
-        {true, 13, K::PerMember, 12, false},        {true, 26, K::PerMember, 25, false},
-        {false, 13, K::DamageAndBigBlast, 0, false}, {false, 19, K::Damage, 0, false},
-        {false, 24, K::PerMember, 23, false},       {false, 29, K::PerMember, 28, true},
-        {false, 8, K::None, 0, false},              {true, 19, K::None, 0, false},
+        {true, 8, K::DamageAndBigBlast, 0, false},
+        {true, 24, K::DamageAndBigBlast, 0, false},
+        {true, 11, K::Damage, 0, false},
+        {true, 21, K::Damage, 0, false},
+        {true, 13, K::PerMember, 12, false},
+        {true, 26, K::PerMember, 25, false},
+        {false, 13, K::DamageAndBigBlast, 0, false},
+        {false, 19, K::Damage, 0, false},
+        {false, 24, K::PerMember, 23, false},
+        {false, 29, K::PerMember, 28, true},
+        {false, 8, K::None, 0, false},
+        {true, 19, K::None, 0, false},
     };
     for (const Case& c : cases) {
         const w::HeliEffect e = w::heliEffect(c.mode2, c.level);

@@ -162,11 +162,12 @@ TEST(WeaponMathTest, ZoomRingStepsAndBounds) {
         float y, ref, quatZ;
         Z expected;
     } cases[] = {
-        {330.f, 320.f, 0.f, Z::In},   {310.f, 320.f, 0.f, Z::Out},   {320.f, 320.f, 0.f, Z::None},
+        {330.f, 320.f, 0.f, Z::In},    {310.f, 320.f, 0.f, Z::Out},  {320.f, 320.f, 0.f, Z::None},
         {330.f, 320.f, 0.5f, Z::None}, {310.f, 320.f, 0.5f, Z::Out}, {310.f, 320.f, -0.5f, Z::None},
         {330.f, 320.f, -0.5f, Z::In},
     };
-    for (const Case& c : cases) EXPECT_EQ(w::zoomStep(c.y, c.ref, c.quatZ, 0.5f, -0.5f), c.expected) << c.y << " " << c.quatZ;
+    for (const Case& c : cases)
+        EXPECT_EQ(w::zoomStep(c.y, c.ref, c.quatZ, 0.5f, -0.5f), c.expected) << c.y << " " << c.quatZ;
     EXPECT_EQ(w::scopePivot(1081, 721), glm::vec3(540.f, 360.f, 0.f));
     EXPECT_EQ(w::scopePivot(1280, 720), glm::vec3(640.f, 360.f, 0.f));
 }

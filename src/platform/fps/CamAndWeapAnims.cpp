@@ -1,5 +1,5 @@
-#include "platform/engine/GameObject.h"
 #include "platform/fps/CamAndWeapAnims.h"
+#include "platform/engine/GameObject.h"
 
 namespace vx::fps {
 

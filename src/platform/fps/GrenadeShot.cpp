@@ -9,8 +9,12 @@ VX_REFLECT(GrenadeShot) {
     VX_OP(Detonate);
 }
 
-void GrenadeShot::onEnable() { invoke("Detonate", fuseTime); }
+void GrenadeShot::onEnable() {
+    invoke("Detonate", fuseTime);
+}
 
-void GrenadeShot::Detonate() { gameObject().setActive(false); }
+void GrenadeShot::Detonate() {
+    gameObject().setActive(false);
+}
 
 }  // namespace vx::fps

@@ -1,5 +1,5 @@
-#include "platform/engine/GameObject.h"
 #include "platform/fps/ImpactEffects.h"
+#include "platform/engine/GameObject.h"
 
 #include <glm/geometric.hpp>
 

@@ -1,5 +1,5 @@
-#include "platform/engine/GameObject.h"
 #include "platform/fps/InputBindings.h"
+#include "platform/engine/GameObject.h"
 
 #include <algorithm>
 
@@ -22,23 +22,47 @@ VX_REFLECT(InputBindings) {
 }
 
 namespace {
-const Input& in() { return Engine::current().service<Input>(); }
+const Input& in() {
+    return Engine::current().service<Input>();
+}
 }  // namespace
 
 bool InputBindings::isButtonName(std::string_view name) {
     return std::find(kButtons.begin(), kButtons.end(), name) != kButtons.end();
 }
 
-bool InputBindings::fireHold() const { return in().held("fire"); }
-bool InputBindings::firePress() const { return in().pressedThisFrame("fire"); }
-bool InputBindings::reloadPress() const { return in().pressedThisFrame("reload"); }
-bool InputBindings::meleePress() const { return in().pressedThisFrame("melee"); }
-bool InputBindings::fireModePress() const { return in().pressedThisFrame("firemode"); }
-bool InputBindings::dpadUpPress() const { return in().pressedThisFrame("dpadup"); }
-bool InputBindings::grenadeHold() const { return in().held("grenade"); }
-bool InputBindings::flashlightPress() const { return in().pressedThisFrame("flashlight"); }
-bool InputBindings::zoomPress() const { return in().pressedThisFrame("zoom"); }
-bool InputBindings::zoomHold() const { return in().held("zoom"); }
-bool InputBindings::sprintHold() const { return in().held("sprint"); }
+bool InputBindings::fireHold() const {
+    return in().held("fire");
+}
+bool InputBindings::firePress() const {
+    return in().pressedThisFrame("fire");
+}
+bool InputBindings::reloadPress() const {
+    return in().pressedThisFrame("reload");
+}
+bool InputBindings::meleePress() const {
+    return in().pressedThisFrame("melee");
+}
+bool InputBindings::fireModePress() const {
+    return in().pressedThisFrame("firemode");
+}
+bool InputBindings::dpadUpPress() const {
+    return in().pressedThisFrame("dpadup");
+}
+bool InputBindings::grenadeHold() const {
+    return in().held("grenade");
+}
+bool InputBindings::flashlightPress() const {
+    return in().pressedThisFrame("flashlight");
+}
+bool InputBindings::zoomPress() const {
+    return in().pressedThisFrame("zoom");
+}
+bool InputBindings::zoomHold() const {
+    return in().held("zoom");
+}
+bool InputBindings::sprintHold() const {
+    return in().held("sprint");
+}
 
 }  // namespace vx::fps

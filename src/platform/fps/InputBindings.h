@@ -16,9 +16,8 @@ class InputBindings final : public Component {
     VX_COMPONENT(InputBindings)
 public:
     // The names the console's `input` command and the shell may set.
-    static constexpr std::array<std::string_view, 9> kButtons{"fire",       "zoom",    "reload",
-                                                              "melee",      "firemode", "flashlight",
-                                                              "grenade",    "sprint",  "pause"};
+    static constexpr std::array<std::string_view, 9> kButtons{
+        "fire", "zoom", "reload", "melee", "firemode", "flashlight", "grenade", "sprint", "pause"};
     static bool isButtonName(std::string_view name);
 
     bool fireHold() const;

@@ -26,7 +26,8 @@ void NpcBrain::awake() {
 
 void NpcBrain::update() {
     if (!returnFire || attackDamage <= 0.f) return;
-    if (const NpcAttacker* attacker = gameObject().getComponent<NpcAttacker>(); attacker && !attacker->enabled())
+    if (const NpcAttacker* attacker = gameObject().getComponent<NpcAttacker>();
+        attacker && !attacker->enabled())
         return;
     DamageReceiver* self = receiver.get();
     if (self && self->hitPoints <= 0.f) return;

@@ -79,7 +79,9 @@ void PlayerAvatar::ApplyDamage(float damage) {
     startRoutine("Die", Die());
 }
 
-void PlayerAvatar::UpdateHitTime() { lastHitTime = Time::time(); }
+void PlayerAvatar::UpdateHitTime() {
+    lastHitTime = Time::time();
+}
 
 Routine PlayerAvatar::Die() {
     co_await waitSeconds(deathDelay);

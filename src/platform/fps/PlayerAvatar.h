@@ -34,11 +34,11 @@ public:
     float bulletTimeEase = 3.f;     // change of the time scale per real second
     bool zoomed = false;            // looking through the sights (SightAimer)
     bool canBackstab = false;
-    bool showAmmo = true;           // the weapons' ammunition readouts are shown
-    Ref<GameObject> ammoUiObj;      // the AmmoReadout objects: text and its shadow
+    bool showAmmo = true;       // the weapons' ammunition readouts are shown
+    Ref<GameObject> ammoUiObj;  // the AmmoReadout objects: text and its shadow
     Ref<GameObject> ammoUiObjShadow;
-    Ref<GameObject> hudCanvas;      // the framework HUD, shown when a weapon is selected
-    double lastHitTime = -1.0;      // game time of the player's last damaging hit
+    Ref<GameObject> hudCanvas;  // the framework HUD, shown when a weapon is selected
+    double lastHitTime = -1.0;  // game time of the player's last damaging hit
     // Seconds of game time from death to the game's death hook.
     float deathDelay = 1.6f;
     Ref<LookInput> lookComponent;

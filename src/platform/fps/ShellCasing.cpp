@@ -25,6 +25,8 @@ void ShellCasing::InitializeShell() {
     invoke("Expire", duration);
 }
 
-void ShellCasing::Expire() { gameObject().setActive(false); }
+void ShellCasing::Expire() {
+    gameObject().setActive(false);
+}
 
 }  // namespace vx::fps

@@ -29,7 +29,8 @@ VX_REFLECT(SightAimer) {
 void SightAimer::awake() {
     camera_ = gameObject().getComponent<Camera>();
     if (!camAndWeapAnims) camAndWeapAnims = gameObject().getComponent<CamAndWeapAnims>();
-    for (GameObject* g = &gameObject(); g && !avatar; g = g->parent()) avatar = g->getComponent<PlayerAvatar>();
+    for (GameObject* g = &gameObject(); g && !avatar; g = g->parent())
+        avatar = g->getComponent<PlayerAvatar>();
     if (!rack) rack = gameObject().getComponentInChildren<WeaponRack>(true);
 }
 

@@ -1,5 +1,5 @@
-#include "platform/engine/GameObject.h"
 #include "platform/fps/ViewCamera.h"
+#include "platform/engine/GameObject.h"
 
 #include "platform/fps/AvatarModel.h"
 

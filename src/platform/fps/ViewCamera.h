@@ -15,9 +15,9 @@ public:
     Ref<GameObject> playerObj;
     Ref<GameObject> weaponObj;  // the object with the WeaponRack
     bool thirdPersonActive = false;
-    bool rotating = false;             // the camera is being turned by a script
-    float zoomDistance = 2.f;          // third-person camera distance, world units
-    Ref<AvatarModel> avatarModel;      // the third-person body, may be empty
+    bool rotating = false;         // the camera is being turned by a script
+    float zoomDistance = 2.f;      // third-person camera distance, world units
+    Ref<AvatarModel> avatarModel;  // the third-person body, may be empty
 };
 
 }  // namespace vx::fps

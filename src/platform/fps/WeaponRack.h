@@ -29,7 +29,7 @@ public:
     bool grenadeThrown = false;
     float sprintSwitchTime = 0.f;  // game time the weapon last switched between sprint and ready
     glm::vec4 shadeColor{0.5f, 0.5f, 0.5f, 1.f};  // weapon tint while in shade
-    Ref<Transform> sunLightObj;                    // the sun, for weapon shading
+    Ref<Transform> sunLightObj;                   // the sun, for weapon shading
     glm::vec4 waterMuzzleFlashColor{0.3f, 0.5f, 0.6f, 1.f};
 
     void start() override;
