@@ -365,7 +365,8 @@ private:
     static const ::vx::TypeInfo& staticType();
 
 // In the .cpp: the reflection of a component. The body follows in braces and
-// sees `t` (a TypeBuilder<Type>).
+// sees `t` (a TypeBuilder<Type>). The .cpp must include GameObject.h (the
+// macro adds and copies components on objects).
 #define VX_REFLECT(Type) VX_REFLECT_NAMED(Type, #Type)
 #define VX_REFLECT_NAMED(Type, Name)                                                    \
     static void vxReflectBody_##Type(::vx::TypeBuilder<Type>& t);                       \
