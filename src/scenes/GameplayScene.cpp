@@ -301,8 +301,7 @@ void buildCity(GameObject* root, int rows) {
     light->shadows = true;
 }
 
-GameObject* buildPlayer(MissionController& gm) {
-    (void)gm;
+GameObject* buildPlayer() {
     GameObject* player = Engine::current().createObject("FPS Player");
     player->tag = "Player";
     auto* avatar = player->addComponent<fps::PlayerAvatar>();
@@ -478,7 +477,7 @@ void assembleGameplay(Engine& engine, const GameplaySceneSpec& spec) {
     buildSoundManager();
     GameObject* world = engine.createObject("World");
     buildCity(world, spec.cityRows);
-    GameObject* player = buildPlayer(*gm);
+    GameObject* player = buildPlayer();
 
     Ref<Text> clockMin, clockSec;
     buildHud(*gm, ui, clockMin, clockSec);
