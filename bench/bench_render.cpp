@@ -1,11 +1,15 @@
 // Frame time of the desktop shell at 1280 x 720 offscreen (llvmpipe where there
-// is no GPU): drawing only (3D, UI, overlays, finished with glFinish) and the
-// whole frame (engine step plus drawing), for the main menu and for a level of
-// the gameplay scene.
+// is no GPU) at full 3D resolution: drawing only (3D, UI, overlays, finished
+// with glFinish) and the whole frame (engine step plus drawing), for the main
+// menu, a level's overview, the player's view with the HUD and the scope, with
+// the allocations a steady frame makes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 
 #include <SDL.h>
@@ -17,6 +21,20 @@
 #include "console/Console.h"
 #include "platform/engine/App.h"
 #include "scenes/GameRuntime.h"
+
+// Every allocation of the process, to report the steady frame's.
+static std::atomic<long long> gAllocations{0};
+void* operator new(std::size_t n) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -73,8 +91,15 @@ struct Stage {
 };
 
 const char* kMenu =
-    "boot\nrun 4\npress object.PrivacyAcceptButton\nuntil scene.active == MainMenu 20\nrun 1\n";
-const char* kGameplay = "set LevelSelection.LoadLevel 1\nload VantoraxGameplay\nrun 6\n";
+    "boot\nrun 4\npress object.PrivacyAcceptButton\nuntil scene.active == MainMenu 20\nrun 2\n";
+// The level's overview camera during the objective panel: the whole city in view.
+const char* kOverview = "set LevelSelection.LoadLevel 1\nload VantoraxGameplay\nrun 2\n";
+// Playing: the player's view with the HUD, and through the scope.
+const char* kGameplay =
+    "set LevelSelection.LoadLevel 1\nload VantoraxGameplay\nrun 5\npress object.ObjectiveStartBtn\nrun 2\n";
+const char* kScope =
+    "set LevelSelection.LoadLevel 1\nload VantoraxGameplay\nrun 5\npress object.ObjectiveStartBtn\nrun 2\n"
+    "input zoom down\nrun 1.5\n";
 
 void drawOnly(benchmark::State& state, const char* setup) {
     Stage s(setup);
@@ -83,8 +108,12 @@ void drawOnly(benchmark::State& state, const char* setup) {
         return;
     }
     for (int i = 0; i < 5; ++i) s.draw();  // warm the caches and the driver
+    const long long before = gAllocations.load();
     for (auto _ : state) s.draw();
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["allocs/frame"] = static_cast<double>(gAllocations.load() - before) /
+                                     static_cast<double>(std::max<long long>(1, state.iterations()));
 }
 
 void wholeFrame(benchmark::State& state, const char* setup) {
@@ -94,12 +123,16 @@ void wholeFrame(benchmark::State& state, const char* setup) {
         return;
     }
     for (int i = 0; i < 5; ++i) s.draw();
+    const long long before = gAllocations.load();
     for (auto _ : state) {
         s.runtime->frame();
         s.overlays.update(s.runtime->frameTime());
         s.draw();
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["allocs/frame"] = static_cast<double>(gAllocations.load() - before) /
+                                     static_cast<double>(std::max<long long>(1, state.iterations()));
 }
 
 // The floor: clearing and presenting an empty frame.
@@ -113,15 +146,31 @@ void BM_EmptyFrame(benchmark::State& state) {
     }
 }
 
-void BM_MenuDraw(benchmark::State& state) { drawOnly(state, kMenu); }
-void BM_MenuFrame(benchmark::State& state) { wholeFrame(state, kMenu); }
-void BM_GameplayDraw(benchmark::State& state) { drawOnly(state, kGameplay); }
-void BM_GameplayFrame(benchmark::State& state) { wholeFrame(state, kGameplay); }
+void BM_MenuDraw(benchmark::State& state) {
+    drawOnly(state, kMenu);
+}
+void BM_MenuFrame(benchmark::State& state) {
+    wholeFrame(state, kMenu);
+}
+void BM_OverviewDraw(benchmark::State& state) {
+    drawOnly(state, kOverview);
+}
+void BM_GameplayDraw(benchmark::State& state) {
+    drawOnly(state, kGameplay);
+}
+void BM_ScopeDraw(benchmark::State& state) {
+    drawOnly(state, kScope);
+}
+void BM_GameplayFrame(benchmark::State& state) {
+    wholeFrame(state, kGameplay);
+}
 
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MenuDraw)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OverviewDraw)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GameplayDraw)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScopeDraw)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GameplayFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -36,7 +36,8 @@ void syncScreen(ShellWindow& window, InputBridge* input, int& w, int& h) {
     a.screenWidth = std::max(1, w);
     a.screenHeight = std::max(1, h);
     if (input)
-        input->setScale(ww > 0 ? static_cast<float>(w) / ww : 1.f, wh > 0 ? static_cast<float>(h) / wh : 1.f, h);
+        input->setScale(ww > 0 ? static_cast<float>(w) / ww : 1.f, wh > 0 ? static_cast<float>(h) / wh : 1.f,
+                        h);
 }
 
 RuntimeOptions runtimeOptions(const console::LaunchOptions& launch, int w, int h) {
@@ -112,7 +113,8 @@ int runInteractive(const ShellOptions& shell, const console::LaunchOptions& laun
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (!input.handle(engine, e)) running = false;
-            if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_F3 && !e.key.repeat) stats = !stats;
+            if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_F3 && !e.key.repeat)
+                stats = !stats;
         }
         if (input.wantsFullscreenToggle()) window.toggleFullscreen();
         syncScreen(window, &input, w, h);
@@ -147,7 +149,8 @@ int runInteractive(const ShellOptions& shell, const console::LaunchOptions& laun
         window.swap();
 
         if (shell.fpsCap > 0) {
-            const auto target = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / shell.fpsCap));
+            const auto target = now + std::chrono::duration_cast<Clock::duration>(
+                                          std::chrono::duration<double>(1.0 / shell.fpsCap));
             std::this_thread::sleep_until(target);
         }
     }
@@ -231,8 +234,9 @@ const char* demoScript() {
 }
 
 int runHeadlessDemo(const console::LaunchOptions& launch, const std::string& reason) {
-    std::printf("vantorax: %s, so here is the headless demo instead (start it where there is a display to play).\n",
-                reason.c_str());
+    std::printf(
+        "vantorax: %s, so here is the headless demo instead (start it where there is a display to play).\n",
+        reason.c_str());
     std::fflush(stdout);
     RuntimeOptions o = launch.runtime;
     o.platform = "android";

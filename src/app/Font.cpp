@@ -91,7 +91,8 @@ bool Font::load(const std::string& path, std::string& error) {
         g.advance = adv * scale_;
         g.present = true;
         int w = 0, h = 0, xo = 0, yo = 0;
-        unsigned char* px = stbtt_GetGlyphSDF(info, scale_, index, kPadding, 128, distScale, &w, &h, &xo, &yo);
+        unsigned char* px =
+            stbtt_GetGlyphSDF(info, scale_, index, kPadding, 128, distScale, &w, &h, &xo, &yo);
         if (px) baked.push_back({px, w, h, xo, yo, slot});
     };
     for (std::uint32_t cp = 0; cp < kDirect; ++cp) bake(cp, static_cast<int>(cp));
@@ -117,7 +118,8 @@ bool Font::load(const std::string& path, std::string& error) {
         const Baked& b = baked[k];
         const auto [px, py] = places[k];
         for (int r = 0; r < b.h; ++r)
-            std::copy_n(b.pixels + r * b.w, b.w, atlas_.data() + static_cast<std::size_t>(py + r) * atlasW_ + px);
+            std::copy_n(b.pixels + r * b.w, b.w,
+                        atlas_.data() + static_cast<std::size_t>(py + r) * atlasW_ + px);
         Glyph& g = glyphs_[static_cast<std::size_t>(b.slot)];
         g.u0 = static_cast<float>(px) / atlasW_;
         g.v0 = static_cast<float>(py) / atlasH_;
@@ -146,7 +148,8 @@ void Font::release() {
 
 const Font::Glyph& Font::glyph(std::uint32_t cp) const {
     const int slot = slotOf(cp);
-    if (slot >= 0 && glyphs_[static_cast<std::size_t>(slot)].present) return glyphs_[static_cast<std::size_t>(slot)];
+    if (slot >= 0 && glyphs_[static_cast<std::size_t>(slot)].present)
+        return glyphs_[static_cast<std::size_t>(slot)];
     return glyphs_[static_cast<std::size_t>(fallbackSlot_)];
 }
 

@@ -28,7 +28,8 @@ bool compile(GLenum kind, const char* src, GLuint& out, std::string& error) {
 bool buildProgram(const char* name, const char* vertexSrc, const char* fragmentSrc, GLuint& program,
                   std::string& error) {
     GLuint vs = 0, fs = 0;
-    if (!compile(GL_VERTEX_SHADER, vertexSrc, vs, error) || !compile(GL_FRAGMENT_SHADER, fragmentSrc, fs, error)) {
+    if (!compile(GL_VERTEX_SHADER, vertexSrc, vs, error) ||
+        !compile(GL_FRAGMENT_SHADER, fragmentSrc, fs, error)) {
         if (vs) glDeleteShader(vs);
         error = std::string(name) + ": " + error;
         return false;
@@ -57,7 +58,8 @@ GLuint makeTexture(int w, int h, GLenum internalFormat, GLenum format, const voi
     glGenTextures(1, &tex);
     glBindTexture(GL_TEXTURE_2D, tex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), w, h, 0, format, GL_UNSIGNED_BYTE, pixels);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), w, h, 0, format, GL_UNSIGNED_BYTE,
+                 pixels);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -21,48 +21,78 @@ namespace vx::shell {
 namespace {
 
 Key keyOf(int sc) {
-    if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return static_cast<Key>(static_cast<int>(Key::A) + sc - SDL_SCANCODE_A);
-    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return static_cast<Key>(static_cast<int>(Key::Num1) + sc - SDL_SCANCODE_1);
-    if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12) return static_cast<Key>(static_cast<int>(Key::F1) + sc - SDL_SCANCODE_F1);
+    if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z)
+        return static_cast<Key>(static_cast<int>(Key::A) + sc - SDL_SCANCODE_A);
+    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9)
+        return static_cast<Key>(static_cast<int>(Key::Num1) + sc - SDL_SCANCODE_1);
+    if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12)
+        return static_cast<Key>(static_cast<int>(Key::F1) + sc - SDL_SCANCODE_F1);
     switch (sc) {
-        case SDL_SCANCODE_0: return Key::Num0;
-        case SDL_SCANCODE_SPACE: return Key::Space;
-        case SDL_SCANCODE_RETURN: return Key::Enter;
-        case SDL_SCANCODE_ESCAPE: return Key::Escape;
-        case SDL_SCANCODE_TAB: return Key::Tab;
-        case SDL_SCANCODE_BACKSPACE: return Key::Backspace;
-        case SDL_SCANCODE_UP: return Key::Up;
-        case SDL_SCANCODE_DOWN: return Key::Down;
-        case SDL_SCANCODE_LEFT: return Key::Left;
-        case SDL_SCANCODE_RIGHT: return Key::Right;
-        case SDL_SCANCODE_LSHIFT: return Key::LeftShift;
-        case SDL_SCANCODE_RSHIFT: return Key::RightShift;
-        case SDL_SCANCODE_LCTRL: return Key::LeftCtrl;
-        case SDL_SCANCODE_RCTRL: return Key::RightCtrl;
-        case SDL_SCANCODE_LALT: return Key::LeftAlt;
-        case SDL_SCANCODE_RALT: return Key::RightAlt;
-        default: return Key::Count;
+        case SDL_SCANCODE_0:
+            return Key::Num0;
+        case SDL_SCANCODE_SPACE:
+            return Key::Space;
+        case SDL_SCANCODE_RETURN:
+            return Key::Enter;
+        case SDL_SCANCODE_ESCAPE:
+            return Key::Escape;
+        case SDL_SCANCODE_TAB:
+            return Key::Tab;
+        case SDL_SCANCODE_BACKSPACE:
+            return Key::Backspace;
+        case SDL_SCANCODE_UP:
+            return Key::Up;
+        case SDL_SCANCODE_DOWN:
+            return Key::Down;
+        case SDL_SCANCODE_LEFT:
+            return Key::Left;
+        case SDL_SCANCODE_RIGHT:
+            return Key::Right;
+        case SDL_SCANCODE_LSHIFT:
+            return Key::LeftShift;
+        case SDL_SCANCODE_RSHIFT:
+            return Key::RightShift;
+        case SDL_SCANCODE_LCTRL:
+            return Key::LeftCtrl;
+        case SDL_SCANCODE_RCTRL:
+            return Key::RightCtrl;
+        case SDL_SCANCODE_LALT:
+            return Key::LeftAlt;
+        case SDL_SCANCODE_RALT:
+            return Key::RightAlt;
+        default:
+            return Key::Count;
     }
 }
 
 // Named buttons of the shooter framework's bindings, by key.
 const char* bindingOf(int sc) {
     switch (sc) {
-        case SDL_SCANCODE_R: return "reload";
-        case SDL_SCANCODE_V: return "melee";
-        case SDL_SCANCODE_B: return "firemode";
-        case SDL_SCANCODE_F: return "flashlight";
-        case SDL_SCANCODE_G: return "grenade";
-        case SDL_SCANCODE_LSHIFT: return "sprint";
-        case SDL_SCANCODE_SPACE: return "fire";
-        case SDL_SCANCODE_Z: return "zoom";
-        default: return nullptr;
+        case SDL_SCANCODE_R:
+            return "reload";
+        case SDL_SCANCODE_V:
+            return "melee";
+        case SDL_SCANCODE_B:
+            return "firemode";
+        case SDL_SCANCODE_F:
+            return "flashlight";
+        case SDL_SCANCODE_G:
+            return "grenade";
+        case SDL_SCANCODE_LSHIFT:
+            return "sprint";
+        case SDL_SCANCODE_SPACE:
+            return "fire";
+        case SDL_SCANCODE_Z:
+            return "zoom";
+        default:
+            return nullptr;
     }
 }
 
 bool containsNoCase(std::string_view s, std::string_view what) {
     return std::search(s.begin(), s.end(), what.begin(), what.end(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+               return std::tolower(static_cast<unsigned char>(a)) ==
+                      std::tolower(static_cast<unsigned char>(b));
            }) != s.end();
 }
 
@@ -75,8 +105,9 @@ Button* findButton(Engine& engine, std::string_view word, std::string_view notWo
         bool match = containsNoCase(name, word) && (notWord.empty() || !containsNoCase(name, notWord));
         for (const ButtonBinding& bind : b->onClick) {
             const std::size_t dot = bind.target.rfind('.');
-            const std::string_view op = dot == std::string::npos ? std::string_view(bind.target)
-                                                                 : std::string_view(bind.target).substr(dot + 1);
+            const std::string_view op = dot == std::string::npos
+                                            ? std::string_view(bind.target)
+                                            : std::string_view(bind.target).substr(dot + 1);
             if (containsNoCase(op, word) && (notWord.empty() || !containsNoCase(op, notWord))) match = true;
         }
         if (match) return b;
@@ -93,7 +124,8 @@ bool panelButtonUp(Engine& engine) {
         if (!b || b->onClick.empty() || !b->interactable || !b->isActiveAndEnabled()) continue;
         bool pauseOnly = true;
         for (const ButtonBinding& bind : b->onClick)
-            if (!containsNoCase(bind.target, "pause") || containsNoCase(bind.target, "revive")) pauseOnly = false;
+            if (!containsNoCase(bind.target, "pause") || containsNoCase(bind.target, "revive"))
+                pauseOnly = false;
         if (!pauseOnly) return true;
     }
     return false;
@@ -159,8 +191,8 @@ void InputBridge::beginFrame(Engine& engine, double realDt) {
         engine.service<EventSystem>().touchEnd();
         wheelTouch_ = false;
     }
-    if (captured_) engine.service<Input>().setMousePosition(
-        {app().screenWidth * 0.5f, app().screenHeight * 0.5f});
+    if (captured_)
+        engine.service<Input>().setMousePosition({app().screenWidth * 0.5f, app().screenHeight * 0.5f});
 }
 
 void InputBridge::escape(Engine& engine) {
@@ -209,10 +241,12 @@ void InputBridge::wheel(Engine& engine, float y) {
         GameObject* port = content ? content->gameObject().parent() : nullptr;
         UIRect* pr = port ? port->getComponent<UIRect>() : nullptr;
         UIRect* own = bar->gameObject().getComponent<UIRect>();
-        const bool over = (pr && pr->computeRect().contains(pointer_)) || (own && own->computeRect().contains(pointer_));
+        const bool over =
+            (pr && pr->computeRect().contains(pointer_)) || (own && own->computeRect().contains(pointer_));
         if (!over) continue;
         const float step = std::max(0.04f, bar->size() * 0.35f);
-        const bool vertical = bar->direction == SlideDirection::BottomToTop || bar->direction == SlideDirection::TopToBottom;
+        const bool vertical =
+            bar->direction == SlideDirection::BottomToTop || bar->direction == SlideDirection::TopToBottom;
         // Wheel up shows earlier entries: towards the top of a vertical list.
         const float sign = (vertical && bar->direction == SlideDirection::BottomToTop) ? 1.f : -1.f;
         bar->setValue(bar->value() + sign * y * step);
@@ -241,8 +275,10 @@ void InputBridge::key(Engine& engine, int sc, bool down, bool repeat) {
     if (const char* name = bindingOf(sc)) in.setButton(name, down);
     // Movement keys as the framework's axes.
     const Uint8* ks = SDL_GetKeyboardState(nullptr);
-    const float h = (ks[SDL_SCANCODE_D] || ks[SDL_SCANCODE_RIGHT] ? 1.f : 0.f) - (ks[SDL_SCANCODE_A] || ks[SDL_SCANCODE_LEFT] ? 1.f : 0.f);
-    const float v = (ks[SDL_SCANCODE_W] || ks[SDL_SCANCODE_UP] ? 1.f : 0.f) - (ks[SDL_SCANCODE_S] || ks[SDL_SCANCODE_DOWN] ? 1.f : 0.f);
+    const float h = (ks[SDL_SCANCODE_D] || ks[SDL_SCANCODE_RIGHT] ? 1.f : 0.f) -
+                    (ks[SDL_SCANCODE_A] || ks[SDL_SCANCODE_LEFT] ? 1.f : 0.f);
+    const float v = (ks[SDL_SCANCODE_W] || ks[SDL_SCANCODE_UP] ? 1.f : 0.f) -
+                    (ks[SDL_SCANCODE_S] || ks[SDL_SCANCODE_DOWN] ? 1.f : 0.f);
     in.setAxis("Horizontal", h);
     in.setAxis("Vertical", v);
 }
@@ -265,14 +301,15 @@ bool InputBridge::handle(Engine& engine, const SDL_Event& e) {
         case SDL_MOUSEMOTION:
             if (captured_) {
                 if (auto* player = fps::PlayerAvatar::instance.get())
-                    if (fps::LookInput* look = player->lookComponent.get(); look && look->isActiveAndEnabled()) {
+                    if (fps::LookInput* look = player->lookComponent.get();
+                        look && look->isActiveAndEnabled()) {
                         // Finer aim while zoomed: the turn follows the field of view.
                         float fov = 60.f;
                         if (const Camera* cam = Camera::main()) fov = cam->fieldOfView;
                         const float k = 0.11f * std::clamp(fov / 60.f, 0.05f, 1.5f);
                         look->yaw += static_cast<float>(e.motion.xrel) * k;
-                        look->pitch = std::clamp(look->pitch + static_cast<float>(e.motion.yrel) * k, look->minPitch,
-                                                 look->maxPitch);
+                        look->pitch = std::clamp(look->pitch + static_cast<float>(e.motion.yrel) * k,
+                                                 look->minPitch, look->maxPitch);
                     }
                 return true;
             }
@@ -320,7 +357,8 @@ bool InputBridge::handle(Engine& engine, const SDL_Event& e) {
             return true;
         }
         case SDL_MOUSEWHEEL:
-            if (!overlays_.blocking()) wheel(engine, e.wheel.preciseY != 0.f ? e.wheel.preciseY : static_cast<float>(e.wheel.y));
+            if (!overlays_.blocking())
+                wheel(engine, e.wheel.preciseY != 0.f ? e.wheel.preciseY : static_cast<float>(e.wheel.y));
             return true;
         case SDL_KEYDOWN:
         case SDL_KEYUP:

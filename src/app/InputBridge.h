@@ -67,12 +67,12 @@ private:
     float sx_ = 1.f, sy_ = 1.f;
     int h_ = 720;
     glm::vec2 pointer_{0.f};
-    bool touchDown_ = false;      // the mouse holds the first touch
-    bool overlayPress_ = false;   // the press went to an overlay
+    bool touchDown_ = false;     // the mouse holds the first touch
+    bool overlayPress_ = false;  // the press went to an overlay
     bool captured_ = false;
-    bool cursorFreed_ = false;    // Tab in gameplay
+    bool cursorFreed_ = false;  // Tab in gameplay
     bool fireHeld_ = false, zoomHeld_ = false;
-    bool wheelTouch_ = false;     // the wheel is dragging the zoom ring
+    bool wheelTouch_ = false;  // the wheel is dragging the zoom ring
     glm::vec2 wheelAt_{0.f};
     double wheelIdle_ = 0.0;
     bool toggleFullscreen_ = false, screenshot_ = false;

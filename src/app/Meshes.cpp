@@ -25,7 +25,8 @@ void orientTriangles(MeshData& m) {
         const MeshVertex &a = m.vertices[m.indices[i]], &b = m.vertices[m.indices[i + 1]],
                          &c = m.vertices[m.indices[i + 2]];
         const glm::vec3 face = glm::cross(b.position - a.position, c.position - a.position);
-        if (glm::dot(face, a.normal + b.normal + c.normal) < 0.f) std::swap(m.indices[i + 1], m.indices[i + 2]);
+        if (glm::dot(face, a.normal + b.normal + c.normal) < 0.f)
+            std::swap(m.indices[i + 1], m.indices[i + 2]);
     }
 }
 
@@ -99,7 +100,8 @@ void MeshData::tube(glm::vec3 a, glm::vec3 b, float radius, int slices, glm::vec
             const float t = 2.f * kPi * j / slices;
             vertices.push_back(vert(p + (u * std::cos(t) + w * std::sin(t)) * radius, n, colour, fixed));
         }
-        for (int j = 0; j < slices; ++j) indices.insert(indices.end(), {centre, centre + 1 + j, centre + 2 + j});
+        for (int j = 0; j < slices; ++j)
+            indices.insert(indices.end(), {centre, centre + 1 + j, centre + 2 + j});
     }
 }
 
@@ -110,8 +112,8 @@ GpuMesh uploadMesh(const MeshData& d) {
     glGenBuffers(1, &m.ibo);
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.vertices.size() * sizeof(MeshVertex)), d.vertices.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.vertices.size() * sizeof(MeshVertex)),
+                 d.vertices.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.indices.size() * sizeof(std::uint32_t)),
                  d.indices.data(), GL_STATIC_DRAW);
@@ -157,8 +159,8 @@ MeshData characterMesh(int variant) {
     m.ellipsoid({0.f, 1.64f, 0.f}, {0.11f, 0.13f, 0.12f}, 12, 8, kSkin, 1.f);
     if (soldier) {
         m.ellipsoid({0.f, 1.7f, 0.f}, {0.125f, 0.09f, 0.135f}, 12, 6, {0.22f, 0.25f, 0.17f}, 1.f);  // helmet
-        m.box({0.f, 1.62f, 0.115f}, {0.16f, 0.04f, 0.02f}, kDark, 1.f);                               // goggles
-        m.box({0.16f, 1.1f, 0.2f}, {0.05f, 0.08f, 0.75f}, kDark, 1.f);                                // rifle
+        m.box({0.f, 1.62f, 0.115f}, {0.16f, 0.04f, 0.02f}, kDark, 1.f);                             // goggles
+        m.box({0.16f, 1.1f, 0.2f}, {0.05f, 0.08f, 0.75f}, kDark, 1.f);                              // rifle
     } else {
         m.ellipsoid({0.f, 1.7f, -0.01f}, {0.115f, 0.08f, 0.125f}, 12, 6, {0.2f, 0.13f, 0.08f}, 1.f);  // hair
     }
@@ -204,10 +206,10 @@ MeshData gunMesh(int variant) {
         glm::vec3 body, stock, metal;
     };
     static const Style kStyles[] = {
-        {{0.2f, 0.2f, 0.22f}, {0.2f, 0.2f, 0.22f}, {0.08f, 0.08f, 0.09f}},   // spare
-        {{0.16f, 0.16f, 0.17f}, {0.1f, 0.1f, 0.1f}, {0.06f, 0.06f, 0.06f}},  // sidearm
-        {{0.2f, 0.2f, 0.21f}, {0.42f, 0.27f, 0.15f}, {0.07f, 0.07f, 0.08f}}, // wood stock
-        {{0.25f, 0.33f, 0.2f}, {0.25f, 0.33f, 0.2f}, {0.07f, 0.07f, 0.08f}}, // green
+        {{0.2f, 0.2f, 0.22f}, {0.2f, 0.2f, 0.22f}, {0.08f, 0.08f, 0.09f}},      // spare
+        {{0.16f, 0.16f, 0.17f}, {0.1f, 0.1f, 0.1f}, {0.06f, 0.06f, 0.06f}},     // sidearm
+        {{0.2f, 0.2f, 0.21f}, {0.42f, 0.27f, 0.15f}, {0.07f, 0.07f, 0.08f}},    // wood stock
+        {{0.25f, 0.33f, 0.2f}, {0.25f, 0.33f, 0.2f}, {0.07f, 0.07f, 0.08f}},    // green
         {{0.55f, 0.48f, 0.34f}, {0.12f, 0.12f, 0.12f}, {0.08f, 0.08f, 0.08f}},  // tan
         {{0.18f, 0.18f, 0.19f}, {0.5f, 0.32f, 0.16f}, {0.07f, 0.07f, 0.08f}},   // wood furniture
         {{0.1f, 0.1f, 0.11f}, {0.1f, 0.1f, 0.11f}, {0.05f, 0.05f, 0.05f}},      // black
@@ -219,12 +221,12 @@ MeshData gunMesh(int variant) {
         m.box({0.f, -0.07f, -0.03f}, {0.032f, 0.12f, 0.05f}, st.stock, 1.f);
         return m;
     }
-    m.box({0.f, -0.02f, -0.36f}, {0.045f, 0.1f, 0.28f}, st.stock, 1.f);   // stock
-    m.box({0.f, -0.08f, -0.2f}, {0.04f, 0.06f, 0.08f}, st.stock, 1.f);    // cheek / grip
-    m.box({0.f, 0.f, -0.02f}, {0.055f, 0.075f, 0.38f}, st.body, 1.f);     // receiver
-    m.box({0.f, -0.07f, 0.02f}, {0.035f, 0.08f, 0.07f}, st.metal, 1.f);   // magazine
-    m.tube({0.f, 0.01f, 0.16f}, {0.f, 0.01f, 0.52f}, 0.011f, 8, st.metal, 1.f);  // barrel
-    m.tube({0.f, 0.01f, 0.5f}, {0.f, 0.01f, 0.55f}, 0.018f, 8, st.metal, 1.f);   // muzzle brake
+    m.box({0.f, -0.02f, -0.36f}, {0.045f, 0.1f, 0.28f}, st.stock, 1.f);              // stock
+    m.box({0.f, -0.08f, -0.2f}, {0.04f, 0.06f, 0.08f}, st.stock, 1.f);               // cheek / grip
+    m.box({0.f, 0.f, -0.02f}, {0.055f, 0.075f, 0.38f}, st.body, 1.f);                // receiver
+    m.box({0.f, -0.07f, 0.02f}, {0.035f, 0.08f, 0.07f}, st.metal, 1.f);              // magazine
+    m.tube({0.f, 0.01f, 0.16f}, {0.f, 0.01f, 0.52f}, 0.011f, 8, st.metal, 1.f);      // barrel
+    m.tube({0.f, 0.01f, 0.5f}, {0.f, 0.01f, 0.55f}, 0.018f, 8, st.metal, 1.f);       // muzzle brake
     m.tube({0.f, 0.075f, -0.12f}, {0.f, 0.075f, 0.16f}, 0.022f, 10, st.metal, 1.f);  // scope
     m.tube({0.f, 0.075f, 0.14f}, {0.f, 0.075f, 0.2f}, 0.03f, 10, st.metal, 1.f);
     m.tube({0.f, 0.075f, -0.16f}, {0.f, 0.075f, -0.1f}, 0.027f, 10, st.metal, 1.f);
@@ -252,8 +254,8 @@ MeshData buildingMesh(int variant) {
 // Slots of MeshLibrary::meshes_.
 enum Slot { kBox, kSphere, kCapsule, kCylinder, kPlane, kQuad, kTerrain, kBuilding = 7 };
 constexpr int kBuildingVariants = 6, kCharacterSlot = kBuilding + kBuildingVariants, kCharacterVariants = 2,
-              kHeliSlot = kCharacterSlot + kCharacterVariants, kHeliVariants = 2, kGunSlot = kHeliSlot + kHeliVariants,
-              kGunVariants = 8, kSlotCount = kGunSlot + kGunVariants;
+              kHeliSlot = kCharacterSlot + kCharacterVariants, kHeliVariants = 2,
+              kGunSlot = kHeliSlot + kHeliVariants, kGunVariants = 8, kSlotCount = kGunSlot + kGunVariants;
 
 }  // namespace
 

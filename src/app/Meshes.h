@@ -29,8 +29,8 @@ struct MeshData {
     std::vector<std::uint32_t> indices;
     // Shape helpers (positions in mesh units). `colour` tints when fixed = 0.
     void box(glm::vec3 center, glm::vec3 size, glm::vec3 colour = glm::vec3(1.f), float fixed = 0.f);
-    void ellipsoid(glm::vec3 center, glm::vec3 radii, int slices, int stacks, glm::vec3 colour = glm::vec3(1.f),
-                   float fixed = 0.f);
+    void ellipsoid(glm::vec3 center, glm::vec3 radii, int slices, int stacks,
+                   glm::vec3 colour = glm::vec3(1.f), float fixed = 0.f);
     // Along Y; capped.
     void cylinder(glm::vec3 center, float radius, float height, int slices, glm::vec3 colour = glm::vec3(1.f),
                   float fixed = 0.f);

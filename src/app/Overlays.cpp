@@ -11,7 +11,8 @@ namespace vx::shell {
 
 namespace {
 
-const glm::vec4 kInk{0.05f, 0.06f, 0.08f, 1.f}, kCard{0.1f, 0.12f, 0.16f, 0.96f}, kAccent{0.98f, 0.72f, 0.12f, 1.f};
+const glm::vec4 kInk{0.05f, 0.06f, 0.08f, 1.f}, kCard{0.1f, 0.12f, 0.16f, 0.96f},
+    kAccent{0.98f, 0.72f, 0.12f, 1.f};
 const glm::vec4 kWhite{1.f}, kGood{0.2f, 0.8f, 0.35f, 1.f}, kMuted{0.72f, 0.76f, 0.82f, 1.f};
 
 TextDraw textIn(ScreenRect r, float px, glm::vec4 color, TextAlignment a = TextAlignment::MiddleCenter,
@@ -40,13 +41,17 @@ SpriteDraw sd(ScreenRect r, glm::vec4 c) {
 // hands over to the simulated form when the player answers.
 class Overlays::ConsentProxy final : public sdk::IConsentSdk {
 public:
-    ConsentProxy(sdk::IConsentSdk& inner, std::shared_ptr<Overlays*> owner) : inner_(inner), owner_(std::move(owner)) {}
+    ConsentProxy(sdk::IConsentSdk& inner, std::shared_ptr<Overlays*> owner)
+        : inner_(inner), owner_(std::move(owner)) {}
 
-    void update(const sdk::ConsentRequestParameters& p, sdk::ConsentCallback cb) override { inner_.update(p, std::move(cb)); }
+    void update(const sdk::ConsentRequestParameters& p, sdk::ConsentCallback cb) override {
+        inner_.update(p, std::move(cb));
+    }
     sdk::ConsentStatus consentStatus() const override { return inner_.consentStatus(); }
     bool isConsentFormAvailable() const override { return inner_.isConsentFormAvailable(); }
     void reset() override { inner_.reset(); }
-    void loadForm(std::function<void(std::shared_ptr<sdk::ConsentForm>, std::optional<sdk::FormError>)> cb) override {
+    void loadForm(
+        std::function<void(std::shared_ptr<sdk::ConsentForm>, std::optional<sdk::FormError>)> cb) override {
         auto owner = owner_;
         inner_.loadForm([cb = std::move(cb), owner](std::shared_ptr<sdk::ConsentForm> form,
                                                     std::optional<sdk::FormError> error) {
@@ -68,7 +73,9 @@ private:
                 return;
             }
             o->consent_.active = true;
-            o->consent_.proceed = [inner, cb = std::move(onDismissed)]() mutable { inner->show(std::move(cb)); };
+            o->consent_.proceed = [inner, cb = std::move(onDismissed)]() mutable {
+                inner->show(std::move(cb));
+            };
         }
 
     private:
@@ -135,7 +142,8 @@ void Overlays::showAd(const sdk::AdShowing& ad, std::function<void(sdk::ViewerCh
     ad_.showing = ad;
     ad_.finish = std::move(finish);
     ad_.elapsed = 0.0;
-    ad_.length = ad.format == sdk::AdShowing::Format::Interstitial ? kInterstitialCloseDelay : kRewardedSeconds;
+    ad_.length =
+        ad.format == sdk::AdShowing::Format::Interstitial ? kInterstitialCloseDelay : kRewardedSeconds;
 }
 
 void Overlays::finishAd(bool watched) {
@@ -173,10 +181,14 @@ void Overlays::update(double dt) {
     if (!toasts_.empty() && (toasts_.front().left -= dt) <= 0.0) toasts_.pop_front();
     for (Note& n : notices_) n.left -= dt;
     while (!notices_.empty() && notices_.front().left <= 0.0) notices_.pop_front();
-    // Banners change rarely; a few looks a second are plenty.
+    // Banners change rarely; a few looks a second are plenty (the list comes as
+    // a copy, the only allocation the overlays make in a steady frame).
     bannerPoll_ -= dt;
     if (bannerPoll_ <= 0.0) {
         banners_ = sdk::liveBanners();
+        bannerLabels_.resize(banners_.size());
+        for (std::size_t i = 0; i < banners_.size(); ++i)
+            bannerLabels_[i] = "Simulated ad \xC2\xB7 " + banners_[i].name;
         bannerPoll_ = 0.25;
     }
 }
@@ -214,7 +226,8 @@ bool Overlays::pointerDown(glm::vec2 p) {
 void Overlays::pointerUp(glm::vec2 p) {
     const float s = std::min(lastW_ / 1280.f, lastH_ / 720.f);
     if (consent_.active) {
-        if (pressedConsent_ >= 0 && consentButton(lastW_, lastH_, s, pressedConsent_).contains(p)) answerConsent();
+        if (pressedConsent_ >= 0 && consentButton(lastW_, lastH_, s, pressedConsent_).contains(p))
+            answerConsent();
         pressedConsent_ = -1;
         return;
     }
@@ -260,13 +273,26 @@ void Overlays::drawBanners(UiPainter& p, int w, int h, float dp) {
         bw = std::min(bw, static_cast<float>(w));
         float x = (w - bw) * 0.5f, y = h - bh;
         switch (b.position) {
-            case sdk::AdPosition::Top: break;
-            case sdk::AdPosition::Bottom: y = 0.f; break;
-            case sdk::AdPosition::TopLeft: x = 0.f; break;
-            case sdk::AdPosition::TopRight: x = w - bw; break;
-            case sdk::AdPosition::BottomLeft: x = 0.f, y = 0.f; break;
-            case sdk::AdPosition::BottomRight: x = w - bw, y = 0.f; break;
-            case sdk::AdPosition::Center: y = (h - bh) * 0.5f; break;
+            case sdk::AdPosition::Top:
+                break;
+            case sdk::AdPosition::Bottom:
+                y = 0.f;
+                break;
+            case sdk::AdPosition::TopLeft:
+                x = 0.f;
+                break;
+            case sdk::AdPosition::TopRight:
+                x = w - bw;
+                break;
+            case sdk::AdPosition::BottomLeft:
+                x = 0.f, y = 0.f;
+                break;
+            case sdk::AdPosition::BottomRight:
+                x = w - bw, y = 0.f;
+                break;
+            case sdk::AdPosition::Center:
+                y = (h - bh) * 0.5f;
+                break;
         }
         const ScreenRect r{x, y, bw, bh};
         const bool tall = b.size.height >= 200;  // the medium rectangle
@@ -274,14 +300,17 @@ void Overlays::drawBanners(UiPainter& p, int w, int h, float dp) {
         p.rect({r.x, r.y, r.w, std::max(1.f, dp * 0.7f)}, glm::vec4(0.f, 0.f, 0.f, 0.3f));
         const float pad = 6.f * dp;
         const float icon = tall ? std::min(r.w * 0.3f, 90.f * dp) : r.h - 2.f * pad;
-        const ScreenRect iconRect = tall ? ScreenRect{r.x + (r.w - icon) / 2, r.y + r.h - icon - 34.f * dp, icon, icon}
-                                         : ScreenRect{r.x + pad, r.y + pad, icon, icon};
+        const ScreenRect iconRect =
+            tall ? ScreenRect{r.x + (r.w - icon) / 2, r.y + r.h - icon - 34.f * dp, icon, icon}
+                 : ScreenRect{r.x + pad, r.y + pad, icon, icon};
         p.panel(iconRect, glm::vec4(0.1f, 0.12f, 0.16f, 1.f), dp * 0.5f);
-        SpriteDraw coin = sd({iconRect.x + icon * 0.15f, iconRect.y + icon * 0.15f, icon * 0.7f, icon * 0.7f}, kWhite);
+        SpriteDraw coin =
+            sd({iconRect.x + icon * 0.15f, iconRect.y + icon * 0.15f, icon * 0.7f, icon * 0.7f}, kWhite);
         p.sprite(p.sprites().byKey("reticle"), sd(coin.rect, glm::vec4(1.f, 0.75f, 0.2f, 1.f)));
         const float button = tall ? 0.f : std::min(70.f * dp, r.w * 0.22f);
-        ScreenRect textRect = tall ? ScreenRect{r.x + pad, r.y + 40.f * dp, r.w - 2 * pad, iconRect.y - r.y - 44.f * dp}
-                                   : ScreenRect{iconRect.x + icon + pad, r.y, r.w - icon - button - 4 * pad, r.h};
+        ScreenRect textRect =
+            tall ? ScreenRect{r.x + pad, r.y + 40.f * dp, r.w - 2 * pad, iconRect.y - r.y - 44.f * dp}
+                 : ScreenRect{iconRect.x + icon + pad, r.y, r.w - icon - button - 4 * pad, r.h};
         TextDraw t = textIn({textRect.x, textRect.y + textRect.h * 0.45f, textRect.w, textRect.h * 0.5f},
                             std::min(r.h * 0.28f, 15.f * dp), kInk, TextAlignment::MiddleLeft, true);
         if (tall) t.alignment = TextAlignment::MiddleCenter;
@@ -291,9 +320,10 @@ void Overlays::drawBanners(UiPainter& p, int w, int h, float dp) {
                               std::min(r.h * 0.2f, 11.f * dp), glm::vec4(0.35f, 0.37f, 0.4f, 1.f),
                               tall ? TextAlignment::MiddleCenter : TextAlignment::MiddleLeft);
         sub.shadow = false;
-        p.text("Simulated ad \xC2\xB7 " + b.name, sub);
-        const ScreenRect open = tall ? ScreenRect{r.x + r.w * 0.25f, r.y + 8.f * dp, r.w * 0.5f, 26.f * dp}
-                                     : ScreenRect{r.x + r.w - button - pad, r.y + r.h * 0.25f, button, r.h * 0.5f};
+        p.text(bannerLabels_[static_cast<std::size_t>(&b - banners_.data())], sub);
+        const ScreenRect open =
+            tall ? ScreenRect{r.x + r.w * 0.25f, r.y + 8.f * dp, r.w * 0.5f, 26.f * dp}
+                 : ScreenRect{r.x + r.w - button - pad, r.y + r.h * 0.25f, button, r.h * 0.5f};
         p.sprite(p.sprites().byKey("pill"), sd(open, glm::vec4(0.16f, 0.45f, 0.9f, 1.f)));
         TextDraw o = textIn(open, open.h * 0.5f, kWhite, TextAlignment::MiddleCenter, true);
         o.shadow = false;
@@ -334,14 +364,18 @@ void Overlays::drawAd(UiPainter& p, int w, int h, float s) {
     p.panel(tag, glm::vec4(1.f, 1.f, 1.f, 0.12f), s);
     const char* kind = interstitial ? "SIMULATED AD \xC2\xB7 INTERSTITIAL" : "SIMULATED AD \xC2\xB7 REWARDED";
     p.text(kind, textIn(tag, 16.f * s, kAccent, TextAlignment::MiddleCenter, true));
-    TextDraw unit = textIn({24.f * s, h - 96.f * s, 600.f * s, 26.f * s}, 15.f * s, kMuted, TextAlignment::MiddleLeft);
+    TextDraw unit =
+        textIn({24.f * s, h - 96.f * s, 600.f * s, 26.f * s}, 15.f * s, kMuted, TextAlignment::MiddleLeft);
     p.text(ad_.showing.adUnitId, unit);
 
     const ScreenRect close = closeButton(w, h, s);
     if (interstitial) {
         if (ad_.elapsed >= kInterstitialCloseDelay) {
-            p.sprite(p.sprites().byKey("circle"), sd(close, glm::vec4(1.f, 1.f, 1.f, pressedClose_ ? 0.5f : 0.9f)));
-            SpriteDraw x = sd({close.x + close.w * 0.28f, close.y + close.h * 0.28f, close.w * 0.44f, close.h * 0.44f}, kInk);
+            p.sprite(p.sprites().byKey("circle"),
+                     sd(close, glm::vec4(1.f, 1.f, 1.f, pressedClose_ ? 0.5f : 0.9f)));
+            SpriteDraw x =
+                sd({close.x + close.w * 0.28f, close.y + close.h * 0.28f, close.w * 0.44f, close.h * 0.44f},
+                   kInk);
             p.sprite(p.sprites().byKey("close"), x);
         }
         return;
@@ -362,13 +396,17 @@ void Overlays::drawAd(UiPainter& p, int w, int h, float s) {
         char buf[16];
         std::snprintf(buf, sizeof buf, "%d", static_cast<int>(std::ceil(left)));
         p.text(buf, textIn(close, 28.f * s, kWhite, TextAlignment::MiddleCenter, true));
-        p.text("Reward in " + std::string(buf) + " s \xC2\xB7 closing now forfeits it",
-               textIn({close.x - 520.f * s, close.y, 500.f * s, close.h}, 18.f * s, kMuted, TextAlignment::MiddleRight));
+        char line[96];
+        std::snprintf(line, sizeof line, "Reward in %s s \xC2\xB7 closing now forfeits it", buf);
+        p.text(line, textIn({close.x - 520.f * s, close.y, 500.f * s, close.h}, 18.f * s, kMuted,
+                            TextAlignment::MiddleRight));
     } else {
-        SpriteDraw x = sd({close.x + close.w * 0.28f, close.y + close.h * 0.28f, close.w * 0.44f, close.h * 0.44f}, kWhite);
+        SpriteDraw x = sd(
+            {close.x + close.w * 0.28f, close.y + close.h * 0.28f, close.w * 0.44f, close.h * 0.44f}, kWhite);
         p.sprite(p.sprites().byKey("close"), x);
         p.text("Reward earned \xE2\x9C\x93  Close the ad to collect",
-               textIn({close.x - 520.f * s, close.y, 500.f * s, close.h}, 20.f * s, kGood, TextAlignment::MiddleRight, true));
+               textIn({close.x - 520.f * s, close.y, 500.f * s, close.h}, 20.f * s, kGood,
+                      TextAlignment::MiddleRight, true));
     }
 }
 
@@ -383,13 +421,15 @@ void Overlays::drawConsent(UiPainter& p, int w, int h, float s) {
     TextDraw body = textIn({box.x + 50.f * s, box.y + 130.f * s, box.w - 100.f * s, 220.f * s}, 21.f * s,
                            glm::vec4(0.2f, 0.22f, 0.26f, 1.f), TextAlignment::MiddleCenter);
     body.shadow = false;
-    p.text("We and our partners use data to show you personalised ads and to measure them. "
-           "You can change your choice at any time in the privacy settings.\n\n(Simulated consent form)",
-           body);
+    p.text(
+        "We and our partners use data to show you personalised ads and to measure them. "
+        "You can change your choice at any time in the privacy settings.\n\n(Simulated consent form)",
+        body);
     const char* labels[2] = {"Consent", "Do not consent"};
     for (int i = 0; i < 2; ++i) {
         const ScreenRect b = consentButton(w, h, s, i);
-        SpriteDraw d = sd(b, i == 0 ? glm::vec4(0.16f, 0.4f, 0.85f, 1.f) : glm::vec4(0.86f, 0.87f, 0.9f, 1.f));
+        SpriteDraw d =
+            sd(b, i == 0 ? glm::vec4(0.16f, 0.4f, 0.85f, 1.f) : glm::vec4(0.86f, 0.87f, 0.9f, 1.f));
         if (pressedConsent_ == i) d.color *= glm::vec4(0.8f, 0.8f, 0.8f, 1.f);
         d.scale = s;
         p.sprite(p.sprites().byKey("button"), d);
@@ -409,7 +449,8 @@ void Overlays::drawNotes(UiPainter& p, int w, int h, float s) {
         const ScreenRect r{(w - tw) * 0.5f, 90.f * s, tw, 56.f * s};
         SpriteDraw d = sd(r, glm::vec4(0.16f, 0.16f, 0.17f, 0.92f * alpha));
         p.sprite(p.sprites().byKey("pill"), d);
-        p.text(t.text, textIn({r.x + 24.f * s, r.y, r.w - 48.f * s, r.h}, px, glm::vec4(1.f, 1.f, 1.f, alpha)));
+        p.text(t.text,
+               textIn({r.x + 24.f * s, r.y, r.w - 48.f * s, r.h}, px, glm::vec4(1.f, 1.f, 1.f, alpha)));
     }
     // Notices: cards stacked under the top edge.
     float y = h - 110.f * s;
@@ -419,8 +460,10 @@ void Overlays::drawNotes(UiPainter& p, int w, int h, float s) {
         const float tw = std::min(p.font().measure(n.text, px) + 70.f * s, w * 0.9f);
         const ScreenRect r{(w - tw) * 0.5f, y - 52.f * s, tw, 52.f * s};
         p.panel(r, glm::vec4(kCard.r, kCard.g, kCard.b, kCard.a * alpha), s);
-        p.rect({r.x + 10.f * s, r.y + 12.f * s, 5.f * s, r.h - 24.f * s}, glm::vec4(kAccent.r, kAccent.g, kAccent.b, alpha));
-        p.text(n.text, textIn({r.x + 26.f * s, r.y, r.w - 40.f * s, r.h}, px, glm::vec4(1.f, 1.f, 1.f, alpha)));
+        p.rect({r.x + 10.f * s, r.y + 12.f * s, 5.f * s, r.h - 24.f * s},
+               glm::vec4(kAccent.r, kAccent.g, kAccent.b, alpha));
+        p.text(n.text,
+               textIn({r.x + 26.f * s, r.y, r.w - 40.f * s, r.h}, px, glm::vec4(1.f, 1.f, 1.f, alpha)));
         y -= 62.f * s;
     }
 }

@@ -37,7 +37,10 @@ public:
     // resets them).
     void install(bool interactive);
     // Reads the banners again at once (before a picture is taken).
-    void refresh() { bannerPoll_ = 0.0; update(0.0); }
+    void refresh() {
+        bannerPoll_ = 0.0;
+        update(0.0);
+    }
     // Gives everything back (before the runtime goes).
     void uninstall();
 
@@ -94,6 +97,7 @@ private:
     std::deque<Note> notices_;
     std::unique_ptr<ConsentProxy> consentProxy_;
     std::vector<sdk::BannerInfo> banners_;
+    std::vector<std::string> bannerLabels_;  // made when the list is read, not every frame
     double bannerPoll_ = 0.0;
     int toastsSeen_ = 0;
     bool pressedClose_ = false;

@@ -183,10 +183,11 @@ bool SceneRenderer::init(std::string& error) {
         return false;
     auto L = [&](const char* n) { return glGetUniformLocation(lit_, n); };
     noiseUniform_ = L("uNoise");
-    u_ = {L("uModel"),      L("uViewProj"),  L("uNormalMat"),   L("uLightVP"),  L("uPatternScale"), L("uColor"),
-          L("uTint"),       L("uPattern"),   L("uVariant"),     L("uSunDir"),   L("uSunColor"),     L("uSky"),
-          L("uGround"),     L("uShadowMap"), L("uShadows"),     L("uShadowTexel"), L("uPointPos"),  L("uPointColor"),
-          L("uPointCount"), L("uEye"),       L("uFogColor"),    L("uFogDensity")};
+    u_ = {L("uModel"),       L("uViewProj"),  L("uNormalMat"),  L("uLightVP"),    L("uPatternScale"),
+          L("uColor"),       L("uTint"),      L("uPattern"),    L("uVariant"),    L("uSunDir"),
+          L("uSunColor"),    L("uSky"),       L("uGround"),     L("uShadowMap"),  L("uShadows"),
+          L("uShadowTexel"), L("uPointPos"),  L("uPointColor"), L("uPointCount"), L("uEye"),
+          L("uFogColor"),    L("uFogDensity")};
     depthModel_ = glGetUniformLocation(depth_, "uModel");
     depthVP_ = glGetUniformLocation(depth_, "uViewProj");
     skyInv_ = glGetUniformLocation(sky_, "uInvViewProj");  // vertex stage
@@ -233,9 +234,13 @@ void SceneRenderer::makeNoise() {
     auto sample = [](const std::vector<float>& g, int period, float x, float y) {
         const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
         const float fx = x - x0, fy = y - y0;
-        auto at = [&](int i, int j) { return g[static_cast<std::size_t>(((j % period + period) % period) * period + ((i % period + period) % period))]; };
+        auto at = [&](int i, int j) {
+            return g[static_cast<std::size_t>(((j % period + period) % period) * period +
+                                              ((i % period + period) % period))];
+        };
         const float ux = fx * fx * (3 - 2 * fx), uy = fy * fy * (3 - 2 * fy);
-        return (at(x0, y0) * (1 - ux) + at(x0 + 1, y0) * ux) * (1 - uy) + (at(x0, y0 + 1) * (1 - ux) + at(x0 + 1, y0 + 1) * ux) * uy;
+        return (at(x0, y0) * (1 - ux) + at(x0 + 1, y0) * ux) * (1 - uy) +
+               (at(x0, y0 + 1) * (1 - ux) + at(x0 + 1, y0 + 1) * ux) * uy;
     };
     for (int y = 0; y < N; ++y)
         for (int x = 0; x < N; ++x) {
@@ -275,7 +280,8 @@ void SceneRenderer::ensureShadowMap(int size) {
     if (size == shadowSize_) return;
     if (!shadowTex_) glGenTextures(1, &shadowTex_);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+                 nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -351,7 +357,8 @@ void SceneRenderer::gather(Engine& engine) {
             const std::string& name = g.name();
             for (Transform* ch : g.transform().children()) {
                 const std::string& cn = ch->gameObject().name();
-                if (cn.size() == name.size() + 5 && cn.compare(0, name.size(), name) == 0 && cn.ends_with("_Mesh")) {
+                if (cn.size() == name.size() + 5 && cn.compare(0, name.size(), name) == 0 &&
+                    cn.ends_with("_Mesh")) {
                     it.handNode = ch;
                     break;
                 }
@@ -419,7 +426,8 @@ void SceneRenderer::drawSky(const glm::mat4& invViewProj, const glm::vec3& eye) 
     glDepthFunc(GL_LESS);
 }
 
-void SceneRenderer::drawItems(const glm::mat4& viewProj, const glm::vec3& eye, bool viewModels, bool blended) {
+void SceneRenderer::drawItems(const glm::mat4& viewProj, const glm::vec3& eye, bool viewModels,
+                              bool blended) {
     // Frustum planes (Gribb-Hartmann) for sphere culling of the world pass.
     glm::vec4 planes[6];
     const glm::mat4 m = glm::transpose(viewProj);
@@ -487,9 +495,11 @@ void SceneRenderer::drawItems(const glm::mat4& viewProj, const glm::vec3& eye, b
         if (viewModels && it.heldAtEye) {
             // A gun held at the eye is drawn in hand: on its animated model node
             // when it has one (recoil, roll), else low and to the right.
-            const glm::mat4 hand = it.handNode ? it.handNode->localToWorld()
-                                               : cameraWorld_ * glm::translate(glm::mat4(1.f), {0.14f, -0.14f, 0.25f});
-            model = hand * glm::translate(glm::mat4(1.f), {0.04f, -0.03f, 0.22f}) * glm::scale(glm::mat4(1.f), glm::vec3(0.62f)) *
+            const glm::mat4 hand =
+                it.handNode ? it.handNode->localToWorld()
+                            : cameraWorld_ * glm::translate(glm::mat4(1.f), {0.14f, -0.14f, 0.25f});
+            model = hand * glm::translate(glm::mat4(1.f), {0.04f, -0.03f, 0.22f}) *
+                    glm::scale(glm::mat4(1.f), glm::vec3(0.62f)) *
                     glm::scale(glm::mat4(1.f), it.renderer->meshSize);
         } else if (!viewModels) {
             const glm::vec3 c = glm::vec3(model * glm::vec4(it.mesh->center, 1.f));
@@ -520,11 +530,11 @@ void SceneRenderer::drawItems(const glm::mat4& viewProj, const glm::vec3& eye, b
         glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
         if (it.renderer->mesh == "helicopter") {
             const GpuMesh& rotor = meshes_.rotor();
-            const glm::mat4 rm = model * glm::translate(glm::mat4(1.f), {0.f, 1.32f / 2.5f, 1.f / 9.f}) *
-                                 glm::scale(glm::mat4(1.f), {1.f / 3.f, 1.f / 2.5f, 1.f / 9.f}) *
-                                 glm::rotate(glm::mat4(1.f), static_cast<float>(std::fmod(spin, 6.2831853)),
-                                             {0.f, 1.f, 0.f}) *
-                                 glm::scale(glm::mat4(1.f), {3.f, 2.5f, 9.f});
+            const glm::mat4 rm =
+                model * glm::translate(glm::mat4(1.f), {0.f, 1.32f / 2.5f, 1.f / 9.f}) *
+                glm::scale(glm::mat4(1.f), {1.f / 3.f, 1.f / 2.5f, 1.f / 9.f}) *
+                glm::rotate(glm::mat4(1.f), static_cast<float>(std::fmod(spin, 6.2831853)), {0.f, 1.f, 0.f}) *
+                glm::scale(glm::mat4(1.f), {3.f, 2.5f, 9.f});
             const glm::mat3 rn = glm::transpose(glm::inverse(glm::mat3(rm)));
             glUniformMatrix4fv(u_.model, 1, GL_FALSE, glm::value_ptr(rm));
             glUniformMatrix3fv(u_.normalMat, 1, GL_FALSE, glm::value_ptr(rn));
@@ -546,7 +556,8 @@ void SceneRenderer::drawParticles(const glm::mat4& viewProj, const glm::mat4& vi
             c.a *= 1.f - life;
             if (c.a <= 0.01f) continue;
             const glm::vec3 r = right * size * 0.5f, u = up * size * 0.5f;
-            const glm::vec3 q[4] = {p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u};
+            const glm::vec3 q[4] = {p.position - r - u, p.position + r - u, p.position + r + u,
+                                    p.position - r + u};
             static constexpr float kUV[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
             static constexpr int kIdx[6] = {0, 1, 2, 0, 2, 3};
             for (int i : kIdx)
@@ -657,7 +668,8 @@ bool SceneRenderer::draw(Engine& engine, int fullW, int fullH, const QualitySett
     // The held weapon, unless the scope is up (the view is narrowed).
     if (camera_->fieldOfView >= 45.f) {
         glClear(GL_DEPTH_BUFFER_BIT);
-        const glm::mat4 vmProj = glm::perspectiveLH_NO(glm::radians(camera_->fieldOfView), aspect, 0.02f, 50.f);
+        const glm::mat4 vmProj =
+            glm::perspectiveLH_NO(glm::radians(camera_->fieldOfView), aspect, 0.02f, 50.f);
         glDisable(GL_BLEND);
         glEnable(GL_CULL_FACE);
         glEnable(GL_DEPTH_TEST);

@@ -42,7 +42,8 @@ public:
     // clears to the menus' dark backdrop and returns false. A `renderScale`
     // below 1 draws the 3D view at that fraction of the resolution and scales
     // it up (the UI drawn afterwards stays sharp).
-    bool draw(Engine& engine, int w, int h, const QualitySettings& quality, double seconds, float renderScale = 1.f);
+    bool draw(Engine& engine, int w, int h, const QualitySettings& quality, double seconds,
+              float renderScale = 1.f);
     const SceneStats& stats() const { return stats_; }
 
 private:
@@ -53,8 +54,8 @@ private:
         glm::vec3 patternScale;
         glm::vec4 color;
         glm::vec4 tint;  // "_TintColor" glow
-        bool viewModel;   // under the camera: drawn over the world
-        bool heldAtEye;   // a view model sitting at the eye (a held gun)
+        bool viewModel;  // under the camera: drawn over the world
+        bool heldAtEye;  // a view model sitting at the eye (a held gun)
         Transform* handNode;
     };
     void gather(Engine& engine);
@@ -92,9 +93,9 @@ private:
     SceneStats stats_;
 
     struct LitUniforms {
-        GLint model, viewProj, normalMat, lightVP, patternScale, color, tint, pattern, variant, sunDir, sunColor,
-            sky, ground, shadowMap, shadows, shadowTexel, pointPos, pointColor, pointCount, eye, fogColor,
-            fogDensity;
+        GLint model, viewProj, normalMat, lightVP, patternScale, color, tint, pattern, variant, sunDir,
+            sunColor, sky, ground, shadowMap, shadows, shadowTexel, pointPos, pointColor, pointCount, eye,
+            fogColor, fogDensity;
     } u_{};
     GLint depthModel_ = -1, depthVP_ = -1;
     GLint skyInv_ = -1, skyEye_ = -1, skySun_ = -1;

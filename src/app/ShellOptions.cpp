@@ -16,8 +16,8 @@ bool parseInt(const std::string& s, int& out) {
 bool parseSize(const std::string& s, int& w, int& h) {
     const std::size_t x = s.find('x');
     if (x == std::string::npos) return false;
-    return parseInt(s.substr(0, x), w) && parseInt(s.substr(x + 1), h) && w >= 160 && h >= 120 && w <= 16384 &&
-           h <= 16384;
+    return parseInt(s.substr(0, x), w) && parseInt(s.substr(x + 1), h) && w >= 160 && h >= 120 &&
+           w <= 16384 && h <= 16384;
 }
 
 }  // namespace
@@ -47,7 +47,8 @@ bool takeShellOptions(std::vector<std::string>& args, ShellOptions& out, std::st
         if (i > 0 && a == "--window") {
             if (!value(v)) return false;
             if (!parseSize(v, out.windowWidth, out.windowHeight)) {
-                error = "--window '" + v + "' is not WIDTHxHEIGHT in pixels (e.g. 1280x720, at least 160x120)";
+                error =
+                    "--window '" + v + "' is not WIDTHxHEIGHT in pixels (e.g. 1280x720, at least 160x120)";
                 return false;
             }
         } else if (i > 0 && a == "--fullscreen") {

@@ -18,7 +18,7 @@ struct ShellOptions {
     bool fullscreen = false;
     int fpsCap = 0;  // 0: none
     bool vsync = true;
-    std::string script;  // windowed script run
+    std::string script;     // windowed script run
     bool headless = false;  // --headless was given (the console's run)
 };
 

@@ -21,7 +21,8 @@ void ShellRenderer::shutdown() {
     painter_.shutdown();
 }
 
-void ShellRenderer::draw(Engine& engine, Overlays* overlays, int w, int h, double seconds, const FrameExtras& x) {
+void ShellRenderer::draw(Engine& engine, Overlays* overlays, int w, int h, double seconds,
+                         const FrameExtras& x) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     painter_.setTextureLimit(app().quality.textureLimit);
     ui_.prepare(engine, w, h);
@@ -40,16 +41,18 @@ void ShellRenderer::draw(Engine& engine, Overlays* overlays, int w, int h, doubl
         t.rect = {0.f, 8.f * s, static_cast<float>(w), 30.f * s};
         t.px = 17.f * s;
         t.color = {1.f, 1.f, 1.f, x.hintAlpha * 0.9f};
-        painter_.rect({w * 0.5f - 470.f * s, 6.f * s, 940.f * s, 32.f * s}, {0.f, 0.f, 0.f, 0.45f * x.hintAlpha});
-        painter_.text("Mouse: look \xC2\xB7 Left: fire \xC2\xB7 Right: zoom \xC2\xB7 Wheel: zoom ring \xC2\xB7 "
-                      "R: reload \xC2\xB7 Esc: pause \xC2\xB7 Tab: free the cursor",
-                      t);
+        painter_.rect({w * 0.5f - 470.f * s, 6.f * s, 940.f * s, 32.f * s},
+                      {0.f, 0.f, 0.f, 0.45f * x.hintAlpha});
+        painter_.text(
+            "Mouse: look \xC2\xB7 Left: fire \xC2\xB7 Right: zoom \xC2\xB7 Wheel: zoom ring \xC2\xB7 "
+            "R: reload \xC2\xB7 Esc: pause \xC2\xB7 Tab: free the cursor",
+            t);
     }
     if (x.stats) {
         char buf[160];
         const SceneStats& st = scene_.stats();
-        std::snprintf(buf, sizeof buf, "%.0f fps  %d drawn  %d culled  %d particles  %zu ui verts", x.fps, st.drawn,
-                      st.culled, st.particles, painter_.vertexCount());
+        std::snprintf(buf, sizeof buf, "%.0f fps  %d drawn  %d culled  %d particles  %zu ui verts", x.fps,
+                      st.drawn, st.culled, st.particles, painter_.vertexCount());
         TextDraw t;
         t.rect = {10.f, h - 30.f, 700.f, 26.f};
         t.px = 16.f;

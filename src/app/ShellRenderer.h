@@ -33,7 +33,8 @@ public:
     void shutdown();
     // Draws into the default framebuffer (w x h pixels); `seconds` animates
     // rotors. Follows vx::app().quality (shadows, texture limit).
-    void draw(Engine& engine, Overlays* overlays, int w, int h, double seconds, const FrameExtras& extras = {});
+    void draw(Engine& engine, Overlays* overlays, int w, int h, double seconds,
+              const FrameExtras& extras = {});
     // Reads the frame just drawn (before the swap) and writes it as an opaque PNG.
     bool capture(const std::string& path, int w, int h, std::string& error);
     // Reads the frame just drawn into `rgba` (top row first).

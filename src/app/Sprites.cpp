@@ -35,7 +35,7 @@ float sdPolygon(vec2 p, const std::vector<vec2>& v) {
         const vec2 e = v[j] - v[i], w = p - v[i];
         const vec2 b = w - e * std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.f, 1.f);
         d = std::min(d, glm::dot(b, b));
-        const bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+        const bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
         if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
     }
     return s * std::sqrt(d);
@@ -123,135 +123,207 @@ void gunSilhouette(Paint& p, int variant) {
     const vec4 body{0.22f, 0.24f, 0.26f, 1.f}, dark{0.1f, 0.11f, 0.12f, 1.f}, wood{0.45f, 0.3f, 0.18f, 1.f};
     const vec4 stockCol = (variant % 2) ? wood : body;
     // stock
-    p.fill([&](vec2 q) {
-        return sdPolygon(q, {{8.f, 62.f}, {70.f, 60.f}, {80.f, 76.f}, {70.f, 84.f}, {14.f, 96.f}, {8.f, 92.f}});
-    }, stockCol);
+    p.fill(
+        [&](vec2 q) {
+            return sdPolygon(
+                q, {{8.f, 62.f}, {70.f, 60.f}, {80.f, 76.f}, {70.f, 84.f}, {14.f, 96.f}, {8.f, 92.f}});
+        },
+        stockCol);
     // receiver and fore-end
     p.fill([&](vec2 q) { return sdRoundBox(q, {120.f, 66.f}, {52.f, 9.f}, 3.f); }, body);
     p.fill([&](vec2 q) { return sdRoundBox(q, {165.f, 70.f}, {22.f, 6.f}, 3.f); }, stockCol);
     // barrel and muzzle brake
-    p.fill([&](vec2 q) { return sdRoundBox(q, {170.f + barrel / 2, 64.f}, {barrel / 2 + 8.f, 2.6f}, 1.f); },
-           dark);
+    p.fill(
+        [&](vec2 q) {
+            return sdRoundBox(q, {170.f + barrel / 2, 64.f}, {barrel / 2 + 8.f, 2.6f}, 1.f);
+        },
+        dark);
     p.fill([&](vec2 q) { return sdRoundBox(q, {178.f + barrel + 4.f, 64.f}, {7.f, 4.5f}, 1.5f); }, dark);
     // grip, trigger guard, magazine
-    p.fill([&](vec2 q) { return sdPolygon(q, {{86.f, 72.f}, {100.f, 72.f}, {94.f, 98.f}, {82.f, 96.f}}); },
-           stockCol);
+    p.fill(
+        [&](vec2 q) {
+            return sdPolygon(q, {{86.f, 72.f}, {100.f, 72.f}, {94.f, 98.f}, {82.f, 96.f}});
+        },
+        stockCol);
     p.fill([&](vec2 q) { return std::abs(sdCircle(q, {108.f, 78.f}, 7.f)) - 1.5f; }, dark);
     if (variant != 2)
-        p.fill([&](vec2 q) { return sdRoundBox(q, {128.f, 82.f}, {8.f, 10.f + variant % 2 * 4.f}, 2.f); }, dark);
+        p.fill(
+            [&](vec2 q) {
+                return sdRoundBox(q, {128.f, 82.f}, {8.f, 10.f + variant % 2 * 4.f}, 2.f);
+            },
+            dark);
     // scope with mounts and lenses
     p.fill([&](vec2 q) { return sdRoundBox(q, {120.f, 48.f}, {scopeLen / 2, 6.f}, 5.f); }, dark);
     p.fill([&](vec2 q) { return sdRoundBox(q, {120.f - scopeLen / 2, 48.f}, {7.f, 9.f}, 3.f); }, dark);
     p.fill([&](vec2 q) { return sdRoundBox(q, {120.f + scopeLen / 2, 48.f}, {8.f, 10.f}, 3.f); }, dark);
-    p.fill([&](vec2 q) { return sdRoundBox(q, {120.f + scopeLen / 2 + 6.f, 48.f}, {2.f, 7.f}, 1.f); },
-           vec4(0.3f, 0.55f, 0.8f, 1.f));
-    p.fill([&](vec2 q) { return std::min(sdRoundBox(q, {104.f, 56.f}, {4.f, 3.f}, 1.f),
-                                         sdRoundBox(q, {136.f, 56.f}, {4.f, 3.f}, 1.f)); }, body);
+    p.fill(
+        [&](vec2 q) {
+            return sdRoundBox(q, {120.f + scopeLen / 2 + 6.f, 48.f}, {2.f, 7.f}, 1.f);
+        },
+        vec4(0.3f, 0.55f, 0.8f, 1.f));
+    p.fill(
+        [&](vec2 q) {
+            return std::min(sdRoundBox(q, {104.f, 56.f}, {4.f, 3.f}, 1.f),
+                            sdRoundBox(q, {136.f, 56.f}, {4.f, 3.f}, 1.f));
+        },
+        body);
     // bipod on the heavier variants
     if (variant >= 3) {
         p.fill([&](vec2 q) { return sdSegment(q, {178.f, 70.f}, {170.f, 110.f}, 1.8f); }, dark);
         p.fill([&](vec2 q) { return sdSegment(q, {182.f, 70.f}, {192.f, 110.f}, 1.8f); }, dark);
     }
     // highlight along the top
-    p.fill([&](vec2 q) { return sdRoundBox(q, {120.f, 59.f}, {50.f, 1.f}, 1.f); }, vec4(1.f, 1.f, 1.f, 0.18f));
+    p.fill(
+        [&](vec2 q) {
+            return sdRoundBox(q, {120.f, 59.f}, {50.f, 1.f}, 1.f);
+        },
+        vec4(1.f, 1.f, 1.f, 0.18f));
 }
 
 const std::vector<Def>& defs() {
     static const std::vector<Def> d = [] {
         std::vector<Def> v;
-        v.push_back({"white", 8, 8, 0, 0, false, false, [](Paint& p) { p.fill([](vec2) { return -1.f; }, kWhite); }});
-        v.push_back({"rounded", 64, 64, 24, 12, false, false, [](Paint& p) { roundedPanel(p, 22.f, false); }});
+        v.push_back(
+            {"white", 8, 8, 0, 0, false, false, [](Paint& p) { p.fill([](vec2) { return -1.f; }, kWhite); }});
+        v.push_back(
+            {"rounded", 64, 64, 24, 12, false, false, [](Paint& p) { roundedPanel(p, 22.f, false); }});
         v.push_back({"soft", 64, 64, 24, 7, false, false, [](Paint& p) { roundedPanel(p, 22.f, false); }});
         v.push_back({"panel", 64, 64, 24, 14, false, false, [](Paint& p) { roundedPanel(p, 22.f, true); }});
         v.push_back({"button", 64, 64, 26, 16, false, false, [](Paint& p) {
                          const vec2 c{32.f, 32.f};
                          // darker lip at the bottom, lighter face with a soft gradient on top
-                         p.fill([&](vec2 q) { return sdRoundBox(q, c, {31.f, 31.f}, 22.f); },
-                                vec4(0.62f, 0.62f, 0.62f, 1.f));
-                         p.fillWith([&](vec2 q) { return sdRoundBox(q, c - vec2(0.f, 2.5f), {31.f, 28.5f}, 21.f); },
-                                    [](vec2 q) {
-                                        const float t = q.y / 64.f;
-                                        return vec4(vec3(1.f - 0.16f * t), 1.f);
-                                    });
-                         p.fill([&](vec2 q) { return sdRoundBox(q, c - vec2(0.f, 12.f), {27.f, 10.f}, 10.f); },
-                                vec4(1.f, 1.f, 1.f, 0.18f));
+                         p.fill(
+                             [&](vec2 q) {
+                                 return sdRoundBox(q, c, {31.f, 31.f}, 22.f);
+                             },
+                             vec4(0.62f, 0.62f, 0.62f, 1.f));
+                         p.fillWith(
+                             [&](vec2 q) {
+                                 return sdRoundBox(q, c - vec2(0.f, 2.5f), {31.f, 28.5f}, 21.f);
+                             },
+                             [](vec2 q) {
+                                 const float t = q.y / 64.f;
+                                 return vec4(vec3(1.f - 0.16f * t), 1.f);
+                             });
+                         p.fill(
+                             [&](vec2 q) {
+                                 return sdRoundBox(q, c - vec2(0.f, 12.f), {27.f, 10.f}, 10.f);
+                             },
+                             vec4(1.f, 1.f, 1.f, 0.18f));
                      }});
-        v.push_back({"pill", 64, 64, 31, -1, false, false,
-                     [](Paint& p) { p.fill([](vec2 q) { return sdRoundBox(q, {32.f, 32.f}, {31.f, 31.f}, 31.f); }, kWhite); }});
-        v.push_back({"circle", 128, 128, 0, 0, true, false,
-                     [](Paint& p) { p.fill([](vec2 q) { return sdCircle(q, {64.f, 64.f}, 62.f); }, kWhite); }});
-        v.push_back({"ring", 128, 128, 0, 0, true, false, [](Paint& p) {
-                         p.fill([](vec2 q) { return std::abs(sdCircle(q, {64.f, 64.f}, 56.f)) - 6.f; }, kWhite);
+        v.push_back(
+            {"pill", 64, 64, 31, -1, false, false, [](Paint& p) {
+                 p.fill([](vec2 q) { return sdRoundBox(q, {32.f, 32.f}, {31.f, 31.f}, 31.f); }, kWhite);
+             }});
+        v.push_back({"circle", 128, 128, 0, 0, true, false, [](Paint& p) {
+                         p.fill([](vec2 q) { return sdCircle(q, {64.f, 64.f}, 62.f); }, kWhite);
                      }});
+        v.push_back(
+            {"ring", 128, 128, 0, 0, true, false, [](Paint& p) {
+                 p.fill([](vec2 q) { return std::abs(sdCircle(q, {64.f, 64.f}, 56.f)) - 6.f; }, kWhite);
+             }});
         v.push_back({"coin", 128, 128, 0, 0, true, false, [](Paint& p) {
                          const vec2 c{64.f, 64.f};
                          p.fill([&](vec2 q) { return sdCircle(q, c, 61.f); }, vec4(0.72f, 0.47f, 0.06f, 1.f));
-                         p.fillWith([&](vec2 q) { return sdCircle(q, c - vec2(0.f, 3.f), 55.f); }, [](vec2 q) {
-                             const float t = q.y / 128.f;
-                             return glm::mix(vec4(1.f, 0.9f, 0.38f, 1.f), vec4(0.95f, 0.66f, 0.12f, 1.f), t);
-                         });
-                         p.fill([&](vec2 q) { return std::abs(sdCircle(q, c - vec2(0.f, 3.f), 42.f)) - 2.5f; },
-                                vec4(0.8f, 0.52f, 0.08f, 1.f));
+                         p.fillWith([&](vec2 q) { return sdCircle(q, c - vec2(0.f, 3.f), 55.f); },
+                                    [](vec2 q) {
+                                        const float t = q.y / 128.f;
+                                        return glm::mix(vec4(1.f, 0.9f, 0.38f, 1.f),
+                                                        vec4(0.95f, 0.66f, 0.12f, 1.f), t);
+                                    });
+                         p.fill(
+                             [&](vec2 q) { return std::abs(sdCircle(q, c - vec2(0.f, 3.f), 42.f)) - 2.5f; },
+                             vec4(0.8f, 0.52f, 0.08f, 1.f));
                          const auto star = starPoints(c - vec2(0.f, 3.f), 30.f, 13.f, 5);
                          p.fill([&](vec2 q) { return sdPolygon(q, star); }, vec4(0.82f, 0.54f, 0.08f, 1.f));
-                         p.fill([&](vec2 q) { return std::max(sdCircle(q, c - vec2(0.f, 3.f), 52.f),
-                                                              -sdCircle(q, c + vec2(8.f, 8.f), 52.f)); },
-                                vec4(1.f, 1.f, 0.85f, 0.35f));
+                         p.fill(
+                             [&](vec2 q) {
+                                 return std::max(sdCircle(q, c - vec2(0.f, 3.f), 52.f),
+                                                 -sdCircle(q, c + vec2(8.f, 8.f), 52.f));
+                             },
+                             vec4(1.f, 1.f, 0.85f, 0.35f));
                      }});
         v.push_back({"star", 128, 128, 0, 0, true, false, [](Paint& p) {
                          const auto pts = starPoints({64.f, 68.f}, 62.f, 26.f, 5);
                          p.fill([&](vec2 q) { return sdPolygon(q, pts) - 2.f; }, kWhite);
                      }});
-        v.push_back({"lock", 128, 128, 0, 0, true, false, [](Paint& p) {
-                         p.fill([](vec2 q) {
-                             const float arc = std::abs(sdCircle(q, {64.f, 50.f}, 26.f)) - 8.f;
-                             return q.y > 56.f ? sdSegment(q, {38.f, 56.f}, {38.f, 70.f}, 8.f) : arc;
-                         }, kWhite);
-                         p.fill([](vec2 q) { return std::min(sdSegment(q, {38.f, 50.f}, {38.f, 72.f}, 8.f),
-                                                             sdSegment(q, {90.f, 50.f}, {90.f, 72.f}, 8.f)); },
-                                kWhite);
-                         p.fill([](vec2 q) { return sdRoundBox(q, {64.f, 88.f}, {44.f, 34.f}, 9.f); }, kWhite);
-                         p.erase([](vec2 q) { return std::min(sdCircle(q, {64.f, 82.f}, 9.f),
-                                                              sdRoundBox(q, {64.f, 96.f}, {4.f, 12.f}, 2.f)); });
-                     }});
+        v.push_back(
+            {"lock", 128, 128, 0, 0, true, false, [](Paint& p) {
+                 p.fill(
+                     [](vec2 q) {
+                         const float arc = std::abs(sdCircle(q, {64.f, 50.f}, 26.f)) - 8.f;
+                         return q.y > 56.f ? sdSegment(q, {38.f, 56.f}, {38.f, 70.f}, 8.f) : arc;
+                     },
+                     kWhite);
+                 p.fill(
+                     [](vec2 q) {
+                         return std::min(sdSegment(q, {38.f, 50.f}, {38.f, 72.f}, 8.f),
+                                         sdSegment(q, {90.f, 50.f}, {90.f, 72.f}, 8.f));
+                     },
+                     kWhite);
+                 p.fill([](vec2 q) { return sdRoundBox(q, {64.f, 88.f}, {44.f, 34.f}, 9.f); }, kWhite);
+                 p.erase([](vec2 q) {
+                     return std::min(sdCircle(q, {64.f, 82.f}, 9.f),
+                                     sdRoundBox(q, {64.f, 96.f}, {4.f, 12.f}, 2.f));
+                 });
+             }});
         v.push_back({"badge", 128, 128, 0, 0, true, false, [](Paint& p) {
-                         const std::vector<vec2> shield{{14.f, 10.f}, {114.f, 10.f}, {114.f, 62.f}, {64.f, 122.f}, {14.f, 62.f}};
+                         const std::vector<vec2> shield{
+                             {14.f, 10.f}, {114.f, 10.f}, {114.f, 62.f}, {64.f, 122.f}, {14.f, 62.f}};
                          p.fill([&](vec2 q) { return sdPolygon(q, shield) - 2.f; }, kWhite);
                          p.fill([&](vec2 q) { return std::abs(sdPolygon(q, shield) + 9.f) - 2.5f; },
                                 vec4(0.f, 0.f, 0.f, 0.25f));
                          const auto star = starPoints({64.f, 54.f}, 26.f, 11.f, 5);
                          p.fill([&](vec2 q) { return sdPolygon(q, star); }, vec4(0.f, 0.f, 0.f, 0.3f));
                      }});
-        v.push_back({"heart", 128, 128, 0, 0, true, false, [](Paint& p) {
-                         p.fill([](vec2 q) {
-                             const float a = sdCircle(q, {40.f, 44.f}, 30.f), b = sdCircle(q, {88.f, 44.f}, 30.f);
-                             const float t = sdPolygon(q, {{13.f, 56.f}, {115.f, 56.f}, {64.f, 116.f}});
-                             return std::min(std::min(a, b), t);
-                         }, kWhite);
-                     }});
+        v.push_back(
+            {"heart", 128, 128, 0, 0, true, false, [](Paint& p) {
+                 p.fill(
+                     [](vec2 q) {
+                         const float a = sdCircle(q, {40.f, 44.f}, 30.f), b = sdCircle(q, {88.f, 44.f}, 30.f);
+                         const float t = sdPolygon(q, {{13.f, 56.f}, {115.f, 56.f}, {64.f, 116.f}});
+                         return std::min(std::min(a, b), t);
+                     },
+                     kWhite);
+             }});
         v.push_back({"check", 128, 128, 0, 0, true, false, [](Paint& p) {
-                         p.fill([](vec2 q) { return std::min(sdSegment(q, {22.f, 66.f}, {52.f, 96.f}, 11.f),
-                                                             sdSegment(q, {52.f, 96.f}, {108.f, 32.f}, 11.f)); },
-                                kWhite);
+                         p.fill(
+                             [](vec2 q) {
+                                 return std::min(sdSegment(q, {22.f, 66.f}, {52.f, 96.f}, 11.f),
+                                                 sdSegment(q, {52.f, 96.f}, {108.f, 32.f}, 11.f));
+                             },
+                             kWhite);
                      }});
         v.push_back({"close", 128, 128, 0, 0, true, false, [](Paint& p) {
-                         p.fill([](vec2 q) { return std::min(sdSegment(q, {30.f, 30.f}, {98.f, 98.f}, 10.f),
-                                                             sdSegment(q, {98.f, 30.f}, {30.f, 98.f}, 10.f)); },
-                                kWhite);
+                         p.fill(
+                             [](vec2 q) {
+                                 return std::min(sdSegment(q, {30.f, 30.f}, {98.f, 98.f}, 10.f),
+                                                 sdSegment(q, {98.f, 30.f}, {30.f, 98.f}, 10.f));
+                             },
+                             kWhite);
                      }});
         v.push_back({"play", 128, 128, 0, 0, true, false, [](Paint& p) {
-                         p.fill([](vec2 q) { return sdPolygon(q, {{34.f, 18.f}, {110.f, 64.f}, {34.f, 110.f}}) - 4.f; },
-                                kWhite);
+                         p.fill(
+                             [](vec2 q) {
+                                 return sdPolygon(q, {{34.f, 18.f}, {110.f, 64.f}, {34.f, 110.f}}) - 4.f;
+                             },
+                             kWhite);
                      }});
         v.push_back({"arrow", 128, 128, 0, 0, true, false, [](Paint& p) {
-                         p.fill([](vec2 q) { return std::min(sdSegment(q, {44.f, 22.f}, {88.f, 64.f}, 10.f),
-                                                             sdSegment(q, {88.f, 64.f}, {44.f, 106.f}, 10.f)); },
-                                kWhite);
+                         p.fill(
+                             [](vec2 q) {
+                                 return std::min(sdSegment(q, {44.f, 22.f}, {88.f, 64.f}, 10.f),
+                                                 sdSegment(q, {88.f, 64.f}, {44.f, 106.f}, 10.f));
+                             },
+                             kWhite);
                      }});
         v.push_back({"back", 128, 128, 0, 0, true, false, [](Paint& p) {
-                         p.fill([](vec2 q) { return std::min(sdSegment(q, {84.f, 22.f}, {40.f, 64.f}, 10.f),
-                                                             sdSegment(q, {40.f, 64.f}, {84.f, 106.f}, 10.f)); },
-                                kWhite);
+                         p.fill(
+                             [](vec2 q) {
+                                 return std::min(sdSegment(q, {84.f, 22.f}, {40.f, 64.f}, 10.f),
+                                                 sdSegment(q, {40.f, 64.f}, {84.f, 106.f}, 10.f));
+                             },
+                             kWhite);
                      }});
         v.push_back({"crosshair", 128, 128, 0, 0, true, false, [](Paint& p) {
                          const vec4 shadow{0.f, 0.f, 0.f, 0.5f};
@@ -268,96 +340,124 @@ const std::vector<Def>& defs() {
         v.push_back({"reticle", 512, 512, 0, 0, true, false, [](Paint& p) {
                          const vec4 ink{0.02f, 0.02f, 0.02f, 1.f};
                          const vec2 c{256.f, 256.f};
-                         p.fill([&](vec2 q) {
-                             // thick outer posts, thin inner cross with a gap at the centre
-                             float d = std::min(sdSegment(q, {0.f, 256.f}, {150.f, 256.f}, 5.f),
-                                                sdSegment(q, {362.f, 256.f}, {512.f, 256.f}, 5.f));
-                             d = std::min(d, sdSegment(q, {256.f, 362.f}, {256.f, 512.f}, 5.f));
-                             d = std::min(d, sdSegment(q, {150.f, 256.f}, {244.f, 256.f}, 1.2f));
-                             d = std::min(d, sdSegment(q, {268.f, 256.f}, {362.f, 256.f}, 1.2f));
-                             d = std::min(d, sdSegment(q, {256.f, 150.f}, {256.f, 244.f}, 1.2f));
-                             d = std::min(d, sdSegment(q, {256.f, 268.f}, {256.f, 362.f}, 1.2f));
-                             d = std::min(d, sdSegment(q, {256.f, 0.f}, {256.f, 150.f}, 1.2f));
-                             for (int i = 1; i <= 4; ++i) {  // mil-dots
-                                 const float o = 22.f * i;
-                                 d = std::min(d, sdCircle(q, c + vec2(o, 0.f), 2.6f));
-                                 d = std::min(d, sdCircle(q, c - vec2(o, 0.f), 2.6f));
-                                 d = std::min(d, sdCircle(q, c + vec2(0.f, o), 2.6f));
-                                 d = std::min(d, sdCircle(q, c - vec2(0.f, o), 2.6f));
-                             }
-                             return d;
-                         }, ink);
+                         p.fill(
+                             [&](vec2 q) {
+                                 // thick outer posts, thin inner cross with a gap at the centre
+                                 float d = std::min(sdSegment(q, {0.f, 256.f}, {150.f, 256.f}, 5.f),
+                                                    sdSegment(q, {362.f, 256.f}, {512.f, 256.f}, 5.f));
+                                 d = std::min(d, sdSegment(q, {256.f, 362.f}, {256.f, 512.f}, 5.f));
+                                 d = std::min(d, sdSegment(q, {150.f, 256.f}, {244.f, 256.f}, 1.2f));
+                                 d = std::min(d, sdSegment(q, {268.f, 256.f}, {362.f, 256.f}, 1.2f));
+                                 d = std::min(d, sdSegment(q, {256.f, 150.f}, {256.f, 244.f}, 1.2f));
+                                 d = std::min(d, sdSegment(q, {256.f, 268.f}, {256.f, 362.f}, 1.2f));
+                                 d = std::min(d, sdSegment(q, {256.f, 0.f}, {256.f, 150.f}, 1.2f));
+                                 for (int i = 1; i <= 4; ++i) {  // mil-dots
+                                     const float o = 22.f * i;
+                                     d = std::min(d, sdCircle(q, c + vec2(o, 0.f), 2.6f));
+                                     d = std::min(d, sdCircle(q, c - vec2(o, 0.f), 2.6f));
+                                     d = std::min(d, sdCircle(q, c + vec2(0.f, o), 2.6f));
+                                     d = std::min(d, sdCircle(q, c - vec2(0.f, o), 2.6f));
+                                 }
+                                 return d;
+                             },
+                             ink);
                          p.fill([&](vec2 q) { return sdCircle(q, c, 2.2f); }, vec4(0.95f, 0.1f, 0.08f, 1.f));
                      }});
         v.push_back({"scope", 512, 512, 0, 0, true, true, [](Paint& p) {
                          const vec2 c{256.f, 256.f};
                          // black outside the lens, a dark rim, soft darkening inside the edge
-                         p.fillWith([&](vec2 q) { return -sdCircle(q, c, 236.f); }, [](vec2) { return vec4(0, 0, 0, 1); });
-                         p.fillWith([&](vec2 q) { return sdCircle(q, c, 238.f); }, [&](vec2 q) {
-                             const float r = glm::length(q - c) / 238.f;
-                             const float a = std::clamp((r - 0.72f) / 0.28f, 0.f, 1.f);
-                             return vec4(0.f, 0.f, 0.f, a * a * 0.85f);
-                         });
+                         p.fillWith([&](vec2 q) { return -sdCircle(q, c, 236.f); },
+                                    [](vec2) { return vec4(0, 0, 0, 1); });
+                         p.fillWith([&](vec2 q) { return sdCircle(q, c, 238.f); },
+                                    [&](vec2 q) {
+                                        const float r = glm::length(q - c) / 238.f;
+                                        const float a = std::clamp((r - 0.72f) / 0.28f, 0.f, 1.f);
+                                        return vec4(0.f, 0.f, 0.f, a * a * 0.85f);
+                                    });
                          p.fill([&](vec2 q) { return std::abs(sdCircle(q, c, 238.f)) - 3.f; },
                                 vec4(0.05f, 0.05f, 0.05f, 1.f));
                          // The reticle: thick posts from the rim, a fine cross and mil-dots.
-                         p.fill([&](vec2 q) {
-                             float d = std::min(sdSegment(q, {18.f, 256.f}, {176.f, 256.f}, 3.2f),
-                                                sdSegment(q, {336.f, 256.f}, {494.f, 256.f}, 3.2f));
-                             d = std::min(d, sdSegment(q, {256.f, 336.f}, {256.f, 494.f}, 3.2f));
-                             d = std::min(d, sdSegment(q, {176.f, 256.f}, {250.f, 256.f}, 0.7f));
-                             d = std::min(d, sdSegment(q, {262.f, 256.f}, {336.f, 256.f}, 0.7f));
-                             d = std::min(d, sdSegment(q, {256.f, 176.f}, {256.f, 250.f}, 0.7f));
-                             d = std::min(d, sdSegment(q, {256.f, 262.f}, {256.f, 336.f}, 0.7f));
-                             d = std::min(d, sdSegment(q, {256.f, 18.f}, {256.f, 176.f}, 0.7f));
-                             for (int i = 1; i <= 3; ++i) {
-                                 const float o = 20.f * i;
-                                 d = std::min({d, sdCircle(q, c + vec2(o, 0.f), 1.6f), sdCircle(q, c - vec2(o, 0.f), 1.6f),
-                                               sdCircle(q, c + vec2(0.f, o), 1.6f), sdCircle(q, c - vec2(0.f, o), 1.6f)});
-                             }
-                             return d;
-                         }, vec4(0.02f, 0.02f, 0.02f, 0.95f));
+                         p.fill(
+                             [&](vec2 q) {
+                                 float d = std::min(sdSegment(q, {18.f, 256.f}, {176.f, 256.f}, 3.2f),
+                                                    sdSegment(q, {336.f, 256.f}, {494.f, 256.f}, 3.2f));
+                                 d = std::min(d, sdSegment(q, {256.f, 336.f}, {256.f, 494.f}, 3.2f));
+                                 d = std::min(d, sdSegment(q, {176.f, 256.f}, {250.f, 256.f}, 0.7f));
+                                 d = std::min(d, sdSegment(q, {262.f, 256.f}, {336.f, 256.f}, 0.7f));
+                                 d = std::min(d, sdSegment(q, {256.f, 176.f}, {256.f, 250.f}, 0.7f));
+                                 d = std::min(d, sdSegment(q, {256.f, 262.f}, {256.f, 336.f}, 0.7f));
+                                 d = std::min(d, sdSegment(q, {256.f, 18.f}, {256.f, 176.f}, 0.7f));
+                                 for (int i = 1; i <= 3; ++i) {
+                                     const float o = 20.f * i;
+                                     d = std::min({d, sdCircle(q, c + vec2(o, 0.f), 1.6f),
+                                                   sdCircle(q, c - vec2(o, 0.f), 1.6f),
+                                                   sdCircle(q, c + vec2(0.f, o), 1.6f),
+                                                   sdCircle(q, c - vec2(0.f, o), 1.6f)});
+                                 }
+                                 return d;
+                             },
+                             vec4(0.02f, 0.02f, 0.02f, 0.95f));
                          p.fill([&](vec2 q) { return sdCircle(q, c, 1.6f); }, vec4(0.9f, 0.1f, 0.08f, 1.f));
                      }});
         v.push_back({"vignette", 256, 256, 0, 0, false, false, [](Paint& p) {
-                         p.fillWith([](vec2) { return -1.f; }, [](vec2 q) {
-                             const float r = glm::length((q - vec2(128.f)) / 128.f);
-                             const float a = std::clamp((r - 0.55f) / 0.9f, 0.f, 1.f);
-                             return vec4(0.f, 0.f, 0.f, a * 0.9f);
-                         });
+                         p.fillWith([](vec2) { return -1.f; },
+                                    [](vec2 q) {
+                                        const float r = glm::length((q - vec2(128.f)) / 128.f);
+                                        const float a = std::clamp((r - 0.55f) / 0.9f, 0.f, 1.f);
+                                        return vec4(0.f, 0.f, 0.f, a * 0.9f);
+                                    });
                      }});
         v.push_back({"zoomring", 512, 512, 0, 0, true, false, [](Paint& p) {
                          const vec2 c{256.f, 256.f};
                          p.fill([&](vec2 q) { return std::abs(sdCircle(q, c, 236.f)) - 14.f; },
                                 vec4(0.1f, 0.1f, 0.11f, 0.88f));
-                         p.fill([&](vec2 q) {
-                             // ticks around the ring, a longer one every fifth
-                             const vec2 d = q - c;
-                             const float ang = std::atan2(d.y, d.x);
-                             const float step = 3.14159265f * 2.f / 72.f;
-                             const float k = std::round(ang / step);
-                             const float a = k * step;
-                             const bool major = static_cast<int>(std::abs(k)) % 6 == 0;
-                             const vec2 dir{std::cos(a), std::sin(a)};
-                             return sdSegment(q, c + dir * (major ? 224.f : 230.f), c + dir * 246.f, major ? 2.4f : 1.3f);
-                         }, vec4(0.9f, 0.9f, 0.88f, 1.f));
-                         p.fill([&](vec2 q) { return sdRoundBox(q, {256.f, 14.f}, {9.f, 14.f}, 4.f); },
-                                vec4(0.98f, 0.72f, 0.12f, 1.f));
+                         p.fill(
+                             [&](vec2 q) {
+                                 // ticks around the ring, a longer one every fifth
+                                 const vec2 d = q - c;
+                                 const float ang = std::atan2(d.y, d.x);
+                                 const float step = 3.14159265f * 2.f / 72.f;
+                                 const float k = std::round(ang / step);
+                                 const float a = k * step;
+                                 const bool major = static_cast<int>(std::abs(k)) % 6 == 0;
+                                 const vec2 dir{std::cos(a), std::sin(a)};
+                                 return sdSegment(q, c + dir * (major ? 224.f : 230.f), c + dir * 246.f,
+                                                  major ? 2.4f : 1.3f);
+                             },
+                             vec4(0.9f, 0.9f, 0.88f, 1.f));
+                         p.fill(
+                             [&](vec2 q) {
+                                 return sdRoundBox(q, {256.f, 14.f}, {9.f, 14.f}, 4.f);
+                             },
+                             vec4(0.98f, 0.72f, 0.12f, 1.f));
                      }});
         v.push_back({"bullet", 64, 128, 0, 0, true, false, [](Paint& p) {
-                         p.fill([](vec2 q) { return sdRoundBox(q, {32.f, 84.f}, {14.f, 38.f}, 3.f); },
-                                vec4(0.85f, 0.62f, 0.2f, 1.f));
-                         p.fill([](vec2 q) {
-                             return std::max(sdCircle(q, {32.f, 52.f}, 14.f),
-                                             sdPolygon(q, {{18.f, 52.f}, {32.f, 6.f}, {46.f, 52.f}}) - 2.f);
-                         }, vec4(0.72f, 0.45f, 0.25f, 1.f));
-                         p.fill([](vec2 q) { return sdRoundBox(q, {32.f, 118.f}, {16.f, 4.f}, 1.f); },
-                                vec4(0.7f, 0.5f, 0.15f, 1.f));
-                         p.fill([](vec2 q) { return sdRoundBox(q, {26.f, 84.f}, {3.f, 34.f}, 2.f); },
-                                vec4(1.f, 1.f, 1.f, 0.3f));
+                         p.fill(
+                             [](vec2 q) {
+                                 return sdRoundBox(q, {32.f, 84.f}, {14.f, 38.f}, 3.f);
+                             },
+                             vec4(0.85f, 0.62f, 0.2f, 1.f));
+                         p.fill(
+                             [](vec2 q) {
+                                 return std::max(
+                                     sdCircle(q, {32.f, 52.f}, 14.f),
+                                     sdPolygon(q, {{18.f, 52.f}, {32.f, 6.f}, {46.f, 52.f}}) - 2.f);
+                             },
+                             vec4(0.72f, 0.45f, 0.25f, 1.f));
+                         p.fill(
+                             [](vec2 q) {
+                                 return sdRoundBox(q, {32.f, 118.f}, {16.f, 4.f}, 1.f);
+                             },
+                             vec4(0.7f, 0.5f, 0.15f, 1.f));
+                         p.fill(
+                             [](vec2 q) {
+                                 return sdRoundBox(q, {26.f, 84.f}, {3.f, 34.f}, 2.f);
+                             },
+                             vec4(1.f, 1.f, 1.f, 0.3f));
                      }});
         v.push_back({"gradient", 8, 64, 0, 0, false, false, [](Paint& p) {
-                         p.fillWith([](vec2) { return -1.f; }, [](vec2 q) { return vec4(1.f, 1.f, 1.f, 1.f - q.y / 64.f); });
+                         p.fillWith([](vec2) { return -1.f; },
+                                    [](vec2 q) { return vec4(1.f, 1.f, 1.f, 1.f - q.y / 64.f); });
                      }});
         for (int g = 0; g < 6; ++g) {
             static const char* keys[] = {"gun0", "gun1", "gun2", "gun3", "gun4", "gun5"};
@@ -371,19 +471,24 @@ const std::vector<Def>& defs() {
 // Other spellings the scenes may use for the same sprites.
 const std::vector<std::pair<const char*, const char*>>& aliases() {
     static const std::vector<std::pair<const char*, const char*>> a{
-        {"rect", "white"},       {"box", "panel"},          {"roundedpanel", "panel"}, {"roundrect", "rounded"},
-        {"frame", "panel"},      {"window", "panel"},       {"dialog", "panel"},       {"card", "panel"},
-        {"btn", "button"},       {"buttonround", "button"}, {"bar", "pill"},           {"fill", "pill"},
-        {"track", "pill"},       {"slider", "pill"},        {"sliderfill", "pill"},    {"sliderhandle", "circle"},
-        {"handle", "circle"},    {"knob", "circle"},        {"dot", "circle"},         {"joystick", "circle"},
-        {"stick", "circle"},     {"outline", "ring"},       {"cash", "coin"},          {"money", "coin"},
-        {"currency", "coin"},    {"locked", "lock"},        {"padlock", "lock"},       {"medal", "badge"},
-        {"shield", "badge"},     {"health", "heart"},       {"tick", "check"},         {"ok", "check"},
-        {"x", "close"},          {"cross", "close"},        {"next", "arrow"},         {"right", "arrow"},
-        {"left", "back"},        {"aim", "crosshair"},      {"scopereticle", "reticle"}, {"scopeoverlay", "scope"},
-        {"sniperscope", "scope"}, {"scopecircle", "scope"},  {"lens", "scope"},          {"zoom", "zoomring"},
-        {"zoomrotate", "zoomring"}, {"ringzoom", "zoomring"}, {"dial", "zoomring"},    {"ammo", "bullet"},
-        {"shade", "gradient"},   {"gun", "gun0"},           {"rifle", "gun0"},         {"sniper", "gun0"},
+        {"rect", "white"},          {"box", "panel"},         {"roundedpanel", "panel"},
+        {"roundrect", "rounded"},   {"frame", "panel"},       {"window", "panel"},
+        {"dialog", "panel"},        {"card", "panel"},        {"btn", "button"},
+        {"buttonround", "button"},  {"bar", "pill"},          {"fill", "pill"},
+        {"track", "pill"},          {"slider", "pill"},       {"sliderfill", "pill"},
+        {"sliderhandle", "circle"}, {"handle", "circle"},     {"knob", "circle"},
+        {"dot", "circle"},          {"joystick", "circle"},   {"stick", "circle"},
+        {"outline", "ring"},        {"cash", "coin"},         {"money", "coin"},
+        {"currency", "coin"},       {"locked", "lock"},       {"padlock", "lock"},
+        {"medal", "badge"},         {"shield", "badge"},      {"health", "heart"},
+        {"tick", "check"},          {"ok", "check"},          {"x", "close"},
+        {"cross", "close"},         {"next", "arrow"},        {"right", "arrow"},
+        {"left", "back"},           {"aim", "crosshair"},     {"scopereticle", "reticle"},
+        {"scopeoverlay", "scope"},  {"sniperscope", "scope"}, {"scopecircle", "scope"},
+        {"lens", "scope"},          {"zoom", "zoomring"},     {"zoomrotate", "zoomring"},
+        {"ringzoom", "zoomring"},   {"dial", "zoomring"},     {"ammo", "bullet"},
+        {"shade", "gradient"},      {"gun", "gun0"},          {"rifle", "gun0"},
+        {"sniper", "gun0"},
     };
     return a;
 }
@@ -391,7 +496,8 @@ const std::vector<std::pair<const char*, const char*>>& aliases() {
 std::string normalise(std::string_view s) {
     std::string out;
     for (char ch : s)
-        if (std::isalnum(static_cast<unsigned char>(ch))) out += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (std::isalnum(static_cast<unsigned char>(ch)))
+            out += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     return out;
 }
 
@@ -477,12 +583,14 @@ int SpriteAtlas::resolve(const std::string& name) const {
     if (found < 0)
         for (const auto& [alias, key] : aliases())
             if (n == alias) found = byName(key);
-    if (found < 0 && n.size() > 3 && n.compare(0, 3, "gun") == 0 && std::isdigit(static_cast<unsigned char>(n.back())))
+    if (found < 0 && n.size() > 3 && n.compare(0, 3, "gun") == 0 &&
+        std::isdigit(static_cast<unsigned char>(n.back())))
         found = byName(std::string("gun") + static_cast<char>('0' + (n.back() - '0') % 6));
     // Longer names that contain a known one ("levellock", "coinicon").
     if (found < 0)
-        for (const char* key : {"zoomring", "scope", "reticle", "crosshair", "vignette", "lock", "coin", "star",
-                                "badge", "heart", "button", "panel", "circle", "ring", "bullet", "gun", "arrow"})
+        for (const char* key :
+             {"zoomring", "scope", "reticle", "crosshair", "vignette", "lock", "coin", "star", "badge",
+              "heart", "button", "panel", "circle", "ring", "bullet", "gun", "arrow"})
             if (n.find(key) != std::string::npos) {
                 found = byName(std::string(key) == "gun" ? "gun0" : key);
                 break;

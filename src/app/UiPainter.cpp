@@ -85,8 +85,8 @@ void UiPainter::uploadAtlas() {
     const int sh = sprites_.height(), fh = font_.atlasHeight();
     std::vector<unsigned char> px(static_cast<std::size_t>(w) * (sh + fh) * 4, 0);
     for (int y = 0; y < sh; ++y)
-        std::copy_n(sprites_.pixels().data() + static_cast<std::size_t>(y) * sprites_.width() * 4, sprites_.width() * 4,
-                    px.data() + static_cast<std::size_t>(y) * w * 4);
+        std::copy_n(sprites_.pixels().data() + static_cast<std::size_t>(y) * sprites_.width() * 4,
+                    sprites_.width() * 4, px.data() + static_cast<std::size_t>(y) * w * 4);
     for (int y = 0; y < fh; ++y)
         for (int x = 0; x < font_.atlasWidth(); ++x) {
             unsigned char* o = px.data() + (static_cast<std::size_t>(sh + y) * w + x) * 4;
@@ -206,7 +206,8 @@ void UiPainter::sprite(const Sprite& s, const SpriteDraw& d) {
         quad({r.x, r.y}, {sq.x + 0.5f, r.y + r.h}, wuv0, wuv1, black, 0.f, d.clip, 0.f, pivot);
         quad({sq.x + side - 0.5f, r.y}, {r.x + r.w, r.y + r.h}, wuv0, wuv1, black, 0.f, d.clip, 0.f, pivot);
         quad({sq.x, r.y}, {sq.x + side, sq.y + 0.5f}, wuv0, wuv1, black, 0.f, d.clip, 0.f, pivot);
-        quad({sq.x, sq.y + side - 0.5f}, {sq.x + side, r.y + r.h}, wuv0, wuv1, black, 0.f, d.clip, 0.f, pivot);
+        quad({sq.x, sq.y + side - 0.5f}, {sq.x + side, r.y + r.h}, wuv0, wuv1, black, 0.f, d.clip, 0.f,
+             pivot);
         return;
     }
     if (s.keepAspect || d.preserveAspect) {
@@ -316,8 +317,8 @@ void UiPainter::sprite(const Sprite& s, const SpriteDraw& d) {
     const float vs[4] = {s.v1, s.v1 - bv, s.v0 + bv, s.v0};  // bottom to top
     for (int iy = 0; iy < 3; ++iy)
         for (int ix = 0; ix < 3; ++ix)
-            quad({xs[ix], ys[iy]}, {xs[ix + 1], ys[iy + 1]}, {us[ix], vs[iy]}, {us[ix + 1], vs[iy + 1]}, d.color,
-                 0.f, d.clip, rot, pivot);
+            quad({xs[ix], ys[iy]}, {xs[ix + 1], ys[iy + 1]}, {us[ix], vs[iy]}, {us[ix + 1], vs[iy + 1]},
+                 d.color, 0.f, d.clip, rot, pivot);
 }
 
 // ---- text -------------------------------------------------------------------------
@@ -420,8 +421,8 @@ void UiPainter::text(std::string_view s, const TextDraw& d) {
                 if (prev) x += font_.kern(prev, cp) * k;
                 if (cp != ' ' && g.u1 > g.u0)
                     quad({x + g.x0 * k + off.x, std::round(y) + g.y0 * k + off.y},
-                         {x + g.x1 * k + off.x, std::round(y) + g.y1 * k + off.y}, {g.u0, g.v1}, {g.u1, g.v0}, color,
-                         mode, d.clip, d.rotationDegrees, pivot);
+                         {x + g.x1 * k + off.x, std::round(y) + g.y1 * k + off.y}, {g.u0, g.v1}, {g.u1, g.v0},
+                         color, mode, d.clip, d.rotationDegrees, pivot);
                 x += g.advance * k;
                 prev = cp;
             }

@@ -86,8 +86,8 @@ private:
         float width;
     };
     void layout(std::string_view s, float px, float maxWidth, bool wrap);
-    void quad(glm::vec2 p0, glm::vec2 p1, glm::vec2 uv0, glm::vec2 uv1, glm::vec4 color, float mode, const Clip& clip,
-              float rotation, glm::vec2 pivot);
+    void quad(glm::vec2 p0, glm::vec2 p1, glm::vec2 uv0, glm::vec2 uv1, glm::vec4 color, float mode,
+              const Clip& clip, float rotation, glm::vec2 pivot);
     void tri(const glm::vec2* p, const glm::vec2* uv, glm::vec4 color, float mode);
     void emit(float x, float y, float u, float v, const std::uint8_t* c, float mode);
     void uploadAtlas();

@@ -27,7 +27,8 @@ void UiRenderer::prepare(Engine& engine, int w, int h) {
             it.rotationDegrees != 0.f)
             continue;
         const ScreenRect& r = it.screen;
-        if (r.x <= 0.f && r.y <= 0.f && r.x + r.w >= static_cast<float>(w) && r.y + r.h >= static_cast<float>(h)) {
+        if (r.x <= 0.f && r.y <= 0.f && r.x + r.w >= static_cast<float>(w) &&
+            r.y + r.h >= static_cast<float>(h)) {
             cover_ = i + 1;
             break;
         }
@@ -89,7 +90,8 @@ void UiRenderer::draw(Engine& engine, UiPainter& painter, glm::vec2 hover) {
         } else if (hovered && it.object == hovered) {
             tint = {1.1f, 1.1f, 1.1f, 1.f};
         }
-        if (Button* b = it.object->getComponent<Button>(); b && !b->interactable) tint *= glm::vec4(0.6f, 0.6f, 0.6f, 0.8f);
+        if (Button* b = it.object->getComponent<Button>(); b && !b->interactable)
+            tint *= glm::vec4(0.6f, 0.6f, 0.6f, 0.8f);
 
         if (Image* im = it.image; im && im->color.a > 0.f) {
             SpriteDraw d;
@@ -114,16 +116,19 @@ void UiRenderer::draw(Engine& engine, UiPainter& painter, glm::vec2 hover) {
         if (Text* t = it.text; t && !t->text.empty() && t->color.a > 0.f) {
             TextDraw d;
             d.rect = rect;
-            d.px = static_cast<float>(t->fontSize) * scale * (pressed && isUnder(it.object, pressed, 3) ? 0.95f : 1.f);
+            d.px = static_cast<float>(t->fontSize) * scale *
+                   (pressed && isUnder(it.object, pressed, 3) ? 0.95f : 1.f);
             glm::vec4 color = t->color;
             // A label that would vanish into its button's colour switches to
             // white or near-black, whichever reads better.
             if (GameObject* parent = it.object->parent(); parent && parent->getComponent<Button>())
-                if (const Image* face = parent->getComponent<Image>(); face && face->enabled() && face->color.a > 0.5f) {
+                if (const Image* face = parent->getComponent<Image>();
+                    face && face->enabled() && face->color.a > 0.5f) {
                     auto lum = [](glm::vec4 c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; };
                     const float bg = lum(face->color), fg = lum(color);
                     if (std::abs(bg - fg) < 0.3f)
-                        color = bg < 0.5f ? glm::vec4(1.f, 1.f, 1.f, color.a) : glm::vec4(0.06f, 0.07f, 0.09f, color.a);
+                        color = bg < 0.5f ? glm::vec4(1.f, 1.f, 1.f, color.a)
+                                          : glm::vec4(0.06f, 0.07f, 0.09f, color.a);
                 }
             d.color = glm::min(color * glm::vec4(glm::vec3(std::min(tint.r, 1.f)), tint.a), glm::vec4(1.f));
             d.alignment = t->alignment;

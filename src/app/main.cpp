@@ -29,14 +29,16 @@ int main(int argc, char** argv) {
     vx::shell::ShellOptions shell;
     std::string error;
     if (!vx::shell::takeShellOptions(args, shell, error)) {
-        std::fprintf(stderr, "vantorax: %s\n%s%s", error.c_str(), vx::console::usageText(), vx::shell::shellUsageText());
+        std::fprintf(stderr, "vantorax: %s\n%s%s", error.c_str(), vx::console::usageText(),
+                     vx::shell::shellUsageText());
         return 2;
     }
     std::vector<const char*> rest;
     for (const std::string& a : args) rest.push_back(a.c_str());
     vx::console::LaunchOptions options;
     if (!vx::console::parseCommandLine(static_cast<int>(rest.size()), rest.data(), options, error)) {
-        std::fprintf(stderr, "vantorax: %s\n%s%s", error.c_str(), vx::console::usageText(), vx::shell::shellUsageText());
+        std::fprintf(stderr, "vantorax: %s\n%s%s", error.c_str(), vx::console::usageText(),
+                     vx::shell::shellUsageText());
         return 2;
     }
     if (options.help) {

@@ -173,20 +173,25 @@ TEST_F(ShellRenderTest, ImagesFillsAndRotationLandWhereTheLayoutPutsThem) {
     GameObject* canvas = makeCanvas("Canvas");
     // Canvas units at 1280 x 720; this screen is half that.
     makeImage(canvas, "Red", anchor::Center, {-400.f, 200.f}, {200.f, 100.f}, {1.f, 0.f, 0.f, 1.f});
-    Image* h = makeImage(canvas, "Horizontal", anchor::Center, {0.f, 200.f}, {200.f, 100.f}, {0.f, 1.f, 0.f, 1.f}, "white");
+    Image* h = makeImage(canvas, "Horizontal", anchor::Center, {0.f, 200.f}, {200.f, 100.f},
+                         {0.f, 1.f, 0.f, 1.f}, "white");
     h->fillMethod = FillMethod::Horizontal;
     h->setFillAmount(0.5f);
-    Image* r = makeImage(canvas, "Radial", anchor::Center, {400.f, 200.f}, {200.f, 100.f}, {0.f, 0.f, 1.f, 1.f}, "white");
+    Image* r = makeImage(canvas, "Radial", anchor::Center, {400.f, 200.f}, {200.f, 100.f},
+                         {0.f, 0.f, 1.f, 1.f}, "white");
     r->fillMethod = FillMethod::Radial360;
     r->fillOrigin = 2;  // from the top, clockwise: a quarter is the top-right quadrant
     r->setFillAmount(0.25f);
-    Image* v = makeImage(canvas, "Vertical", anchor::Center, {-400.f, -150.f}, {200.f, 100.f}, {1.f, 1.f, 0.f, 1.f}, "white");
+    Image* v = makeImage(canvas, "Vertical", anchor::Center, {-400.f, -150.f}, {200.f, 100.f},
+                         {1.f, 1.f, 0.f, 1.f}, "white");
     v->fillMethod = FillMethod::Vertical;
     v->setFillAmount(0.5f);
-    Image* overfull = makeImage(canvas, "Overfull", anchor::Center, {400.f, -150.f}, {200.f, 100.f}, {0.f, 1.f, 1.f, 1.f}, "white");
+    Image* overfull = makeImage(canvas, "Overfull", anchor::Center, {400.f, -150.f}, {200.f, 100.f},
+                                {0.f, 1.f, 1.f, 1.f}, "white");
     overfull->fillMethod = FillMethod::Horizontal;
     overfull->setFillAmount(1.6f);  // drawn as full, not wider
-    Image* bar = makeImage(canvas, "Turned", anchor::Center, {0.f, -150.f}, {200.f, 20.f}, {1.f, 0.f, 1.f, 1.f}, "white");
+    Image* bar = makeImage(canvas, "Turned", anchor::Center, {0.f, -150.f}, {200.f, 20.f},
+                           {1.f, 0.f, 1.f, 1.f}, "white");
     bar->transform().setRotation(glm::angleAxis(glm::radians(90.f), glm::vec3(0.f, 0.f, 1.f)));
 
     const Picture p = draw();
@@ -198,18 +203,24 @@ TEST_F(ShellRenderTest, ImagesFillsAndRotationLandWhereTheLayoutPutsThem) {
         int x, y;
         Rgb want;
     } probes[] = {
-        {"panel centre", 120, 280, red},          {"beside the panel", 180, 280, kBackdrop},
-        {"filled half", 285, 280, green},         {"empty half", 355, 280, kBackdrop},
-        {"radial: top right", 545, 292, blue},    {"radial: top left", 495, 292, kBackdrop},
-        {"radial: bottom right", 545, 268, kBackdrop}, {"vertical: bottom", 120, 90, yellow},
-        {"vertical: top", 120, 120, kBackdrop},   {"overfill: right end", 565, 105, cyan},
-        {"overfill: past the rect", 575, 105, kBackdrop}, {"turned bar: above", 320, 140, magenta},
+        {"panel centre", 120, 280, red},
+        {"beside the panel", 180, 280, kBackdrop},
+        {"filled half", 285, 280, green},
+        {"empty half", 355, 280, kBackdrop},
+        {"radial: top right", 545, 292, blue},
+        {"radial: top left", 495, 292, kBackdrop},
+        {"radial: bottom right", 545, 268, kBackdrop},
+        {"vertical: bottom", 120, 90, yellow},
+        {"vertical: top", 120, 120, kBackdrop},
+        {"overfill: right end", 565, 105, cyan},
+        {"overfill: past the rect", 575, 105, kBackdrop},
+        {"turned bar: above", 320, 140, magenta},
         {"turned bar: old end", 360, 105, kBackdrop},
     };
     for (const Probe& pr : probes) {
         const Rgb got = p.at(pr.x, pr.y);
-        EXPECT_TRUE(near(got, pr.want)) << pr.what << " at " << pr.x << "," << pr.y << ": got " << got.r << ","
-                                        << got.g << "," << got.b;
+        EXPECT_TRUE(near(got, pr.want))
+            << pr.what << " at " << pr.x << "," << pr.y << ": got " << got.r << "," << got.g << "," << got.b;
     }
 }
 
@@ -235,7 +246,8 @@ TEST_F(ShellRenderTest, TextIsDrawnInsideItsRectAndBoldIsHeavier) {
 TEST_F(ShellRenderTest, LongTextShrinksToStayInsideItsRect) {
     using namespace scenes;
     GameObject* canvas = makeCanvas("Canvas");
-    makeText(canvas, "Long", "UNBREAKABLEWORDTHATISFARTOOLONG", anchor::Center, {0.f, 0.f}, {300.f, 60.f}, 40);
+    makeText(canvas, "Long", "UNBREAKABLEWORDTHATISFARTOOLONG", anchor::Center, {0.f, 0.f}, {300.f, 60.f},
+             40);
     const Picture p = draw();
     auto bright = [](Rgb c) { return luma(c) > 150; };
     // The rect is 150 x 30 px around (320, 180).
@@ -324,7 +336,8 @@ TEST_F(ShellRenderTest, NarrowerFieldOfViewMagnifiesTheTarget) {
     World w = buildWorld(engine());
     w.camera->transform().setPosition({0.f, 3.f, -60.f});
     w.camera->transform().lookAt({0.f, 3.f, 0.f});
-    engine().findAny("Tower")->getComponent<Renderer>()->material().setColor("_Color", {0.9f, 0.1f, 0.1f, 1.f});
+    engine().findAny("Tower")->getComponent<Renderer>()->material().setColor("_Color",
+                                                                             {0.9f, 0.1f, 0.1f, 1.f});
     auto towerPixels = [&](float fov) {
         w.camera->fieldOfView = fov;
         const Picture p = draw();
@@ -392,14 +405,15 @@ TEST_F(ShellRenderTest, RewardedVideoPaysOnlyWhenWatchedToTheEnd) {
 
 // ---- the real binary, offscreen ----------------------------------------------------------
 
-
 struct BinaryRun {
     int code = -1;
     std::string output;
 };
 
-BinaryRun runBinary(const std::string& args, const std::string& env = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy") {
-    const std::string cmd = "env " + env + " ASAN_OPTIONS=detect_leaks=0 '" + std::string(VX_BINARY) + "' " + args + " 2>&1";
+BinaryRun runBinary(const std::string& args,
+                    const std::string& env = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy") {
+    const std::string cmd =
+        "env " + env + " ASAN_OPTIONS=detect_leaks=0 '" + std::string(VX_BINARY) + "' " + args + " 2>&1";
     BinaryRun r;
     FILE* f = popen(cmd.c_str(), "r");
     if (!f) return r;
@@ -439,12 +453,19 @@ void expectScreen(const std::string& name, double minColours = 40) {
 
 TEST(ShellBinaryTest, MenuScreensArePictured) {
     const std::string d = shotDir().string() + "/";
-    const BinaryRun r = runScript("menus", "boot\nrun 4\nscreenshot " + d + "privacy.png\n"
-                                     "press object.PrivacyAcceptButton\nuntil scene.active == MainMenu 20\nrun 1\n"
-                                     "screenshot " + d + "menu.png\n"
-                                     "press object.PlayButton\nrun 1\nscreenshot " + d + "store.png\n"
-                                     "press object.SelectButton\nrun 1\npress object.ModeContinueButton\nrun 1\n"
-                                     "screenshot " + d + "levels.png\n");
+    const BinaryRun r =
+        runScript("menus", "boot\nrun 4\nscreenshot " + d +
+                               "privacy.png\n"
+                               "press object.PrivacyAcceptButton\nuntil scene.active == MainMenu 20\nrun 1\n"
+                               "screenshot " +
+                               d +
+                               "menu.png\n"
+                               "press object.PlayButton\nrun 1\nscreenshot " +
+                               d +
+                               "store.png\n"
+                               "press object.SelectButton\nrun 1\npress object.ModeContinueButton\nrun 1\n"
+                               "screenshot " +
+                               d + "levels.png\n");
     ASSERT_EQ(r.code, 0) << r.output;
     for (const char* n : {"privacy", "menu", "store", "levels"}) expectScreen(n);
 
@@ -460,12 +481,20 @@ TEST(ShellBinaryTest, MenuScreensArePictured) {
 
 TEST(ShellBinaryTest, GameplayScreensArePictured) {
     const std::string d = shotDir().string() + "/";
-    const BinaryRun r = runScript("gameplay", "set LevelSelection.LoadLevel 1\nload VantoraxGameplay\nrun 5\n"
-                                              "screenshot " + d + "objective.png\n"
-                                              "press object.ObjectiveStartBtn\nrun 2\nscreenshot " + d + "hud.png\n"
-                                              "input zoom down\nrun 1.5\nscreenshot " + d + "scope.png\n"
-                                              "input zoom up\nrun 1\npress object.PauseButton\nrun 0.5\n"
-                                              "screenshot " + d + "pause.png\n");
+    const BinaryRun r = runScript("gameplay",
+                                  "set LevelSelection.LoadLevel 1\nload VantoraxGameplay\nrun 5\n"
+                                  "screenshot " +
+                                      d +
+                                      "objective.png\n"
+                                      "press object.ObjectiveStartBtn\nrun 2\nscreenshot " +
+                                      d +
+                                      "hud.png\n"
+                                      "input zoom down\nrun 1.5\nscreenshot " +
+                                      d +
+                                      "scope.png\n"
+                                      "input zoom up\nrun 1\npress object.PauseButton\nrun 0.5\n"
+                                      "screenshot " +
+                                      d + "pause.png\n");
     ASSERT_EQ(r.code, 0) << r.output;
     for (const char* n : {"objective", "hud", "scope", "pause"}) expectScreen(n, 200);
     Picture p;
@@ -494,7 +523,8 @@ TEST(ShellBinaryTest, ScreenshotErrorsAreReported) {
 }
 
 TEST(ShellBinaryTest, WithoutADisplayTheDemoRunsInstead) {
-    const BinaryRun r = runBinary("", "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy");
+    const BinaryRun r =
+        runBinary("", "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy");
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_EQ(r.output.rfind("vantorax: no display found", 0), 0u) << r.output;
     EXPECT_NE(r.output.find("scene.active = VantoraxGameplay"), std::string::npos) << r.output;
@@ -512,7 +542,14 @@ TEST(ShellOptionsTest, ShellOptionsAreTakenOutAndCheckedBeforeTheConsoleSeesTheR
         {{"vx", "--window", "800x600", "--seed", "3"}, true, {"vx", "--seed", "3"}, 800, 600, 0, false, ""},
         {{"vx", "--fullscreen", "--fps", "30"}, true, {"vx"}, 0, 0, 30, true, ""},
         {{"vx", "--script", "a.vxs"}, true, {"vx"}, 0, 0, 0, false, "a.vxs"},
-        {{"vx", "--headless", "--script", "a.vxs"}, true, {"vx", "--headless", "--script", "a.vxs"}, 0, 0, 0, false, ""},
+        {{"vx", "--headless", "--script", "a.vxs"},
+         true,
+         {"vx", "--headless", "--script", "a.vxs"},
+         0,
+         0,
+         0,
+         false,
+         ""},
         {{"vx", "--window", "12x9"}, false, {}, 0, 0, 0, false, ""},
         {{"vx", "--window"}, false, {}, 0, 0, 0, false, ""},
         {{"vx", "--fps", "0"}, false, {}, 0, 0, 0, false, ""},
