@@ -20,11 +20,14 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "app/AudioDevice.h"
+#include "app/InputBridge.h"
 #include "app/Overlays.h"
 #include "app/ShellOptions.h"
 #include "app/ShellRenderer.h"
 #include "app/ShellWindow.h"
 #include "platform/engine/App.h"
+#include "platform/engine/AudioMixer.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EventSystem.h"
 #include "platform/engine/MathUtil.h"
@@ -370,6 +373,108 @@ TEST_F(ShellRenderTest, EveryProceduralMeshDrawsSomething) {
         EXPECT_GT(changed, 100) << "mesh '" << name << "'";
         engine().destroyImmediate(g);
     }
+}
+
+// ---- mouse and keyboard as the phone's touch --------------------------------------------
+
+SDL_Event mouseButton(bool down, int x, int y, int button = SDL_BUTTON_LEFT) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = static_cast<Uint8>(button);
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+TEST_F(ShellRenderTest, MouseTapsTheButtonUnderItInWindowCoordinates) {
+    using namespace scenes;
+    GameObject* canvas = makeCanvas("Canvas");
+    // Top-left quarter of the screen (window y grows downwards, the UI's upwards).
+    Button* b = makeButton(canvas, "Target", "", anchor::TopLeft, {20.f, -20.f}, {200.f, 100.f}, {});
+    int clicks = 0;
+    b->clickHooks.add([&clicks] { ++clicks; });
+    draw();
+    Overlays overlays;
+    InputBridge input(nullptr, overlays);
+    input.setScale(1.f, 1.f, kH);
+    // The button spans window x 10..110, y 10..60 at this screen size.
+    input.handle(engine(), mouseButton(true, 60, 35));
+    EXPECT_TRUE(b->isPressed());
+    input.handle(engine(), mouseButton(false, 60, 35));
+    EXPECT_EQ(clicks, 1);
+    // The same point mirrored to the bottom of the window misses it.
+    input.handle(engine(), mouseButton(true, 60, kH - 35));
+    input.handle(engine(), mouseButton(false, 60, kH - 35));
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(ShellRenderTest, EscapeTapsThePauseButtonAndTheWheelScrollsTheListUnderThePointer) {
+    using namespace scenes;
+    GameObject* canvas = makeCanvas("Canvas");
+    Button* pause =
+        makeButton(canvas, "PauseButton", "II", anchor::TopRight, {-20.f, -20.f}, {80.f, 80.f}, {});
+    int pauses = 0;
+    pause->clickHooks.add([&pauses] { ++pauses; });
+    GameObject* port = makeUiObject(canvas, "Viewport", anchor::Center, {0.f, 0.f}, {400.f, 300.f});
+    GameObject* content = makeUiObject(port, "Content", anchor::Center, {0.f, 0.f}, {400.f, 900.f});
+    GameObject* barObj = makeUiObject(canvas, "Bar", anchor::Center, {260.f, 0.f}, {20.f, 300.f});
+    auto* bar = barObj->addComponent<Scrollbar>();
+    bar->direction = SlideDirection::TopToBottom;
+    bar->content = content->getComponent<UIRect>();
+    bar->setSize(0.33f);
+    draw();
+    Overlays overlays;
+    InputBridge input(nullptr, overlays);
+    input.setScale(1.f, 1.f, kH);
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    input.handle(engine(), key);
+    EXPECT_EQ(pauses, 1);
+
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.x = kW / 2;
+    move.motion.y = kH / 2;
+    input.handle(engine(), move);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = -1;  // towards the user: later entries
+    wheel.wheel.preciseY = -1.f;
+    input.handle(engine(), wheel);
+    EXPECT_GT(bar->value(), 0.f);
+    const float down = bar->value();
+    wheel.wheel.y = 1;
+    wheel.wheel.preciseY = 1.f;
+    input.handle(engine(), wheel);
+    EXPECT_LT(bar->value(), down);
+    // Outside the list the wheel scrolls nothing.
+    move.motion.x = 5;
+    move.motion.y = kH - 5;
+    input.handle(engine(), move);
+    const float before = bar->value();
+    input.handle(engine(), wheel);
+    EXPECT_EQ(bar->value(), before);
+}
+
+// ---- sound -------------------------------------------------------------------------------
+
+TEST_F(ShellRenderTest, SoundDeviceDrivesTheMixerClockUntilClosed) {
+    if (!std::getenv("SDL_AUDIODRIVER")) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    AudioMixer& mixer = engine().service<AudioMixer>();
+    AudioDevice device;
+    std::string error;
+    ASSERT_TRUE(device.open(mixer, error)) << error;
+    EXPECT_TRUE(mixer.deviceAttached());
+    // Waits for the device's thread to have mixed something (not a timing check).
+    for (int i = 0; i < 500 && mixer.clockFrames() == 0; ++i) SDL_Delay(10);
+    EXPECT_GT(mixer.clockFrames(), 0);
+    device.close();
+    EXPECT_FALSE(mixer.deviceAttached());
+    const auto stopped = mixer.clockFrames();
+    SDL_Delay(60);
+    EXPECT_EQ(mixer.clockFrames(), stopped) << "mixing went on after the device closed";
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 // ---- the ad overlay: the player is the simulated user ---------------------------------
