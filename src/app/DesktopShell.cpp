@@ -118,6 +118,11 @@ int runInteractive(const ShellOptions& shell, const console::LaunchOptions& laun
         }
         if (input.wantsFullscreenToggle()) window.toggleFullscreen();
         syncScreen(window, &input, w, h);
+        if (w <= 0 || h <= 0 || (SDL_GetWindowFlags(window.get()) & SDL_WINDOW_MINIMIZED)) {
+            SDL_Delay(16);  // minimised: nothing to draw, the game waits
+            last = Clock::now();
+            continue;
+        }
 
         const auto now = Clock::now();
         // Wall time, clamped: a stall (window drag, breakpoint) is not a jump in the game.

@@ -45,6 +45,7 @@ uniform vec3 uSunDir, uSunColor, uSky, uGround, uEye, uFogColor, uPatternScale;
 uniform float uShadowTexel, uFogDensity;
 uniform sampler2DShadow uShadowMap;
 uniform vec4 uPointPos[4], uPointColor[4];
+uniform vec4 uSpotDir[4];  // direction the light shines and the cosine of its half cone (-2: all round)
 out vec4 oColor;
 
 uniform sampler2D uNoise;  // tiling value noise (r, g) and a random value per texel (b)
@@ -96,8 +97,10 @@ void main() {
     for (int i = 0; i < uPointCount; ++i) {
         vec3 d = uPointPos[i].xyz - vWorld;
         float dist = length(d);
+        vec3 l = d / max(dist, 1e-4);
         float att = clamp(1.0 - dist / uPointPos[i].w, 0.0, 1.0);
-        light += uPointColor[i].rgb * att * att * max(dot(n, d / max(dist, 1e-4)), 0.0);
+        float cone = smoothstep(uSpotDir[i].w, uSpotDir[i].w + 0.05, dot(-l, uSpotDir[i].xyz));
+        light += uPointColor[i].rgb * att * att * cone * max(dot(n, l), 0.0);
     }
     vec3 col = base * light + spec + glow + uTint.rgb * uTint.a * 2.0;
     float dist = length(uEye - vWorld);
@@ -183,11 +186,11 @@ bool SceneRenderer::init(std::string& error) {
         return false;
     auto L = [&](const char* n) { return glGetUniformLocation(lit_, n); };
     noiseUniform_ = L("uNoise");
-    u_ = {L("uModel"),       L("uViewProj"),  L("uNormalMat"),  L("uLightVP"),    L("uPatternScale"),
-          L("uColor"),       L("uTint"),      L("uPattern"),    L("uVariant"),    L("uSunDir"),
-          L("uSunColor"),    L("uSky"),       L("uGround"),     L("uShadowMap"),  L("uShadows"),
-          L("uShadowTexel"), L("uPointPos"),  L("uPointColor"), L("uPointCount"), L("uEye"),
-          L("uFogColor"),    L("uFogDensity")};
+    u_ = {L("uModel"),       L("uViewProj"), L("uNormalMat"),  L("uLightVP"),   L("uPatternScale"),
+          L("uColor"),       L("uTint"),     L("uPattern"),    L("uVariant"),   L("uSunDir"),
+          L("uSunColor"),    L("uSky"),      L("uGround"),     L("uShadowMap"), L("uShadows"),
+          L("uShadowTexel"), L("uPointPos"), L("uPointColor"), L("uSpotDir"),   L("uPointCount"),
+          L("uEye"),         L("uFogColor"), L("uFogDensity")};
     depthModel_ = glGetUniformLocation(depth_, "uModel");
     depthVP_ = glGetUniformLocation(depth_, "uViewProj");
     skyInv_ = glGetUniformLocation(sky_, "uInvViewProj");  // vertex stage
@@ -471,19 +474,23 @@ void SceneRenderer::drawItems(const glm::mat4& viewProj, const glm::vec3& eye, b
     glActiveTexture(GL_TEXTURE0);
 
     // The nearest point and spot lights.
-    glm::vec4 pos[4], col[4];
+    glm::vec4 pos[4], col[4], spot[4];
     int n = 0;
     for (Light* l : pointLights_) {
         if (n == 4) break;
         const glm::vec3 p = l->transform().position();
         pos[n] = glm::vec4(p, std::max(0.1f, l->range));
         col[n] = glm::vec4(glm::vec3(l->color) * l->intensity, 1.f);
+        const bool isSpot = l->lightType == LightType::Spot;
+        const float cosHalf = std::cos(glm::radians(std::clamp(l->spotAngle, 1.f, 179.f) * 0.5f));
+        spot[n] = glm::vec4(glm::normalize(l->transform().forward()), isSpot ? cosHalf : -2.f);
         ++n;
     }
     glUniform1i(u_.pointCount, n);
     if (n) {
         glUniform4fv(u_.pointPos, n, glm::value_ptr(pos[0]));
         glUniform4fv(u_.pointColor, n, glm::value_ptr(col[0]));
+        glUniform4fv(u_.spotDir, n, glm::value_ptr(spot[0]));
     }
 
     const double spin = seconds_ * 2.0 * 3.14159265 * 5.0;  // rotor turns, radians

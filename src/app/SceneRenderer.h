@@ -94,8 +94,8 @@ private:
 
     struct LitUniforms {
         GLint model, viewProj, normalMat, lightVP, patternScale, color, tint, pattern, variant, sunDir,
-            sunColor, sky, ground, shadowMap, shadows, shadowTexel, pointPos, pointColor, pointCount, eye,
-            fogColor, fogDensity;
+            sunColor, sky, ground, shadowMap, shadows, shadowTexel, pointPos, pointColor, spotDir, pointCount,
+            eye, fogColor, fogDensity;
     } u_{};
     GLint depthModel_ = -1, depthVP_ = -1;
     GLint skyInv_ = -1, skyEye_ = -1, skySun_ = -1;

@@ -294,6 +294,26 @@ TEST_F(ShellRenderTest, ScrolledListIsClippedToItsViewport) {
     EXPECT_TRUE(near(p.at(410, 180), kBackdrop)) << "right of the viewport";
 }
 
+TEST_F(ShellRenderTest, TextureLimitLowersTheSpriteResolution) {
+    using namespace scenes;
+    GameObject* canvas = makeCanvas("Canvas");
+    makeImage(canvas, "Coin", anchor::Center, {0.f, 0.f}, {600.f, 600.f}, {1.f, 1.f, 1.f, 1.f}, "coin");
+    // Sharpness: how much neighbouring pixels differ across the coin.
+    auto sharpness = [](const Picture& p) {
+        long sum = 0;
+        for (int y = 40; y < 320; ++y)
+            for (int x = 170; x < 470; ++x) sum += std::abs(luma(p.at(x, y)) - luma(p.at(x + 1, y)));
+        return sum;
+    };
+    const long full = sharpness(draw());
+    app().quality.textureLimit = 3;
+    const Picture low = draw();
+    keep(low, "texture-limit-3");
+    EXPECT_LT(sharpness(low), full * 0.8);
+    app().quality.textureLimit = 0;
+    EXPECT_EQ(sharpness(draw()), full);
+}
+
 // A sunlit ground with a tower; the camera looks at the tower's shadow.
 struct World {
     Camera* camera;
