@@ -7,7 +7,9 @@
 // Live gameplay (a player on screen, time running, nothing modal up): the
 // mouse is captured; moving it looks around, the left button fires, the right
 // button zooms and the wheel turns the zoom ring. Tab frees the cursor to use
-// the on-screen controls (and captures it again). Keys: see docs/controls.md.
+// the on-screen controls (and captures it again); a held on-screen button named
+// after a binding ("FireButton", "ZoomButton", "ReloadButton") holds that
+// binding. Keys: see docs/controls.md.
 // Main thread; SDL events only.
 
 #include <glm/vec2.hpp>
@@ -61,6 +63,7 @@ private:
     void wheel(Engine& engine, float y);
     void releaseGameplayButtons(Engine& engine);
     void setCapture(bool on);
+    void touchControls(Engine& engine);
 
     SDL_Window* window_;
     Overlays& overlays_;
@@ -77,6 +80,7 @@ private:
     double wheelIdle_ = 0.0;
     bool toggleFullscreen_ = false, screenshot_ = false;
     bool wasLive_ = false;
+    const char* touchBinding_ = nullptr;  // the binding an on-screen button holds
 };
 
 }  // namespace vx::shell

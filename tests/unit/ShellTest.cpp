@@ -30,6 +30,7 @@
 #include "platform/engine/AudioMixer.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EventSystem.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/MathUtil.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/UI.h"
@@ -426,6 +427,26 @@ TEST_F(ShellRenderTest, MouseTapsTheButtonUnderItInWindowCoordinates) {
     input.handle(engine(), mouseButton(true, 60, kH - 35));
     input.handle(engine(), mouseButton(false, 60, kH - 35));
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(ShellRenderTest, HeldOnScreenControlHoldsItsBinding) {
+    using namespace scenes;
+    GameObject* canvas = makeCanvas("TouchControlsRoot");
+    makeButton(canvas, "FireButton", "FIRE", anchor::BottomRight, {-20.f, 20.f}, {160.f, 160.f}, {});
+    draw();
+    Overlays overlays;
+    InputBridge input(nullptr, overlays);
+    input.setScale(1.f, 1.f, kH);
+    Input& in = engine().service<Input>();
+    // The button covers window x 550..630, y 270..350.
+    input.handle(engine(), mouseButton(true, 590, 310));
+    input.beginFrame(engine(), 1.0 / 60.0);
+    draw();
+    EXPECT_TRUE(in.held("fire"));
+    input.handle(engine(), mouseButton(false, 590, 310));
+    input.beginFrame(engine(), 1.0 / 60.0);
+    draw();
+    EXPECT_FALSE(in.held("fire"));
 }
 
 TEST_F(ShellRenderTest, EscapeTapsThePauseButtonAndTheWheelScrollsTheListUnderThePointer) {
