@@ -284,13 +284,15 @@ void buildCity(GameObject* root, int rows) {
             for (int k = 0; k < 6; ++k) {
                 const float height = 8.f + static_cast<float>((k * 7 + r * 5 + (side > 0 ? 3 : 0)) % 5) * 5.f;
                 const vec3 foot{side * (44.f + r * 22.f), 0.f, -10.f + k * 24.f};
-                makeBuilding(root, "Building" + std::to_string(++n), foot, {16.f, height, 16.f}, n);
+                ++n;
+                makeBuilding(root, "Building" + std::to_string(n), foot, {16.f, height, 16.f}, n);
             }
     // The city closes the far end of the street.
     if (rows > 2)
         for (int k = 0; k < 7; ++k) {
             const float height = 18.f + static_cast<float>((k * 3) % 4) * 7.f;
-            makeBuilding(root, "Building" + std::to_string(++n), {-72.f + k * 24.f, 0.f, 142.f},
+            ++n;
+            makeBuilding(root, "Building" + std::to_string(n), {-72.f + k * 24.f, 0.f, 142.f},
                          {18.f, height, 14.f}, n);
         }
     GameObject* sun = makeMarker(root, "Sun", {0.f, 60.f, 0.f});
