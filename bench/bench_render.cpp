@@ -101,8 +101,9 @@ const char* kScope =
     "set LevelSelection.LoadLevel 1\nload VantoraxGameplay\nrun 5\npress object.ObjectiveStartBtn\nrun 2\n"
     "input zoom down\nrun 1.5\n";
 
-void drawOnly(benchmark::State& state, const char* setup) {
+void drawOnly(benchmark::State& state, const char* setup, float renderScale = 1.f) {
     Stage s(setup);
+    s.renderer.setRenderScale(renderScale);
     if (!s.ok) {
         state.SkipWithError("the stage could not be set up");
         return;
@@ -161,6 +162,10 @@ void BM_GameplayDraw(benchmark::State& state) {
 void BM_ScopeDraw(benchmark::State& state) {
     drawOnly(state, kScope);
 }
+// Where the shell's adaptive 3D resolution settles on slow machines.
+void BM_GameplayDrawAt60Percent(benchmark::State& state) {
+    drawOnly(state, kGameplay, 0.6f);
+}
 void BM_GameplayFrame(benchmark::State& state) {
     wholeFrame(state, kGameplay);
 }
@@ -171,6 +176,7 @@ BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OverviewDraw)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GameplayDraw)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ScopeDraw)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GameplayDrawAt60Percent)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GameplayFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

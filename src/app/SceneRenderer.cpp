@@ -628,7 +628,9 @@ bool SceneRenderer::draw(Engine& engine, int fullW, int fullH, const QualitySett
     }
     shadowsOn_ = quality.shadows && sun_ && sun_->shadows && sunDir_.y > 0.02f;
     if (shadowsOn_) {
-        ensureShadowMap(std::max(512, 2048 >> std::clamp(quality.textureLimit, 0, 2)));
+        // A lowered 3D resolution (a slow machine) halves the shadow map too.
+        const int mapSize = renderScale < 0.9f ? 1024 : 2048;
+        ensureShadowMap(std::max(512, mapSize >> std::clamp(quality.textureLimit, 0, 2)));
         // Cover the ground in front of the camera; the narrower the view, the
         // farther the region it looks at.
         const float reach = std::clamp(30.f * 60.f / std::max(5.f, camera_->fieldOfView), 30.f, 160.f);

@@ -24,21 +24,30 @@ void main() {
 }
 )";
 
-const char* kFrag = R"(#version 330 core
+// Sprites: the premultiplied texel times the colour, nothing else.
+const char* kSpriteFrag = R"(#version 330 core
+in vec2 vUV;
+in vec4 vColor;
+uniform sampler2D uAtlas;
+out vec4 oColor;
+void main() {
+    oColor = texture(uAtlas, vUV) * vec4(vColor.rgb * vColor.a, vColor.a);
+}
+)";
+
+// Text: the alpha holds the distance to the glyph's edge (0.5); bold moves the edge out.
+const char* kTextFrag = R"(#version 330 core
 in vec2 vUV;
 in vec4 vColor;
 flat in float vMode;
 uniform sampler2D uAtlas;
 out vec4 oColor;
 void main() {
-    vec4 t = texture(uAtlas, vUV);
-    // Text: the alpha holds the distance to the glyph's edge (0.5); bold moves the edge out.
-    float w = clamp(fwidth(t.a) * 0.7, 0.004, 0.25);
+    float d = texture(uAtlas, vUV).a;
+    float w = clamp(fwidth(d) * 0.7, 0.004, 0.25);
     float edge = vMode > 1.5 ? 0.43 : 0.49;
-    float a = smoothstep(edge - w, edge + w, t.a);
-    vec4 text = vec4(vColor.rgb * (a * vColor.a), a * vColor.a);
-    vec4 sprite = t * vec4(vColor.rgb * vColor.a, vColor.a);
-    oColor = mix(sprite, text, step(0.5, vMode));
+    float a = smoothstep(edge - w, edge + w, d) * vColor.a;
+    oColor = vec4(vColor.rgb * a, a);
 }
 )";
 
@@ -57,10 +66,16 @@ bool UiPainter::init(std::string& error) {
     if (!font_.load(Font::kDefaultPath, error)) return false;
     sprites_.build(0);
     uploadAtlas();
-    if (!buildProgram("ui", kVert, kFrag, program_, error)) return false;
-    glUseProgram(program_);
-    glUniform1i(glGetUniformLocation(program_, "uAtlas"), 0);
+    if (!buildProgram("ui sprites", kVert, kSpriteFrag, program_, error) ||
+        !buildProgram("ui text", kVert, kTextFrag, textProgram_, error))
+        return false;
+    for (GLuint p : {program_, textProgram_}) {
+        glUseProgram(p);
+        glUniform1i(glGetUniformLocation(p, "uAtlas"), 0);
+    }
     uScreen_ = glGetUniformLocation(program_, "uScreen");
+    uTextScreen_ = glGetUniformLocation(textProgram_, "uScreen");
+    runs_.reserve(1024);
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glBindVertexArray(vao_);
@@ -110,7 +125,8 @@ void UiPainter::shutdown() {
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
     if (program_) glDeleteProgram(program_);
-    vbo_ = vao_ = program_ = 0;
+    if (textProgram_) glDeleteProgram(textProgram_);
+    vbo_ = vao_ = program_ = textProgram_ = 0;
 }
 
 void UiPainter::setTextureLimit(int limit) {
@@ -124,6 +140,7 @@ void UiPainter::begin(int w, int h) {
     screenW_ = std::max(1, w);
     screenH_ = std::max(1, h);
     verts_.clear();
+    runs_.clear();
 }
 
 void UiPainter::emit(float x, float y, float u, float v, const std::uint8_t* c, float mode) {
@@ -134,6 +151,9 @@ void UiPainter::emit(float x, float y, float u, float v, const std::uint8_t* c, 
         u *= fontScale_.x;
         v = fontOffsetV_ + v * fontScale_.y;
     }
+    // Runs of sprites and of text alternate; each run is one draw with its own shader.
+    const bool text = mode >= 0.5f;
+    if (runs_.empty() || runs_.back().text != text) runs_.push_back({verts_.size(), text});
     verts_.push_back(UiVertex{x, y, u, v, c[0], c[1], c[2], c[3], mode});
 }
 
@@ -433,6 +453,8 @@ void UiPainter::text(std::string_view s, const TextDraw& d) {
 
 void UiPainter::flush() {
     if (verts_.empty()) return;
+    glUseProgram(textProgram_);
+    glUniform2f(uTextScreen_, static_cast<float>(screenW_), static_cast<float>(screenH_));
     glUseProgram(program_);
     glUniform2f(uScreen_, static_cast<float>(screenW_), static_cast<float>(screenH_));
     glActiveTexture(GL_TEXTURE0);
@@ -449,9 +471,19 @@ void UiPainter::flush() {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts_.size()));
+    bool textBound = false;
+    for (std::size_t i = 0; i < runs_.size(); ++i) {
+        const std::size_t first = runs_[i].first;
+        const std::size_t end = i + 1 < runs_.size() ? runs_[i + 1].first : verts_.size();
+        if (runs_[i].text != textBound) {
+            glUseProgram(runs_[i].text ? textProgram_ : program_);
+            textBound = runs_[i].text;
+        }
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(end - first));
+    }
     glBindVertexArray(0);
     verts_.clear();
+    runs_.clear();
 }
 
 }  // namespace vx::shell

@@ -98,8 +98,15 @@ private:
     std::vector<Line> lines_;
     int screenW_ = 1, screenH_ = 1;
     // Sprites and glyphs share one texture (sprites on top, glyph distances below,
-    // in alpha), so the shader samples once and never branches.
-    GLuint program_ = 0, vao_ = 0, vbo_ = 0, texture_ = 0;
+    // in alpha); each has a shader of its own without branches, drawn in runs
+    // that keep the painter's order.
+    struct Run {
+        std::size_t first;
+        bool text;
+    };
+    std::vector<Run> runs_;
+    GLuint program_ = 0, textProgram_ = 0, vao_ = 0, vbo_ = 0, texture_ = 0;
+    GLint uTextScreen_ = -1;
     glm::vec2 spriteScale_{1.f}, fontScale_{1.f};
     float fontOffsetV_ = 0.f;
     std::size_t vboCapacity_ = 0;
