@@ -609,7 +609,7 @@ TEST(ShellBinaryTest, MenuScreensArePictured) {
                                "press object.PlayButton\nrun 1\nscreenshot " +
                                d +
                                "store.png\n"
-                               "press object.SelectButton\nrun 1\npress object.ModeContinueButton\nrun 1\n"
+                               "press object.SelectButton\nrun 1\npress object.ModeContinueButton\nrun 2.5\n"
                                "screenshot " +
                                d + "levels.png\n");
     ASSERT_EQ(r.code, 0) << r.output;
