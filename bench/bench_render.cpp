@@ -6,14 +6,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 
 #include <SDL.h>
 
+#include "AllocationCounter.h"
 #include "app/Overlays.h"
 #include "app/ShellOptions.h"
 #include "app/ShellRenderer.h"
@@ -21,20 +20,6 @@
 #include "console/Console.h"
 #include "platform/engine/App.h"
 #include "scenes/GameRuntime.h"
-
-// Every allocation of the process, to report the steady frame's.
-static std::atomic<long long> gAllocations{0};
-void* operator new(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -109,11 +94,11 @@ void drawOnly(benchmark::State& state, const char* setup, float renderScale = 1.
         return;
     }
     for (int i = 0; i < 5; ++i) s.draw();  // warm the caches and the driver
-    const long long before = gAllocations.load();
+    const long long before = g_allocations.load();
     for (auto _ : state) s.draw();
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["allocs/frame"] = static_cast<double>(gAllocations.load() - before) /
+    state.counters["allocs/frame"] = static_cast<double>(g_allocations.load() - before) /
                                      static_cast<double>(std::max<long long>(1, state.iterations()));
 }
 
@@ -124,7 +109,7 @@ void wholeFrame(benchmark::State& state, const char* setup) {
         return;
     }
     for (int i = 0; i < 5; ++i) s.draw();
-    const long long before = gAllocations.load();
+    const long long before = g_allocations.load();
     for (auto _ : state) {
         s.runtime->frame();
         s.overlays.update(s.runtime->frameTime());
@@ -132,7 +117,7 @@ void wholeFrame(benchmark::State& state, const char* setup) {
     }
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["allocs/frame"] = static_cast<double>(gAllocations.load() - before) /
+    state.counters["allocs/frame"] = static_cast<double>(g_allocations.load() - before) /
                                      static_cast<double>(std::max<long long>(1, state.iterations()));
 }
 
