@@ -114,6 +114,8 @@ int Console::runScript(std::istream& in, std::ostream& out) {
     int lineNo = 0;
     while (std::getline(in, line)) {
         ++lineNo;
+        // Editors on some desktops save scripts with a UTF-8 byte order mark; it is not part of the command.
+        if (lineNo == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
         Reply r = execute(line, lineNo);
         if (r.kind == Reply::Kind::Value || r.kind == Reply::Kind::Fail || r.kind == Reply::Kind::Error)
             out << r.line << '\n';

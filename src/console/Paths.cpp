@@ -246,7 +246,9 @@ bool Paths::resolve(std::string_view path, Node& out, PathError& error) {
         std::size_t pos = 0;
         if (!parseIndexes(tail, pos, lead.indexes, path, error)) return false;
         if (!lead.indexes.empty()) {
-            lead.raw = lead.name = tail.substr(0, pos);
+            lead.raw = tail.substr(0, pos);
+            // Errors name the list by its whole path ("os.urls"), not by the bare index.
+            lead.name = path.substr(0, static_cast<std::size_t>(tail.data() - path.data()));
             if (!applyIndexes(out, lead, 0, error)) return false;
         }
         tail.remove_prefix(pos);

@@ -598,7 +598,7 @@ TEST_F(ConsoleFixture, BrokenLinesGiveErrorsNamingTheFault) {
         {"get time.warp", "unknown time value 'warp'"},
         {"get object.Probe.position.q", "that value has no field 'q'"},
         {"get scene.active.count", "that value has no field 'count'"},
-        {"get log.error[3]", "index 3 is out of range"},
+        {"get log.error[3]", "index 3 is out of range: 'log.error' has"},
         {"get ConsoleProbe.buddy.name", "'buddy' is null"},
         {"get", "get: expects 1 argument (get PATH), got 0"},
         {"get \"ConsoleProbe.count", "unterminated quote"},
@@ -707,6 +707,14 @@ TEST_F(ConsoleFixture, ScriptEndsAtQuitAndExitsZeroWhenAllPass) {
     int code = -1;
     const std::string out =
         script("boot\r\nexpect ConsoleProbe.count == 0\r\nquit\r\nexpect ConsoleProbe.count == 9\n", code);
+    EXPECT_EQ(out, "1 passed, 0 failed\n");
+    EXPECT_EQ(code, 0);
+}
+
+TEST_F(ConsoleFixture, ScriptMayStartWithAByteOrderMark) {
+    int code = -1;
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string out = script(bom + "boot\nexpect ConsoleProbe.count == 0\n", code);
     EXPECT_EQ(out, "1 passed, 0 failed\n");
     EXPECT_EQ(code, 0);
 }
