@@ -261,7 +261,9 @@ void UiPainter::sprite(const Sprite& s, const SpriteDraw& d) {
             if (off > 0.f && off < std::abs(sweep)) angles[n++] = off;
         }
         angles[n++] = std::abs(sweep);
-        std::sort(angles, angles + n);
+        // At most six entries; a hand insertion sort keeps GCC's bounds checker quiet.
+        for (int i = 1; i < n; ++i)
+            for (int j = i; j > 0 && angles[j - 1] > angles[j]; --j) std::swap(angles[j - 1], angles[j]);
         auto edgePoint = [&](float off) {
             const float a = glm::radians(a0 + (d.fillClockwise ? -off : off));
             const glm::vec2 dir{std::cos(a), std::sin(a)};
