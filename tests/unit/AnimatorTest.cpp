@@ -83,11 +83,12 @@ TEST_F(AnimatorFixture, TriggersAreRecordedOldestFirstAndPlayTheirStateOnce) {
 
     a->clearTriggerHistory();
     EXPECT_EQ(triggers->read(a), "");
-    for (int i = 0; i < Animator::kTriggerHistory + 3; ++i) a->setTrigger("T" + std::to_string(i));
+    for (int i = 0; i < Animator::kTriggerHistory + 3; ++i)
+        a->setTrigger(std::string("T").append(std::to_string(i)));
     const auto fired = a->triggersFired();
     ASSERT_EQ(fired.size(), static_cast<std::size_t>(Animator::kTriggerHistory));
     EXPECT_EQ(fired.front(), "T3");
-    EXPECT_EQ(fired.back(), "T" + std::to_string(Animator::kTriggerHistory + 2));
+    EXPECT_EQ(fired.back(), std::string("T").append(std::to_string(Animator::kTriggerHistory + 2)));
 }
 
 TEST_F(AnimatorFixture, NormalizedTimeRunsWithScaledTimeAndSpeed) {

@@ -96,7 +96,8 @@ TEST_F(InputFixture, TouchesKeepBeginOrderAndShowTheirEndForOneFrame) {
 }
 
 TEST_F(InputFixture, NamedTablesAreFixedAndFullTablesRefuseNewNames) {
-    for (int i = 0; i < Input::kMaxButtons; ++i) in.setButton("b" + std::to_string(i), true);
+    for (int i = 0; i < Input::kMaxButtons; ++i)
+        in.setButton(std::string("b").append(std::to_string(i)), true);
     in.setButton("one too many", true);
     frame();
     EXPECT_TRUE(in.held("b0"));

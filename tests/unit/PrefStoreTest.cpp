@@ -84,8 +84,8 @@ protected:
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         for (char& c : name)
             if (c == '/') c = '_';  // parameterised names
-        dir_ = fs::temp_directory_path() /
-               ("vx-prefs-" + std::to_string(getpid()) + "-" + std::to_string(++counter) + "-" + name);
+        dir_ = fs::temp_directory_path() / (std::string("vx-prefs-").append(std::to_string(getpid())) +
+                                            std::string("-").append(std::to_string(++counter)) + "-" + name);
         fs::remove_all(dir_);
         path_ = (dir_ / "sub" / "prefs.db").string();  // the folder does not exist yet
     }
@@ -253,7 +253,8 @@ void plantMissingColumns(const std::string& path) {
 void plantDamagedPages(const std::string& path) {
     {
         PrefStore s(path);
-        for (int i = 0; i < 400; ++i) s.setString("key" + std::to_string(i), std::string(200, 'v'));
+        for (int i = 0; i < 400; ++i)
+            s.setString(std::string("key").append(std::to_string(i)), std::string(200, 'v'));
     }
     ASSERT_FALSE(fs::exists(path + "-wal"));  // the last close checkpointed everything
     std::string bytes = readFile(path);
@@ -369,13 +370,13 @@ TEST_F(PrefStoreTest, TwoHandlesOnOneFileSeeEachOthersWrites) {
     b.setInt("level", 2);
     EXPECT_EQ(a.getInt("level"), 2);
     for (int i = 0; i < 100; ++i) {
-        a.setInt("a" + std::to_string(i), i);
-        b.setFloat("b" + std::to_string(i), i * 0.5f);
+        a.setInt(std::string("a").append(std::to_string(i)), i);
+        b.setFloat(std::string("b").append(std::to_string(i)), i * 0.5f);
     }
     PrefStore c(path_);
     for (int i = 0; i < 100; ++i) {
-        EXPECT_EQ(c.getInt("a" + std::to_string(i), -1), i);
-        EXPECT_EQ(c.getFloat("b" + std::to_string(i), -1.f), i * 0.5f);
+        EXPECT_EQ(c.getInt(std::string("a").append(std::to_string(i)), -1), i);
+        EXPECT_EQ(c.getFloat(std::string("b").append(std::to_string(i)), -1.f), i * 0.5f);
     }
     EXPECT_TRUE(vx::log::errorLines().empty());
 }
@@ -390,9 +391,9 @@ TEST_F(PrefStoreTest, AnotherProcessWritingAtTheSameTimeLosesNothing) {
         PrefStore s(path_);
         int bad = s.inMemory() ? 1 : 0;
         for (int i = 0; i < kWrites; ++i) {
-            s.setInt("child" + std::to_string(i), i);
+            s.setInt(std::string("child").append(std::to_string(i)), i);
             s.setInt("shared", i);
-            if (s.getInt("child" + std::to_string(i), -1) != i) bad = 1;
+            if (s.getInt(std::string("child").append(std::to_string(i)), -1) != i) bad = 1;
         }
         if (!vx::log::errorLines().empty()) std::fprintf(stderr, "child: %s", allErrors().c_str());
         _exit(bad || !vx::log::errorLines().empty() ? 1 : 0);
@@ -401,7 +402,7 @@ TEST_F(PrefStoreTest, AnotherProcessWritingAtTheSameTimeLosesNothing) {
         PrefStore s(path_);
         EXPECT_FALSE(s.inMemory()) << allErrors();
         for (int i = 0; i < kWrites; ++i) {
-            s.setInt("parent" + std::to_string(i), i);
+            s.setInt(std::string("parent").append(std::to_string(i)), i);
             s.setInt("shared", -i);
         }
     }
@@ -412,8 +413,8 @@ TEST_F(PrefStoreTest, AnotherProcessWritingAtTheSameTimeLosesNothing) {
     PrefStore s(path_);  // reopening runs the integrity check
     EXPECT_FALSE(fs::exists(path_ + ".corrupt-1"));
     for (int i = 0; i < kWrites; ++i) {
-        EXPECT_EQ(s.getInt("child" + std::to_string(i), -1), i);
-        EXPECT_EQ(s.getInt("parent" + std::to_string(i), -1), i);
+        EXPECT_EQ(s.getInt(std::string("child").append(std::to_string(i)), -1), i);
+        EXPECT_EQ(s.getInt(std::string("parent").append(std::to_string(i)), -1), i);
     }
     const int shared = s.getInt("shared", 12345);
     EXPECT_TRUE(shared == kWrites - 1 || shared == -(kWrites - 1)) << shared;  // one of the last writes
