@@ -178,30 +178,7 @@ void InputBridge::releaseGameplayButtons(Engine& engine) {
     fireHeld_ = zoomHeld_ = false;
 }
 
-// The on-screen controls: a held "FireButton" holds "fire", and so on for every
-// binding name, as the touch-controls root does for a finger on the phone.
-void InputBridge::touchControls(Engine& engine) {
-    static constexpr std::string_view kBindings[] = {"fire",       "zoom",    "reload", "melee", "firemode",
-                                                     "flashlight", "grenade", "sprint", "pause"};
-    const char* held = nullptr;
-    if (GameObject* g = engine.service<EventSystem>().pressObject())
-        if (const Button* b = g->getComponent<Button>(); b && b->isPressed() && b->onClick.empty()) {
-            const std::string& name = g->name();
-            for (std::string_view binding : kBindings)
-                if (name.size() == binding.size() + 6 &&
-                    containsNoCase(name.substr(0, binding.size()), binding) &&
-                    containsNoCase(std::string_view(name).substr(binding.size()), "button"))
-                    held = binding.data();
-        }
-    if (held == touchBinding_) return;
-    Input& in = engine.service<Input>();
-    if (touchBinding_) in.setButton(touchBinding_, false);
-    if (held) in.setButton(held, true);
-    touchBinding_ = held;
-}
-
 void InputBridge::beginFrame(Engine& engine, double realDt) {
-    touchControls(engine);
     const bool live = gameplayLive(engine) && !overlays_.blocking();
     if (!live && wasLive_) {
         releaseGameplayButtons(engine);

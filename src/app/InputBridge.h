@@ -63,7 +63,6 @@ private:
     void wheel(Engine& engine, float y);
     void releaseGameplayButtons(Engine& engine);
     void setCapture(bool on);
-    void touchControls(Engine& engine);
 
     SDL_Window* window_;
     Overlays& overlays_;
@@ -80,7 +79,6 @@ private:
     double wheelIdle_ = 0.0;
     bool toggleFullscreen_ = false, screenshot_ = false;
     bool wasLive_ = false;
-    const char* touchBinding_ = nullptr;  // the binding an on-screen button holds
 };
 
 }  // namespace vx::shell

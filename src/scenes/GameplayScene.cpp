@@ -26,6 +26,7 @@
 #include "platform/fps/BlastTarget.h"
 #include "platform/fps/LookInput.h"
 #include "platform/fps/PlayerAvatar.h"
+#include "platform/fps/TouchButton.h"
 #include "platform/fps/WeaponRack.h"
 #include "scenes/AutoDestroy.h"
 #include "scenes/LevelContent.h"
@@ -119,12 +120,19 @@ void buildFpsAndTouch(MissionController& gm) {
 
     GameObject* touch = makeCanvas("TouchControlsRoot", 2);
     gm.TouchControlsRoot = touch;
-    makeButton(touch, "FireButton", "FIRE", anchor::BottomRight, {-60.f, 150.f}, {160.f, 160.f}, {},
-               vec4(0.86f, 0.2f, 0.18f, 0.8f));
-    makeButton(touch, "ZoomButton", "ZOOM", anchor::BottomRight, {-250.f, 150.f}, {110.f, 110.f}, {},
-               vec4(1.f, 1.f, 1.f, 0.6f));
-    makeButton(touch, "ReloadButton", "R", anchor::BottomRight, {-92.f, 330.f}, {96.f, 96.f}, {},
-               vec4(1.f, 1.f, 1.f, 0.6f));
+    // The controls hold the player's bindings while pressed, as the phone's do.
+    auto holds = [](Button* b, const char* binding) {
+        b->gameObject().addComponent<TouchButton>()->binding = binding;
+    };
+    holds(makeButton(touch, "FireButton", "FIRE", anchor::BottomRight, {-60.f, 150.f}, {160.f, 160.f}, {},
+                     vec4(0.86f, 0.2f, 0.18f, 0.8f)),
+          "fire");
+    holds(makeButton(touch, "ZoomButton", "ZOOM", anchor::BottomRight, {-250.f, 150.f}, {110.f, 110.f}, {},
+                     vec4(1.f, 1.f, 1.f, 0.6f)),
+          "zoom");
+    holds(makeButton(touch, "ReloadButton", "R", anchor::BottomRight, {-92.f, 330.f}, {96.f, 96.f}, {},
+                     vec4(1.f, 1.f, 1.f, 0.6f)),
+          "reload");
     makeImage(touch, "MoveStick", anchor::BottomLeft, {60.f, 60.f}, {200.f, 200.f},
               vec4(1.f, 1.f, 1.f, 0.25f), "circle")
         ->raycastTarget = false;

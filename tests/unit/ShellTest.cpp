@@ -34,6 +34,7 @@
 #include "platform/engine/MathUtil.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/UI.h"
+#include "platform/fps/TouchButton.h"
 #include "platform/sdk/SimState.h"
 #include "scenes/GameRuntime.h"
 #include "scenes/SceneBuilder.h"
@@ -429,10 +430,13 @@ TEST_F(ShellRenderTest, MouseTapsTheButtonUnderItInWindowCoordinates) {
     EXPECT_EQ(clicks, 1);
 }
 
-TEST_F(ShellRenderTest, HeldOnScreenControlHoldsItsBinding) {
+TEST_F(ShellRenderTest, TheMouseHoldsAnOnScreenControl) {
     using namespace scenes;
     GameObject* canvas = makeCanvas("TouchControlsRoot");
-    makeButton(canvas, "FireButton", "FIRE", anchor::BottomRight, {-20.f, 20.f}, {160.f, 160.f}, {});
+    makeButton(canvas, "FireButton", "FIRE", anchor::BottomRight, {-20.f, 20.f}, {160.f, 160.f}, {})
+        ->gameObject()
+        .addComponent<TouchButton>()
+        ->binding = "fire";
     draw();
     Overlays overlays;
     InputBridge input(nullptr, overlays);
