@@ -21,13 +21,21 @@
 
 namespace {
 
+// The game is torn down before main returns, as the real binary does: at static
+// destruction the engine's services and tables may already be gone.
+std::unique_ptr<vx::GameRuntime>& runtimeSlot() {
+    static std::unique_ptr<vx::GameRuntime> rt;
+    return rt;
+}
+
 vx::GameRuntime& runtime() {
-    static std::unique_ptr<vx::GameRuntime> rt = [] {
+    std::unique_ptr<vx::GameRuntime>& rt = runtimeSlot();
+    if (!rt) {
         vx::log::setEcho(false);
         vx::RuntimeOptions o;
         o.memoryStore = true;
-        return std::make_unique<vx::GameRuntime>(o);
-    }();
+        rt = std::make_unique<vx::GameRuntime>(o);
+    }
     return *rt;
 }
 
@@ -98,4 +106,11 @@ BENCHMARK(BM_HeadlessRunMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    runtimeSlot().reset();
+    benchmark::Shutdown();
+    return 0;
+}
