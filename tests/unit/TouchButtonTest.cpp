@@ -41,8 +41,10 @@ struct TouchButtonFixture : ::testing::Test {
     void frame() { engine.step(1.0 / 60.0); }
 };
 
-TEST_F(TouchButtonFixture, HoldsItsBindingWhilePressed) {
-    events.touchBegin(640.f, 360.f);
+TEST_F(TouchButtonFixture, HoldsItsBindingWhilePressedWhereItSaysItIs) {
+    const glm::vec2 at = fire->gameObject().getComponent<UIRect>()->screenCenter();
+    EXPECT_EQ(at, glm::vec2(640.f, 360.f));
+    events.touchBegin(at.x, at.y);
     frame();
     EXPECT_TRUE(input.held("fire"));
     frame();

@@ -14,6 +14,8 @@ VX_REFLECT(UIRect) {
     VX_FIELD(pivot);
     VX_FIELD(anchoredPosition);
     VX_FIELD(sizeDelta);
+    VX_PROPERTY("screenCenter", screenCenter);
+    VX_PROPERTY("screenRect", screenBounds);
 }
 
 const std::vector<std::string>& vxEnumNames(CanvasScaleMode) {

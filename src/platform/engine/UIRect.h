@@ -40,6 +40,13 @@ public:
     // The root canvas's own rect is the whole screen. Without a canvas above,
     // the screen is the parent and the scale is 1.
     ScreenRect computeRect() const;
+    // Where the object is on screen, in pixels from the bottom left (so drivers
+    // such as the console know where to touch it).
+    glm::vec2 screenCenter() const { return computeRect().center(); }
+    glm::vec4 screenBounds() const {
+        const ScreenRect r = computeRect();
+        return {r.x, r.y, r.w, r.h};
+    }
     // This rect inside a parent rect already in pixels, with a canvas scale.
     ScreenRect resolve(const ScreenRect& parent, float scale) const;
 
