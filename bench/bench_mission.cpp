@@ -11,6 +11,7 @@
 #include <new>
 #include <string>
 
+#include "audio/SoundBank.h"
 #include "menus/LevelSelection.h"
 #include "mission/GameManager.h"
 #include "platform/engine/Log.h"
@@ -35,6 +36,8 @@ vx::GameRuntime& runtime() {
         vx::RuntimeOptions o;
         o.memoryStore = true;
         rt = std::make_unique<vx::GameRuntime>(o);
+        // The game synthesises its sounds once at start-up, not per scene load.
+        vx::audio::SoundBank::shared();
     }
     return *rt;
 }
