@@ -15,27 +15,13 @@ struct Operand {
     std::vector<double> vec;  // "(x, y[, z[, w]])"
 };
 
-bool parseVector(std::string_view s, std::vector<double>& out) {
-    if (s.size() < 2 || s.front() != '(' || s.back() != ')') return false;
-    s = s.substr(1, s.size() - 2);
-    out.clear();
-    while (true) {
-        std::size_t comma = s.find(',');
-        double v = 0;
-        if (!parseNumber(s.substr(0, comma), v)) return false;
-        out.push_back(v);
-        if (comma == std::string_view::npos) break;
-        s.remove_prefix(comma + 1);
-    }
-    return out.size() >= 2 && out.size() <= 4;
-}
 
 Operand operand(std::string_view s) {
     Operand o;
     if (parseNumber(s, o.number))
         o.isNumber = true;
     else
-        parseVector(s, o.vec);
+        parseVectorText(s, o.vec);
     return o;
 }
 
@@ -182,6 +168,21 @@ bool compareValues(const Reading& actual, CompareOp op, std::string_view expecte
         }
     }
     return false;
+}
+
+bool parseVectorText(std::string_view s, std::vector<double>& out) {
+    out.clear();
+    if (s.size() < 2 || s.front() != '(' || s.back() != ')') return false;
+    s = s.substr(1, s.size() - 2);
+    while (true) {
+        const std::size_t comma = s.find(',');
+        double v = 0;
+        if (!parseNumber(s.substr(0, comma), v)) return false;
+        out.push_back(v);
+        if (comma == std::string_view::npos) break;
+        s.remove_prefix(comma + 1);
+    }
+    return out.size() >= 2 && out.size() <= 4;
 }
 
 }  // namespace vx::console

@@ -4,6 +4,7 @@
 // element by element, everything else as text.
 
 #include <string_view>
+#include <vector>
 
 #include "console/Paths.h"
 
@@ -24,5 +25,7 @@ bool compareValues(const Reading& actual, CompareOp op, std::string_view expecte
 
 // Whether text reads as a number or a vector, the operands ~= can take.
 bool isNumeric(std::string_view text);
+// A vector as values print: "(x, y[, z[, w]])".
+bool parseVectorText(std::string_view s, std::vector<double>& out);
 
 }  // namespace vx::console

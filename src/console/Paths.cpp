@@ -1,5 +1,6 @@
 #include "console/Paths.h"
 
+#include "console/Compare.h"
 #include "console/Roots.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -91,21 +92,6 @@ bool parseIndexes(std::string_view s, std::size_t& pos, std::vector<long long>& 
     return true;
 }
 
-// "(x, y[, z[, w]])" as printed for vectors.
-bool parseVectorText(std::string_view s, std::vector<double>& out) {
-    out.clear();
-    if (s.size() < 2 || s.front() != '(' || s.back() != ')') return false;
-    s = s.substr(1, s.size() - 2);
-    while (true) {
-        const std::size_t comma = s.find(',');
-        double v = 0;
-        if (!parseNumber(s.substr(0, comma), v)) return false;
-        out.push_back(v);
-        if (comma == std::string_view::npos) break;
-        s.remove_prefix(comma + 1);
-    }
-    return out.size() >= 2 && out.size() <= 4;
-}
 
 std::string vectorText(const std::vector<double>& v) {
     std::string s = "(";
