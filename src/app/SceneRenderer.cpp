@@ -93,7 +93,7 @@ void main() {
     vec3 light = ambient + uSunColor * ndl * sh;
     vec3 eyeDir = normalize(uEye - vWorld);
     vec3 halfV = normalize(uSunDir + eyeDir);
-    vec3 spec = uSunColor * pow(max(dot(n, halfV), 0.0), 48.0) * (0.08 + gloss * 0.5) * sh;
+    vec3 specular = uSunColor * pow(max(dot(n, halfV), 0.0), 48.0) * (0.08 + gloss * 0.5) * sh;
     for (int i = 0; i < uPointCount; ++i) {
         vec3 d = uPointPos[i].xyz - vWorld;
         float dist = length(d);
@@ -102,7 +102,7 @@ void main() {
         float cone = smoothstep(uSpotDir[i].w, uSpotDir[i].w + 0.05, dot(-l, uSpotDir[i].xyz));
         light += uPointColor[i].rgb * att * att * cone * max(dot(n, l), 0.0);
     }
-    vec3 col = base * light + spec + glow + uTint.rgb * uTint.a * 2.0;
+    vec3 col = base * light + specular + glow + uTint.rgb * uTint.a * 2.0;
     float dist = length(uEye - vWorld);
     float fog = 1.0 - exp(-dist * uFogDensity);
     col = mix(col, uFogColor, clamp(fog, 0.0, 0.85));

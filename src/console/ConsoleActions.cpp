@@ -44,11 +44,11 @@ bool isRefKind(const TypeDesc& t) {
 Reply Console::call(Args a) {
     std::string err;
     if (a.empty()) return errorReply("expects TARGET.OPERATION [ARG...], got nothing");
-    const std::string& spec = a[0].text;
-    const std::size_t dot = spec.rfind('.');
-    if (dot == std::string::npos || dot == 0 || dot + 1 == spec.size())
-        return errorReply("'" + spec + "' is not of the form TARGET.OPERATION");
-    const std::string targetPath = spec.substr(0, dot), opName = spec.substr(dot + 1);
+    const std::string& callText = a[0].text;
+    const std::size_t dot = callText.rfind('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == callText.size())
+        return errorReply("'" + callText + "' is not of the form TARGET.OPERATION");
+    const std::string targetPath = callText.substr(0, dot), opName = callText.substr(dot + 1);
 
     Node target;
     PathError pe;
@@ -98,7 +98,7 @@ Reply Console::call(Args a) {
     std::string result;
     if (!op->invoke(self, c, op->name, args, result, err))
         return errorReply(c->type().name + "." + op->name + ": " + err);
-    if (op->result) return valueReply(spec + " = " + result);
+    if (op->result) return valueReply(callText + " = " + result);
     return okReply();
 }
 

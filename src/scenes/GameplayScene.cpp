@@ -377,22 +377,22 @@ void buildCharacters(const LevelContent& level, GameObject* levelRoot,
     int enemies = 0, civilians = 0;
     for (std::size_t i = 0; i < level.characters.size(); ++i) {
         const CharacterContent& c = level.characters[i];
-        CharacterSpec spec;
-        spec.role = c.enemy ? CharacterRole::Enemy : CharacterRole::Civilian;
-        spec.name = (c.enemy ? "Enemy" : "Civilian") + std::to_string(level.level) + "_" +
+        CharacterSpec desc;
+        desc.role = c.enemy ? CharacterRole::Enemy : CharacterRole::Civilian;
+        desc.name = (c.enemy ? "Enemy" : "Civilian") + std::to_string(level.level) + "_" +
                     std::to_string(c.enemy ? ++enemies : ++civilians);
-        spec.position = c.position;
-        spec.yawDegrees = c.yaw;
-        spec.hitPoints = c.hitPoints;
-        spec.fleeOnDeath = c.fleeOnDeath;
-        spec.attackDamage = c.attackDamage;
-        spec.notWalking = !c.walkTo.has_value();
-        spec.animationFlags = c.animation;
-        GameObject* g = makeCharacter(levelRoot, spec);
+        desc.position = c.position;
+        desc.yawDegrees = c.yaw;
+        desc.hitPoints = c.hitPoints;
+        desc.fleeOnDeath = c.fleeOnDeath;
+        desc.attackDamage = c.attackDamage;
+        desc.notWalking = !c.walkTo.has_value();
+        desc.animationFlags = c.animation;
+        GameObject* g = makeCharacter(levelRoot, desc);
         LevelController* lc = levelControllerOf(g);
-        if (c.walkTo) lc->walkingtarget = &makeMarker(markers, spec.name + "_Walk", *c.walkTo)->transform();
+        if (c.walkTo) lc->walkingtarget = &makeMarker(markers, desc.name + "_Walk", *c.walkTo)->transform();
         const vec3 run = c.runTo.value_or(c.position + vec3(c.position.x >= 0.f ? 30.f : -30.f, 0.f, 20.f));
-        lc->goal = &makeMarker(markers, spec.name + "_Goal", run)->transform();
+        lc->goal = &makeMarker(markers, desc.name + "_Goal", run)->transform();
         group.people.emplace_back(g);
     }
     for (std::size_t i = 0; i < level.helicopters.size(); ++i) {
@@ -444,13 +444,13 @@ void buildWaves(const LevelContent& level, GameObject* levelRoot, const vec3& pl
         const WaveContent& wave = w.list[i];
         GameObject* t = Engine::current().createTemplate("WaveEnemy" + std::to_string(level.level) + "_" +
                                                          std::to_string(i + 1));
-        CharacterSpec spec;
-        spec.name = "WaveSoldier" + std::to_string(i + 1);
-        spec.hitPoints = wave.hitPoints;
-        spec.attackDamage = 8.f;
-        spec.notWalking = false;
-        spec.animationFlags = {"IsRifleRun"};
-        GameObject* soldier = makeCharacter(t, spec);
+        CharacterSpec desc;
+        desc.name = "WaveSoldier" + std::to_string(i + 1);
+        desc.hitPoints = wave.hitPoints;
+        desc.attackDamage = 8.f;
+        desc.notWalking = false;
+        desc.animationFlags = {"IsRifleRun"};
+        GameObject* soldier = makeCharacter(t, desc);
         levelControllerOf(soldier)->walkingtarget = &advance->transform();
         levelControllerOf(soldier)->goal = &advance->transform();
         Wavespawner::Wave entry;
@@ -464,21 +464,21 @@ void buildWaves(const LevelContent& level, GameObject* levelRoot, const vec3& pl
 
 }  // namespace
 
-void assembleGameplay(Engine& engine, const GameplaySceneSpec& spec) {
+void assembleGameplay(Engine& engine, const GameplaySceneSpec& desc) {
     std::vector<std::string> errors;
-    const ModeContent content = loadModeContent(spec.contentFile, errors);
+    const ModeContent content = loadModeContent(desc.contentFile, errors);
     for (const std::string& e : errors) log::error(e);
 
     // The navigation world must exist when the scene is assembled, so it builds
     // the mesh before the level's agents are switched on.
     engine.service<NavigationWorld>().settings().cellSize = 0.35f;
     engine.beginAssembly();
-    Ui ui{std::string(spec.controllerType) + "."};
+    Ui ui{std::string(desc.controllerType) + "."};
 
     // The controller first: it brings the current level into range before
     // anything else reads it.
     GameObject* gmObject = engine.createObject("GameManager");
-    MissionController* gm = spec.mode2
+    MissionController* gm = desc.mode2
                                 ? static_cast<MissionController*>(gmObject->addComponent<GameManagerNew>())
                                 : static_cast<MissionController*>(gmObject->addComponent<GameManager>());
     gmObject->addComponent<TimeManager>()->setEnabled(false);
@@ -486,7 +486,7 @@ void assembleGameplay(Engine& engine, const GameplaySceneSpec& spec) {
 
     buildSoundManager();
     GameObject* world = engine.createObject("World");
-    buildCity(world, spec.cityRows);
+    buildCity(world, desc.cityRows);
     GameObject* player = buildPlayer();
 
     Ref<Text> clockMin, clockSec;

@@ -18,6 +18,6 @@ struct GameplaySceneSpec {
     int cityRows = 2;  // rows of buildings on each side of the play field
 };
 
-void assembleGameplay(Engine& engine, const GameplaySceneSpec& spec);
+void assembleGameplay(Engine& engine, const GameplaySceneSpec& desc);
 
 }  // namespace vx::scenes

@@ -186,12 +186,12 @@ void addHitZone(Collider* collider, const char* tag, int marker, float factor, f
 
 }  // namespace
 
-GameObject* makeCharacter(GameObject* parent, const CharacterSpec& spec) {
-    const bool enemy = spec.role == CharacterRole::Enemy;
-    GameObject* root = engine().createObject(spec.name, parent);
+GameObject* makeCharacter(GameObject* parent, const CharacterSpec& desc) {
+    const bool enemy = desc.role == CharacterRole::Enemy;
+    GameObject* root = engine().createObject(desc.name, parent);
     root->tag = "Flesh";
-    root->transform().setPosition(spec.position);
-    root->transform().setRotation(math::eulerToQuat({0.f, spec.yawDegrees, 0.f}));
+    root->transform().setPosition(desc.position);
+    root->transform().setRotation(math::eulerToQuat({0.f, desc.yawDegrees, 0.f}));
 
     auto* look = root->addComponent<Renderer>();
     look->mesh = "character";
@@ -208,30 +208,30 @@ GameObject* makeCharacter(GameObject* parent, const CharacterSpec& spec) {
     animator->states.push_back(idle);
 
     auto* receiver = root->addComponent<fps::DamageReceiver>();
-    receiver->hitPoints = spec.hitPoints;
-    receiver->fleeOnDeath = spec.fleeOnDeath;
+    receiver->hitPoints = desc.hitPoints;
+    receiver->fleeOnDeath = desc.fleeOnDeath;
     auto* brain = root->addComponent<fps::NpcBrain>();
     brain->receiver = receiver;
-    brain->attackDamage = spec.attackDamage;
+    brain->attackDamage = desc.attackDamage;
     // Rifles reach the sniper's rooftop from anywhere on the field.
     brain->attackRange = 250.f;
     brain->attackInterval = 3.f;
 
     auto* lc = root->addComponent<LevelController>();
     lc->agent = agent;
-    lc->NotWalking = spec.notWalking;
-    for (const std::string& flag : spec.animationFlags)
+    lc->NotWalking = desc.notWalking;
+    for (const std::string& flag : desc.animationFlags)
         if (!setFlag(*lc, flag))
-            log::error("Character '" + spec.name + "': unknown animation flag '" + flag + "'");
+            log::error("Character '" + desc.name + "': unknown animation flag '" + flag + "'");
 
     if (enemy) {
-        GameObject* body = engine().createObject(spec.name + "_Body", root);
+        GameObject* body = engine().createObject(desc.name + "_Body", root);
         body->transform().localPosition = {0.f, 0.75f, 0.f};
         auto* capsule = body->addComponent<CapsuleCollider>();
         capsule->radius = 0.3f;
         capsule->height = 1.5f;
         addHitZone(capsule, "AttackBody", 0, 1.f, brain);
-        GameObject* head = engine().createObject(spec.name + "_Head", root);
+        GameObject* head = engine().createObject(desc.name + "_Head", root);
         head->transform().localPosition = {0.f, 1.65f, 0.f};
         auto* sphere = head->addComponent<SphereCollider>();
         sphere->radius = 0.15f;

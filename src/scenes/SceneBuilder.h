@@ -104,7 +104,7 @@ inline constexpr int kCharacterLayer = 13;
 // ("AttackBody") and a head ("AttackHead", head zone) collider as children;
 // civilians are hit on their root collider, tagged "Flesh" (a forbidden
 // target). Unknown animation flags log an error and are skipped.
-GameObject* makeCharacter(GameObject* parent, const CharacterSpec& spec);
+GameObject* makeCharacter(GameObject* parent, const CharacterSpec& desc);
 LevelController* levelControllerOf(GameObject* character);
 
 }  // namespace vx::scenes

@@ -67,9 +67,9 @@ SoundManager* addSoundManager(Engine& engine, const SoundManagerOptions& options
     AudioSource* music = makeSource(engine, root, "MusicSource", "musicLoop", true, options.music);
     manager->General_GamePlaySound = music;
 
-    for (const SourceSpec& spec : kEffects) {
-        AudioSource* s = makeSource(engine, root, spec.object, spec.clip, spec.loop, false);
-        manager->*spec.field = s;
+    for (const SourceSpec& desc : kEffects) {
+        AudioSource* s = makeSource(engine, root, desc.object, desc.clip, desc.loop, false);
+        manager->*desc.field = s;
         manager->Audsources.emplace_back(s);
     }
 
