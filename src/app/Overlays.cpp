@@ -181,14 +181,14 @@ void Overlays::update(double dt) {
     if (!toasts_.empty() && (toasts_.front().left -= dt) <= 0.0) toasts_.pop_front();
     for (Note& n : notices_) n.left -= dt;
     while (!notices_.empty() && notices_.front().left <= 0.0) notices_.pop_front();
-    // Banners change rarely; a few looks a second are plenty (the list comes as
-    // a copy, the only allocation the overlays make in a steady frame).
+    // Banners change rarely; a few looks a second are plenty. The list and the
+    // labels keep their storage, so a steady frame allocates nothing here.
     bannerPoll_ -= dt;
     if (bannerPoll_ <= 0.0) {
-        banners_ = sdk::liveBanners();
+        sdk::liveBanners(banners_);
         bannerLabels_.resize(banners_.size());
         for (std::size_t i = 0; i < banners_.size(); ++i)
-            bannerLabels_[i] = "Simulated ad \xC2\xB7 " + banners_[i].name;
+            bannerLabels_[i].assign("Simulated ad \xC2\xB7 ").append(banners_[i].name);
         bannerPoll_ = 0.25;
     }
 }

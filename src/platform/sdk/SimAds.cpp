@@ -41,7 +41,8 @@ LoadAdError noFill() {
 class SimBanner final : public BannerView, public std::enable_shared_from_this<SimBanner> {
 public:
     SimBanner(std::string adUnitId, AdSize size, AdPosition position, std::uint64_t epoch)
-        : adUnitId_(std::move(adUnitId)), size_(size), position_(position), epoch_(epoch) {}
+        : adUnitId_(std::move(adUnitId)), size_(size), position_(position), epoch_(epoch),
+          name_(bannerName(size, position)) {}
 
     void loadAd(const AdRequest& request) override {
         bool fill = false;
@@ -99,8 +100,14 @@ public:
 
     // Caller holds the state mutex.
     bool aliveLocked(const SimState& s) const { return !destroyed_ && epoch_ == s.epoch; }
-    BannerInfo infoLocked() const {
-        return {bannerName(size_, position_), adUnitId_, size_, position_, loaded_, hidden_};
+    // Copies into `out`, reusing its strings' storage.
+    void infoLocked(BannerInfo& out) const {
+        out.name = name_;
+        out.adUnitId = adUnitId_;
+        out.size = size_;
+        out.position = position_;
+        out.loaded = loaded_;
+        out.hidden = hidden_;
     }
 
 private:
@@ -114,6 +121,7 @@ private:
     const AdSize size_;
     const AdPosition position_;
     const std::uint64_t epoch_;
+    const std::string name_;
     bool loaded_ = false;  // guarded by the state mutex, as are the flags below
     bool hidden_ = false;
     bool destroyed_ = false;
@@ -453,12 +461,21 @@ void setAds(IAdsSdk* sdk) {
     detail::g_installed.store(sdk);
 }
 
-std::vector<BannerInfo> liveBanners() {
+void liveBanners(std::vector<BannerInfo>& out) {
     detail::SimState& s = detail::state();
     std::lock_guard lock(s.mutex);
+    std::size_t n = 0;
+    for (const auto& b : s.primary.banners) {
+        if (!b->aliveLocked(s)) continue;
+        if (n == out.size()) out.emplace_back();
+        b->infoLocked(out[n++]);
+    }
+    out.resize(n);
+}
+
+std::vector<BannerInfo> liveBanners() {
     std::vector<BannerInfo> out;
-    for (const auto& b : s.primary.banners)
-        if (b->aliveLocked(s)) out.push_back(b->infoLocked());
+    liveBanners(out);
     return out;
 }
 

@@ -86,6 +86,9 @@ struct BannerInfo {
 // Banners created and not yet destroyed, in creation order, loaded or not and
 // hidden or not; sdk.primary.banners lists the same banners by name.
 std::vector<BannerInfo> liveBanners();
+// The same into a list the caller keeps, reusing its storage (a per-frame reader
+// allocates nothing once the list has grown).
+void liveBanners(std::vector<BannerInfo>& out);
 // Console name of a banner: "<place>-<size>" with places top, bottom, topleft,
 // topright, bottomleft, bottomright, center and sizes standard, large,
 // adaptive; a medium rectangle is "rect" in the bottom-left corner and
