@@ -26,21 +26,25 @@ void pushUnique(std::vector<ColliderEntry*>& v, ColliderEntry* e) {
     if (std::find(v.begin(), v.end(), e) == v.end()) v.push_back(e);
 }
 
+// Whether a trigger takes notice of what a broadphase proxy holds: its layer
+// sees the proxy's layer and the pair is not ignored.
+bool triggerSees(PhysicsWorld::Impl& world, const ColliderEntry& trigger, btBroadphaseProxy* proxy) {
+    if (!(proxy->m_collisionFilterGroup & world.maskOf(trigger.layer))) return false;
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    const Owner* owner = PhysicsWorld::Impl::ownerOf(o);
+    if (!owner) return false;
+    const ColliderEntry* other =
+        owner->kind == Owner::Kind::Collider ? static_cast<const ColliderEntry*>(owner) : nullptr;
+    return world.pairAllowed(trigger, *owner, other);
+}
+
 // Contacts of one trigger with everything its layer sees.
 struct TriggerContacts final : btCollisionWorld::ContactResultCallback {
     TriggerContacts(PhysicsWorld::Impl& w, ColliderEntry& t) : world(w), trigger(t) {}
     PhysicsWorld::Impl& world;
     ColliderEntry& trigger;
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        if (!(proxy->m_collisionFilterGroup & world.maskOf(trigger.layer))) return false;
-        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        const Owner* owner = PhysicsWorld::Impl::ownerOf(o);
-        if (!owner) return false;
-        const ColliderEntry* other =
-            owner->kind == Owner::Kind::Collider ? static_cast<const ColliderEntry*>(owner) : nullptr;
-        return world.pairAllowed(trigger, *owner, other);
-    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return triggerSees(world, trigger, proxy); }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper* w1, int, int) override {
         if (cp.getDistance() > -detail::kTriggerSlop) return 0.f;
@@ -58,15 +62,7 @@ struct TriggerSweep final : btCollisionWorld::ConvexResultCallback {
     PhysicsWorld::Impl& world;
     ColliderEntry& trigger;
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        if (!(proxy->m_collisionFilterGroup & world.maskOf(trigger.layer))) return false;
-        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        const Owner* owner = PhysicsWorld::Impl::ownerOf(o);
-        if (!owner) return false;
-        const ColliderEntry* other =
-            owner->kind == Owner::Kind::Collider ? static_cast<const ColliderEntry*>(owner) : nullptr;
-        return world.pairAllowed(trigger, *owner, other);
-    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return triggerSees(world, trigger, proxy); }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
         const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         ColliderEntry* e = world.colliderOf(r.m_hitCollisionObject, child);
