@@ -2,13 +2,12 @@
 // the script runner and the interactive console over a pipe.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "RunCommand.h"
 #include "console/CommandLine.h"
 
 namespace fs = std::filesystem;
@@ -17,10 +16,7 @@ using vx::console::parseCommandLine;
 
 namespace {
 
-struct RunResult {
-    int code = -1;
-    std::string out;
-};
+using RunResult = vx::testing::CommandResult;
 
 // Runs the binary through the shell with stdout captured (stderr, the game's
 // log, is dropped).
@@ -28,30 +24,11 @@ RunResult runBinary(const std::string& args, const std::string& stdinFile = {}) 
     std::string cmd = std::string("'") + VX_BINARY + "' " + args;
     if (!stdinFile.empty()) cmd += " < '" + stdinFile + "'";
     cmd += " 2>/dev/null";
-    RunResult r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    const int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return vx::testing::runCommand(cmd);
 }
 
-struct BinaryFixture : ::testing::Test {
-    fs::path dir;
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("vx-console-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    std::string write(const std::string& name, const std::string& text) {
-        std::ofstream(dir / name) << text;
-        return (dir / name).string();
-    }
+struct BinaryFixture : vx::testing::ScratchDir {
+    const char* prefix() const override { return "vx-console-"; }
     std::string store(const char* name = "store.db") const {
         return " --store '" + (dir / name).string() + "'";
     }

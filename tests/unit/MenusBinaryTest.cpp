@@ -2,46 +2,28 @@
 // restart of the binary: the volumes and the privacy acceptance.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "RunCommand.h"
 #include "menus/Links.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir : ::testing::Test {
-    fs::path dir;
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("vx-menus-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    std::string write(const std::string& name, const std::string& text) {
-        std::ofstream(dir / name) << text;
-        return (dir / name).string();
-    }
+struct TempDir : vx::testing::ScratchDir {
+    const char* prefix() const override { return "vx-menus-"; }
     // Runs a console script against the store in `dir`; returns its output.
     std::string runScript(const std::string& script, int& code) {
         const std::string path = write("run.vxs", script);
-        const std::string cmd = std::string("'") + VX_BINARY + "' --headless --script '" + path +
-                                "' --store '" + (dir / "store.db").string() + "' 2>/dev/null";
-        std::string out;
-        FILE* p = popen(cmd.c_str(), "r");
-        if (!p) return out;
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        const int status = pclose(p);
-        code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return out;
+        const vx::testing::CommandResult r = vx::testing::runCommand(
+            std::string("'") + VX_BINARY + "' --headless --script '" + path + "' --store '" +
+            (dir / "store.db").string() + "' 2>/dev/null");
+        code = r.code;
+        return r.out;
     }
 };
 

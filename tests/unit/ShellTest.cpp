@@ -20,6 +20,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "RunCommand.h"
 #include "app/AudioDevice.h"
 #include "app/InputBridge.h"
 #include "app/Overlays.h"
@@ -562,16 +563,9 @@ struct BinaryRun {
 
 BinaryRun runBinary(const std::string& args,
                     const std::string& env = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy") {
-    const std::string cmd =
-        "env " + env + " ASAN_OPTIONS=detect_leaks=0 '" + std::string(VX_BINARY) + "' " + args + " 2>&1";
-    BinaryRun r;
-    FILE* f = popen(cmd.c_str(), "r");
-    if (!f) return r;
-    char buf[4096];
-    while (std::fgets(buf, sizeof buf, f)) r.output += buf;
-    const int status = pclose(f);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    const vx::testing::CommandResult c = vx::testing::runCommand(
+        "env " + env + " ASAN_OPTIONS=detect_leaks=0 '" + std::string(VX_BINARY) + "' " + args + " 2>&1");
+    return {c.code, c.out};
 }
 
 BinaryRun runScript(const std::string& name, const std::string& lines) {
