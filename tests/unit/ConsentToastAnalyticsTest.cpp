@@ -166,7 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LevelEventCase{"Vize Vari", "GameManagerNew.Onlevelcomplete", "completed_levelno_n12"},
                       LevelEventCase{"Vize Vari", "GameManagerNew.Onlevelfail", "fail_lvlno_n12"},
                       LevelEventCase{"Vize Vari", "GameManagerNew.RateUs", "clicked_rateus_n"},
-                      LevelEventCase{"MainMenu", "MenuManagerScript.GunUnlocker", "newgun_unlock"}));
+                      LevelEventCase{"MainMenu", "MenuManagerScript.GunUnlocker", "newgun_unlock"}),
+    [](const auto& info) { return std::string(info.param.event); });
 
 // ---- promotion ------------------------------------------------------------------------
 

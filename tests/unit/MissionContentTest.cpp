@@ -18,6 +18,7 @@ bool anyContains(const std::vector<std::string>& lines, const std::string& part)
 }
 
 struct ModeFile {
+    const char* name;
     const char* path;
     const MissionMode* mode;
     bool wavesAllowed;
@@ -56,8 +57,9 @@ TEST_P(ShippedContent, ParsesCleanlyAndEveryLevelCanBeWon) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothModes, ShippedContent,
-                         ::testing::Values(ModeFile{"levels/mode1.json", &kMode1, true},
-                                           ModeFile{"levels/mode2.json", &kMode2, false}));
+                         ::testing::Values(ModeFile{"mode1", "levels/mode1.json", &kMode1, true},
+                                           ModeFile{"mode2", "levels/mode2.json", &kMode2, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // One level 1 that is complete; the cases below break one thing at a time.
 std::string levelOne(const std::string& extra = "", const std::string& drop = "") {

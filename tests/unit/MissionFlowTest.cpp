@@ -28,6 +28,7 @@
 #include "platform/engine/UIRect.h"
 #include "platform/fps/HitZone.h"
 #include "platform/sdk/Simulators.h"
+#include "RunCommand.h"
 #include "scenes/GameRuntime.h"
 
 using namespace vx;
@@ -194,7 +195,7 @@ TEST_F(MissionScene, HitsOnLevel12StopAPathFollowerInModeOneOnly) {
 // still assembles and the broken level plays with the value's default.
 TEST_F(MissionScene, BrokenContentIsReportedAndTheSceneStillAssembles) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / "vantorax-broken-content";
+    const fs::path dir = vx::testing::scratchPath("vx-broken-content-");
     fs::create_directories(dir / "levels");
     {
         std::ifstream in(std::string(VX_CONTENT_DIR) + "/levels/mode1.json");

@@ -83,6 +83,7 @@ TEST_F(NavFixture, NoGeometryBuildsNothingAndSaysNothing) {
 // Time to walk 12 m at two speeds: the straight-line time plus a little for
 // speeding up and braking (acceleration 8), with no long crawl into the goal.
 struct SpeedCase {
+    const char* name;
     float speed;
     double minSeconds, maxSeconds;
 };
@@ -112,7 +113,8 @@ TEST_P(NavSpeed, WalksToTheDestinationInTheExpectedTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, NavSpeed,
-                         ::testing::Values(SpeedCase{1.f, 11.8, 12.5}, SpeedCase{5.f, 2.3, 3.3}));
+                         ::testing::Values(SpeedCase{"slow", 1.f, 11.8, 12.5}, SpeedCase{"fast", 5.f, 2.3, 3.3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NavFixture, StandsStillWhileTheTimeScaleIsZero) {
     flatFloor();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -29,13 +30,21 @@ inline CommandResult runCommand(const std::string& cmd) {
     return r;
 }
 
+// A folder path for the running test under the temp folder: the process id is
+// in it, so two checkouts (or two ctest runs) testing at once never share one.
+inline std::filesystem::path scratchPath(const std::string& prefix) {
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& c : name)
+        if (c == '/') c = '_';  // parameterised names
+    return std::filesystem::temp_directory_path() / (prefix + std::to_string(getpid()) + "-" + name);
+}
+
 // A fresh folder named after the running test, removed afterwards.
 struct ScratchDir : ::testing::Test {
     std::filesystem::path dir;
     virtual const char* prefix() const { return "vx-test-"; }
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              (prefix() + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir = scratchPath(prefix());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }
