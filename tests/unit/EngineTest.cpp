@@ -115,6 +115,88 @@ TEST_F(EngineFixture, DestroyIsDeferredToFrameEndAndHandlesGoNull) {
     EXPECT_EQ(ref.get(), nullptr);
 }
 
+// Components whose destroy callbacks change the dying object or the engine's lists.
+enum class OnDestroy { addComponents, createChild, adoptObject, destroyOtherNow };
+
+class Meddler : public Component {
+    VX_COMPONENT(Meddler)
+public:
+    OnDestroy what = OnDestroy::addComponents;
+    Ref<GameObject> other;
+    Recorder* added = nullptr;
+    GameObject* child = nullptr;
+    void onDestroy() override {
+        switch (what) {
+            case OnDestroy::addComponents:
+                // Several, so the object's component list must grow mid-destroy.
+                for (int i = 0; i < 8; ++i) added = gameObject().addComponent<Recorder>();
+                added->label = "late";
+                break;
+            case OnDestroy::createChild:
+                child = Engine::current().createObject("late child", &gameObject());
+                added = child->addComponent<Recorder>();
+                break;
+            case OnDestroy::adoptObject: other->setParent(&gameObject()); break;
+            case OnDestroy::destroyOtherNow: Engine::current().destroyImmediate(other.get()); break;
+        }
+    }
+};
+
+VX_REFLECT(Meddler) {}
+
+struct DestroyCase {
+    const char* name;
+    OnDestroy what;
+    std::vector<std::string> errors;
+};
+
+class EngineDestroyTest : public EngineFixture, public ::testing::WithParamInterface<DestroyCase> {};
+
+// The object and everything that ended up under it go at the frame's end, no
+// callback runs on what was refused, and nothing is left pointing at freed memory.
+TEST_P(EngineDestroyTest, CallbacksThatChangeADyingObjectAreSafe) {
+    const DestroyCase& c = GetParam();
+    log::clear();
+    engine.beginAssembly();
+    GameObject* victim = engine.createObject("victim");
+    auto* m = victim->addComponent<Meddler>();
+    m->what = c.what;
+    GameObject* bystander = engine.createObject("bystander");
+    bystander->addComponent<Recorder>()->label = "bystander";
+    m->other = bystander;
+    engine.endAssembly();
+    frames(1);
+    take();
+    const std::size_t before = Object::liveCount();
+    engine.destroy(victim);
+    frames(1);
+    for (const std::string& call : take())  // what was refused is never woken
+        EXPECT_TRUE(call.rfind("r.", 0) == std::string::npos && call.rfind("late", 0) == std::string::npos)
+            << call;
+    EXPECT_EQ(engine.findAny("victim"), nullptr);
+    EXPECT_EQ(engine.findAny("late child"), nullptr);
+    const bool bystanderGoes = c.what == OnDestroy::adoptObject || c.what == OnDestroy::destroyOtherNow;
+    EXPECT_EQ(engine.findAny("bystander") != nullptr, !bystanderGoes);
+    // victim: object, transform, meddler; bystander: the same three.
+    EXPECT_EQ(Object::liveCount(), before - (bystanderGoes ? 6 : 3));
+    for (GameObject* g : engine.objects()) EXPECT_EQ(g->parent(), nullptr) << g->name();
+    EXPECT_EQ(log::errorLines(), c.errors);
+    frames(2);  // the lists stay sound
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Callbacks, EngineDestroyTest,
+    ::testing::Values(
+        DestroyCase{"addComponents", OnDestroy::addComponents,
+                    Calls(8, "Component Recorder not added to 'victim': the object is being destroyed")},
+        DestroyCase{"createChild", OnDestroy::createChild,
+                    {"Object 'late child' not created under 'victim': the parent is being destroyed",
+                     "Component Recorder not added to 'late child': the object is being destroyed"}},
+        DestroyCase{"adoptObject", OnDestroy::adoptObject,
+                    {"Object 'bystander' was moved under 'victim' while it was being destroyed: destroyed with it"}},
+        DestroyCase{"destroyOtherNow", OnDestroy::destroyOtherNow, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(EngineFixture, DelayedDestroyUsesScaledTime) {
     Recorder* r = make("d");
     Ref<Recorder> ref(r);

@@ -35,10 +35,16 @@ Engine::~Engine() {
     for (auto& r : routines_)
         if (r.handle) r.handle.destroy();
     routines_.clear();
+    // Until none is left: an onDestroy may still create objects on the way out.
     std::vector<GameObject*> roots;
-    for (GameObject* g : objects_)
-        if (g && !g->parent()) roots.push_back(g);
-    for (GameObject* g : roots) destroyObjectNow(g);
+    for (int pass = 0; pass < 8; ++pass) {
+        roots.clear();
+        for (GameObject* g : objects_)
+            if (g && !g->destroyed_ && !g->parent()) roots.push_back(g);
+        if (roots.empty()) break;
+        for (GameObject* g : roots) destroyObjectNow(g);
+        compactLists();
+    }
     compactLists();
     services_.clear();
     g_current = nullptr;
@@ -62,6 +68,16 @@ GameObject* Engine::createObject(std::string name, GameObject* parent) {
     t.creationIndex_ = nextCreation_++;
     components_.push_back(&t);
     t.awoken_ = true;  // transforms have no lifecycle of their own
+    if (parent && parent->destroyed_) {
+        // Refused, but the caller still gets an object to finish its work on: it
+        // is born dead, so it never wakes and goes with the parent's memory.
+        log::error("Object '" + g->name() + "' not created under '" + parent->name() +
+                   "': the parent is being destroyed");
+        g->destroyed_ = true;
+        t.destroyed_ = true;
+        listsDirty_ = true;
+        return g;
+    }
     if (parent) {
         g->template_ = parent->template_;
         t.parent_ = &parent->transform();
@@ -281,8 +297,11 @@ void Engine::destroyComponentNow(Component* c) {
 
 void Engine::destroyObjectNow(GameObject* g) {
     if (g->destroyed_) return;
-    // Callbacks first for the whole tree, then removal, so onDestroy can still
-    // look at its siblings.
+    // Collect first, then call: onDisable and onDestroy may add components,
+    // create objects or destroy others. Callbacks run for the whole tree before
+    // anything is removed, so onDestroy can still look at its siblings. The
+    // dying tree is marked first: creating under it or adding to it is refused.
+    ++destroying_;
     std::vector<GameObject*> tree;
     std::vector<GameObject*> stack{g};
     while (!stack.empty()) {
@@ -291,29 +310,44 @@ void Engine::destroyObjectNow(GameObject* g) {
         tree.push_back(o);
         for (Transform* ch : o->transform().children()) stack.push_back(&ch->gameObject());
     }
-    for (GameObject* o : tree) o->destroyed_ = true;
-    for (GameObject* o : tree)
-        for (auto& c : o->components_)
-            if (c->enabledCalled_) {
-                c->enabledCalled_ = false;
-                c->onDisable();
-            }
-    for (GameObject* o : tree)
-        for (auto& c : o->components_) {
-            if (c->awoken_ && c.get() != o->transform_) c->onDestroy();
-            c->destroyed_ = true;
-            stopRoutines(c.get());
+    std::vector<Component*> dying;
+    for (GameObject* o : tree) {
+        o->destroyed_ = true;
+        for (auto& c : o->components_) dying.push_back(c.get());
+    }
+    for (Component* c : dying)
+        if (c->enabledCalled_) {
+            c->enabledCalled_ = false;
+            c->onDisable();
         }
+    for (Component* c : dying) {
+        if (c->awoken_ && c != c->owner_->transform_) c->onDestroy();
+        c->destroyed_ = true;
+        stopRoutines(c);
+    }
+    // A live object moved under the tree by a callback goes with it, as any child does.
+    for (GameObject* o : tree) {
+        stack.clear();
+        for (Transform* ch : o->transform().children())
+            if (!ch->gameObject().destroyed_) stack.push_back(&ch->gameObject());
+        for (GameObject* moved : stack) {
+            log::error("Object '" + moved->name() + "' was moved under '" + o->name() +
+                       "' while it was being destroyed: destroyed with it");
+            destroyObjectNow(moved);
+        }
+    }
     if (Transform* p = g->transform().parent_) {
         auto& sib = p->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), &g->transform()), sib.end());
         g->transform().parent_ = nullptr;
     }
     listsDirty_ = true;
+    --destroying_;
 }
 
 void Engine::compactLists() {
-    if (!listsDirty_) return;
+    // Not while a destroy is calling back: it still walks the objects it collected.
+    if (!listsDirty_ || destroying_ > 0) return;
     listsDirty_ = false;
     components_.erase(std::remove_if(components_.begin(), components_.end(),
                                      [](Component* c) { return !c || c->destroyed_; }),

@@ -211,6 +211,7 @@ private:
     std::vector<GameObject*> objects_;  // owning, creation order
     std::vector<Component*> components_;
     bool listsDirty_ = false;
+    int destroying_ = 0;  // destroyObjectNow calls in progress (they nest through callbacks)
     std::uint64_t nextCreation_ = 1;
     int assemblyDepth_ = 0;
     std::vector<Ref<Component>> heldLifecycle_;

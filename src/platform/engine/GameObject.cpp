@@ -58,6 +58,15 @@ Component* GameObject::getComponent(const TypeInfo& type) const {
 Component* GameObject::adoptComponent(std::unique_ptr<Component> c) {
     c->owner_ = this;
     Component* raw = c.get();
+    if (destroyed_) {
+        // Refused: never woken, kept only so the caller's pointer stays good until
+        // the object's memory goes at the end of the frame.
+        log::error("Component " + raw->type().name + " not added to '" + name_ +
+                   "': the object is being destroyed");
+        raw->destroyed_ = true;
+        components_.push_back(std::move(c));
+        return raw;
+    }
     components_.push_back(std::move(c));
     if (Engine::hasCurrent()) Engine::current().componentAdded(raw);
     return raw;
