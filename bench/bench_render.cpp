@@ -2,13 +2,15 @@
 // is no GPU) at full 3D resolution: drawing only (3D, UI, overlays, finished
 // with glFinish) and the whole frame (engine step plus drawing), for the main
 // menu, a level's overview, the player's view with the HUD and the scope, with
-// the allocations a steady frame makes.
+// the allocations a steady frame makes. `--gles` runs them all on an OpenGL ES
+// 3.0 context (a phone's) instead of desktop OpenGL 3.3 core.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <SDL.h>
 
@@ -24,6 +26,7 @@
 namespace {
 
 constexpr int kW = 1280, kH = 720;
+bool g_gles = false;
 
 struct Stage {
     vx::shell::ShellWindow window;
@@ -38,6 +41,7 @@ struct Stage {
         std::string error;
         vx::shell::ShellOptions o;
         o.vsync = false;
+        o.gles = g_gles;
         if (!window.create(o, kW, kH, false, error) || !renderer.init(error)) {
             std::fprintf(stderr, "bench_render: %s\n", error.c_str());
             return;
@@ -166,4 +170,18 @@ BENCHMARK(BM_GameplayFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    int kept = 1;
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--gles")
+            g_gles = true;
+        else
+            argv[kept++] = argv[i];
+    argc = kept;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::AddCustomContext("context", g_gles ? "OpenGL ES 3.0" : "OpenGL 3.3 core");
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,10 +1,11 @@
 #pragma once
-// The desktop shell: a window with an OpenGL 3.3 core context standing in for
-// the phone. It runs the game from the boot scene on the engine's frame loop
-// (frame time = measured wall time, clamped), draws the 3D scene, the UI and the
-// phone's own overlays, feeds mouse and keyboard in as touches and bindings,
-// and drives the mixer from an SDL sound device. With --script it runs a
-// console script with the renderer present, so `screenshot FILE` works.
+// The desktop shell: a window with an OpenGL context (3.3 core, or ES 3.0 with
+// --gles) standing in for the phone. It runs the game from the boot scene on
+// the engine's frame loop (frame time = measured wall time, clamped), draws the
+// 3D scene, the UI and the phone's own overlays, feeds mouse and keyboard in as
+// touches and bindings, and drives the mixer from an SDL sound device. With
+// --script it runs a console script with the renderer present, so
+// `screenshot FILE` works.
 // Without a display it says so in one line and runs the headless demo.
 
 #include "app/ShellOptions.h"

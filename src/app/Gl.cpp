@@ -1,14 +1,36 @@
 #include "app/Gl.h"
 
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
 namespace vx::shell {
 
 namespace {
 
+GlKind g_kind = GlKind::Core33;
+
+constexpr const char* kCorePrelude = "#version 330 core\n#line 1\n";
+constexpr const char* kEsPrelude =
+    "#version 300 es\n"
+    "precision highp float;\n"
+    "precision highp int;\n"
+    "precision highp sampler2D;\n"
+    "precision highp sampler2DShadow;\n"
+    "#line 1\n";
+
 bool compile(GLenum kind, const char* src, GLuint& out, std::string& error) {
+    std::string_view text(src);
+    text.remove_prefix(std::min(text.size(), text.find_first_not_of(" \t\r\n")));
+    if (text.starts_with("#version")) {
+        error = std::string(kind == GL_VERTEX_SHADER ? "vertex" : "fragment") +
+                " shader: starts with its own #version line (the prelude of the context kind gives it)";
+        out = 0;
+        return false;
+    }
     out = glCreateShader(kind);
-    glShaderSource(out, 1, &src, nullptr);
+    const char* parts[2] = {shaderPrelude(g_kind), src};
+    glShaderSource(out, 2, parts, nullptr);
     glCompileShader(out);
     GLint ok = 0;
     glGetShaderiv(out, GL_COMPILE_STATUS, &ok);
@@ -24,6 +46,22 @@ bool compile(GLenum kind, const char* src, GLuint& out, std::string& error) {
 }
 
 }  // namespace
+
+GlKind glKind() {
+    return g_kind;
+}
+
+void setGlKind(GlKind kind) {
+    g_kind = kind;
+}
+
+const char* glKindName(GlKind kind) {
+    return kind == GlKind::Es30 ? "OpenGL ES 3.0" : "OpenGL 3.3 core";
+}
+
+const char* shaderPrelude(GlKind kind) {
+    return kind == GlKind::Es30 ? kEsPrelude : kCorePrelude;
+}
 
 bool buildProgram(const char* name, const char* vertexSrc, const char* fragmentSrc, GLuint& program,
                   std::string& error) {

@@ -15,7 +15,7 @@ namespace vx::shell {
 
 namespace {
 
-const char* kLitVert = R"(#version 330 core
+const char* kLitVert = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
@@ -36,7 +36,7 @@ void main() {
 }
 )";
 
-const char* kLitFrag = R"(#version 330 core
+const char* kLitFrag = R"(
 in vec3 vWorld, vNormal, vObj, vObjN;
 in vec4 vColor, vShadow;
 uniform vec4 uColor, uTint;
@@ -110,16 +110,16 @@ void main() {
 }
 )";
 
-const char* kDepthVert = R"(#version 330 core
+const char* kDepthVert = R"(
 layout(location = 0) in vec3 aPos;
 uniform mat4 uModel, uViewProj;
 void main() { gl_Position = uViewProj * uModel * vec4(aPos, 1.0); }
 )";
-const char* kDepthFrag = R"(#version 330 core
+const char* kDepthFrag = R"(
 void main() {}
 )";
 
-const char* kSkyVert = R"(#version 330 core
+const char* kSkyVert = R"(
 uniform mat4 uInvViewProj;
 out vec4 vFar;
 void main() {
@@ -128,7 +128,7 @@ void main() {
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
-const char* kSkyFrag = R"(#version 330 core
+const char* kSkyFrag = R"(
 in vec4 vFar;
 uniform vec3 uEye, uSunDir;
 out vec4 oColor;
@@ -144,7 +144,7 @@ void main() {
 }
 )";
 
-const char* kParticleVert = R"(#version 330 core
+const char* kParticleVert = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUV;
 layout(location = 2) in vec4 aColor;
@@ -157,7 +157,7 @@ void main() {
     gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 )";
-const char* kParticleFrag = R"(#version 330 core
+const char* kParticleFrag = R"(
 in vec2 vUV;
 in vec4 vColor;
 out vec4 oColor;
@@ -283,7 +283,8 @@ void SceneRenderer::ensureShadowMap(int size) {
     if (size == shadowSize_) return;
     if (!shadowTex_) glGenTextures(1, &shadowTex_);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+    // ES takes 24-bit depth only as unsigned integers.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
                  nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -294,7 +295,8 @@ void SceneRenderer::ensureShadowMap(int size) {
     if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
-    glDrawBuffer(GL_NONE);
+    const GLenum none = GL_NONE;  // ES has no glDrawBuffer
+    glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     shadowSize_ = size;

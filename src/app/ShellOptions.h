@@ -5,6 +5,7 @@
 //   --fullscreen    borderless full screen at the desktop's resolution
 //   --fps N         frame-rate cap (vsync stays on)
 //   --no-vsync      swap without waiting for the display
+//   --gles          draw on an OpenGL ES 3.0 context, as a phone does
 //   --script FILE   without --headless: runs the console script with the
 //                   renderer present (screenshot works)
 
@@ -18,6 +19,7 @@ struct ShellOptions {
     bool fullscreen = false;
     int fpsCap = 0;  // 0: none
     bool vsync = true;
+    bool gles = false;      // an OpenGL ES 3.0 context instead of desktop 3.3 core
     std::string script;     // windowed script run
     bool headless = false;  // --headless was given (the console's run)
 };

@@ -1,12 +1,34 @@
 #include "app/ShellWindow.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include <SDL.h>
 
+#include "app/Gl.h"
 #include "app/ShellOptions.h"
 
 namespace vx::shell {
+
+namespace {
+
+// GL_VERSION reads "4.5 (Core Profile) Mesa ..." on the desktop and
+// "OpenGL ES 3.2 Mesa ..." on ES.
+bool versionAtLeast(const char* version, GlKind kind) {
+    if (!version) return false;
+    constexpr std::string_view es = "OpenGL ES ";
+    std::string_view v(version);
+    const bool isEs = v.starts_with(es);
+    if (isEs != (kind == GlKind::Es30)) return false;
+    if (isEs) v.remove_prefix(es.size());
+    int major = 0, minor = 0;
+    if (std::sscanf(std::string(v).c_str(), "%d.%d", &major, &minor) != 2) return false;
+    const int want = kind == GlKind::Es30 ? 30 : 33;
+    return major * 10 + minor >= want;
+}
+
+}  // namespace
 
 bool ShellWindow::create(const ShellOptions& o, int w, int h, bool visible, std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -14,9 +36,12 @@ bool ShellWindow::create(const ShellOptions& o, int w, int h, bool visible, std:
         return false;
     }
     videoUp_ = true;
+    const GlKind kind = o.gles ? GlKind::Es30 : GlKind::Core33;
+    SDL_GL_ResetAttributes();  // a window of the other kind may have come before
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, kind == GlKind::Es30 ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        kind == GlKind::Es30 ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
@@ -30,10 +55,19 @@ bool ShellWindow::create(const ShellOptions& o, int w, int h, bool visible, std:
     }
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
-        error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+        error = std::string("no ") + glKindName(kind) + " context: " + SDL_GetError();
         return false;
     }
     SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    info_ = std::string(version ? version : "?") + " | " + (renderer ? renderer : "?");
+    if (!versionAtLeast(version, kind)) {
+        error = std::string("the driver gave ") + (version ? version : "no version") + ", not " +
+                glKindName(kind) + " or later";
+        return false;
+    }
+    setGlKind(kind);
     if (!o.vsync)
         SDL_GL_SetSwapInterval(0);
     else if (SDL_GL_SetSwapInterval(-1) != 0)  // adaptive where the driver has it

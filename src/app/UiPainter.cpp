@@ -7,7 +7,7 @@ namespace vx::shell {
 
 namespace {
 
-const char* kVert = R"(#version 330 core
+const char* kVert = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUV;
 layout(location = 2) in vec4 aColor;
@@ -25,7 +25,7 @@ void main() {
 )";
 
 // Sprites: the premultiplied texel times the colour, nothing else.
-const char* kSpriteFrag = R"(#version 330 core
+const char* kSpriteFrag = R"(
 in vec2 vUV;
 in vec4 vColor;
 uniform sampler2D uAtlas;
@@ -36,7 +36,7 @@ void main() {
 )";
 
 // Text: the alpha holds the distance to the glyph's edge (0.5); bold moves the edge out.
-const char* kTextFrag = R"(#version 330 core
+const char* kTextFrag = R"(
 in vec2 vUV;
 in vec4 vColor;
 flat in float vMode;

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <SDL.h>
@@ -22,6 +23,7 @@
 
 #include "RunCommand.h"
 #include "app/AudioDevice.h"
+#include "app/Gl.h"
 #include "app/InputBridge.h"
 #include "app/Overlays.h"
 #include "app/ShellOptions.h"
@@ -106,8 +108,17 @@ int luma(Rgb c) {
     return (c.r * 30 + c.g * 59 + c.b * 11) / 100;
 }
 
+// The suite runs once per context kind: VX_TEST_GL=es draws on OpenGL ES 3.0
+// (ctest's "gles." entries), else on desktop OpenGL 3.3 core.
+bool onGles() {
+    const char* kind = std::getenv("VX_TEST_GL");
+    return kind && std::string_view(kind) == "es";
+}
+
+// Pictures of an ES run go beside the others, in screenshots/gles/.
 std::filesystem::path shotDir() {
-    const std::filesystem::path dir = std::filesystem::path(VX_BINARY).parent_path() / "screenshots";
+    std::filesystem::path dir = std::filesystem::path(VX_BINARY).parent_path() / "screenshots";
+    if (onGles()) dir /= "gles";
     std::filesystem::create_directories(dir);
     return dir;
 }
@@ -127,10 +138,13 @@ protected:
         std::string error;
         ShellOptions o;
         o.vsync = false;
+        o.gles = onGles();
         if (!window_->create(o, kW, kH, false, error)) {
             setupError_ = error;
             return;
         }
+        if (glKind() != (o.gles ? GlKind::Es30 : GlKind::Core33))
+            setupError_ = std::string("drawing on ") + glKindName(glKind()) + ", " + window_->contextInfo();
         renderer_ = new ShellRenderer;
         if (!renderer_->init(error)) setupError_ = error;
     }
@@ -398,6 +412,23 @@ TEST_F(ShellRenderTest, EveryProceduralMeshDrawsSomething) {
     }
 }
 
+// One set of shader texts: the context kind's prelude gives the version line.
+TEST_F(ShellRenderTest, ShaderTextsTakeTheirVersionFromTheContextKindsPrelude) {
+    const char* vert = "layout(location = 0) in vec2 aPos;\nvoid main() { gl_Position = vec4(aPos, 0.0, 1.0); }\n";
+    const char* frag = "out vec4 oColor;\nvoid main() { oColor = vec4(1.0); }\n";
+    GLuint program = 0;
+    std::string error;
+    ASSERT_TRUE(buildProgram("plain", vert, frag, program, error)) << error;
+    glDeleteProgram(program);
+    const std::string withVersion = std::string("  #version 330 core\n") + frag;
+    EXPECT_FALSE(buildProgram("versioned", vert, withVersion.c_str(), program, error));
+    EXPECT_NE(error.find("#version"), std::string::npos) << error;
+    // A fault in the text is reported at the text's own line.
+    EXPECT_FALSE(buildProgram("broken", vert, "out vec4 oColor;\nvoid main() { oColor = nope; }\n", program,
+                              error));
+    EXPECT_TRUE(error.find(":2(") != std::string::npos || error.find(":2:") != std::string::npos) << error;
+}
+
 // ---- mouse and keyboard as the phone's touch --------------------------------------------
 
 SDL_Event mouseButton(bool down, int x, int y, int button = SDL_BUTTON_LEFT) {
@@ -573,7 +604,8 @@ BinaryRun runScript(const std::string& name, const std::string& lines) {
     const std::filesystem::path script = dir / (name + ".vxs"), store = dir / (name + ".db");
     std::filesystem::remove(store);
     std::ofstream(script) << lines;
-    return runBinary("--script '" + script.string() + "' --store '" + store.string() + "'");
+    return runBinary(std::string(onGles() ? "--gles " : "") + "--script '" + script.string() + "' --store '" +
+                     store.string() + "'");
 }
 
 bool accent(Rgb c) {  // the game's amber
@@ -714,6 +746,12 @@ TEST(ShellOptionsTest, ShellOptionsAreTakenOutAndCheckedBeforeTheConsoleSeesTheR
         EXPECT_EQ(o.fullscreen, c.fullscreen);
         EXPECT_EQ(o.script, c.script);
     }
+    std::vector<std::string> args{"vx", "--gles", "--seed", "2"};
+    ShellOptions o;
+    std::string error;
+    ASSERT_TRUE(takeShellOptions(args, o, error));
+    EXPECT_TRUE(o.gles);
+    EXPECT_EQ(args, (std::vector<std::string>{"vx", "--seed", "2"}));
 }
 
 }  // namespace
