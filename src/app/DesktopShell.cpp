@@ -213,7 +213,7 @@ constexpr DemoStep kDemo[] = {
     {"Waiting for the main menu.", "until scene.active == MainMenu 20"},
     {"", "run 1"},
     {"", "get scene.active"},
-    {"Play: the gun store, select the M24, choose the first mode.", "press object.PlayButton"},
+    {"Play: the gun store, select the Ridgeback, choose the first mode.", "press object.PlayButton"},
     {"", "run 0.5"},
     {"", "press object.SelectButton"},
     {"", "run 0.5"},

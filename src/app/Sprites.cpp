@@ -120,8 +120,14 @@ void roundedPanel(Paint& p, float r, bool rim) {
 void gunSilhouette(Paint& p, int variant) {
     // Design space 256 x 128, muzzle to the right.
     const float barrel = 60.f + variant * 6.f, scopeLen = 70.f + (variant % 3) * 12.f;
-    const vec4 body{0.22f, 0.24f, 0.26f, 1.f}, dark{0.1f, 0.11f, 0.12f, 1.f}, wood{0.45f, 0.3f, 0.18f, 1.f};
-    const vec4 stockCol = (variant % 2) ? wood : body;
+    // The colours of the gun table's looks (store guns 0..5), so the icon matches the model.
+    static const vec4 kBody[] = {{0.24f, 0.24f, 0.26f, 1.f}, {0.3f, 0.4f, 0.24f, 1.f}, {0.6f, 0.53f, 0.38f, 1.f},
+                                 {0.22f, 0.22f, 0.24f, 1.f}, {0.13f, 0.13f, 0.14f, 1.f}, {0.9f, 0.7f, 0.24f, 1.f}};
+    static const vec4 kStock[] = {{0.45f, 0.3f, 0.18f, 1.f}, {0.3f, 0.4f, 0.24f, 1.f}, {0.15f, 0.15f, 0.15f, 1.f},
+                                  {0.52f, 0.34f, 0.18f, 1.f}, {0.13f, 0.13f, 0.14f, 1.f}, {0.82f, 0.62f, 0.2f, 1.f}};
+    const int v = std::clamp(variant, 0, 5);
+    const vec4 body = kBody[v], stockCol = kStock[v];
+    const vec4 dark = v == 5 ? vec4(0.6f, 0.46f, 0.14f, 1.f) : vec4(0.1f, 0.11f, 0.12f, 1.f);
     // stock
     p.fill(
         [&](vec2 q) {

@@ -1,6 +1,7 @@
 #include "menus/MenuManagerScript.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "ads/GoogleAdMobController.h"
@@ -18,6 +19,15 @@
 #include "platform/engine/PrefStore.h"
 #include "platform/engine/Time.h"
 #include "platform/sdk/AnalyticsSdk.h"
+
+VX_REFLECT_RECORD(MenuManagerScript::StoreGun, StoreGun, "StoreGun") {
+    VX_FIELD(name);
+    VX_FIELD(damage);
+    VX_FIELD(range);
+    VX_FIELD(fireRate);
+    VX_FIELD(magazine);
+    VX_FIELD(reserve);
+}
 
 VX_REFLECT(MenuManagerScript) {
     VX_STATIC(instance);
@@ -42,6 +52,7 @@ VX_REFLECT(MenuManagerScript) {
     VX_FIELD(FireRate);
     VX_FIELD(RangTxt);
     VX_FIELD(GunPrice);
+    VX_FIELD(StoreGuns);
     VX_FIELD(currentpanel);
     VX_FIELD(CurrenEnv);
     VX_FIELD(GunPriceText);
@@ -105,12 +116,8 @@ void setText(const vx::Ref<vx::Text>& label, std::string text) {
     if (vx::Text* t = label.get()) t->text = std::move(text);
 }
 
-// Fills a stat bar and returns what it holds afterwards (the bar may clamp).
-float fill(const vx::Ref<vx::Image>& bar, float amount) {
-    vx::Image* image = bar.get();
-    if (!image) return std::min(amount, 1.f);
-    image->setFillAmount(amount);
-    return image->fillAmount();
+void fill(const vx::Ref<vx::Image>& bar, float amount) {
+    if (vx::Image* image = bar.get()) image->setFillAmount(amount);
 }
 
 // The gun whose buy / select state the store shows: the saved selection.
@@ -297,23 +304,40 @@ void MenuManagerScript::GunPurchase() {
     GunUnlocker();
 }
 
-MenuManagerScript::GunStats MenuManagerScript::statsOf(int c) {
-    return {static_cast<float>((15 * c + 15) / 100.0), static_cast<float>((13 * c + 13) / 100.0),
-            static_cast<float>((14 * c + 14) / 100.0), static_cast<float>((18 * c + 18) / 100.0)};
+MenuManagerScript::GunStats MenuManagerScript::statsOf(int c) const {
+    GunStats s{0.f, 0.f, 0.f, 0.f, "0", "0", "0", "0"};
+    if (c < 0 || c >= static_cast<int>(StoreGuns.size())) return s;
+    auto perMinute = [](const StoreGun& g) { return g.fireRate > 0.f ? 60.f / g.fireRate : 0.f; };
+    float bestDamage = 0.f, bestRange = 0.f, bestRounds = 0.f, bestRate = 0.f;
+    for (const StoreGun& g : StoreGuns) {
+        bestDamage = std::max(bestDamage, static_cast<float>(g.damage));
+        bestRange = std::max(bestRange, g.range);
+        bestRounds = std::max(bestRounds, static_cast<float>(g.magazine + g.reserve));
+        bestRate = std::max(bestRate, perMinute(g));
+    }
+    auto share = [](float v, float best) { return best > 0.f ? std::clamp(v / best, 0.f, 1.f) : 0.f; };
+    const StoreGun& g = StoreGuns[static_cast<std::size_t>(c)];
+    s.damage = share(static_cast<float>(g.damage), bestDamage);
+    s.range = share(g.range, bestRange);
+    s.rounds = share(static_cast<float>(g.magazine + g.reserve), bestRounds);
+    s.fireRate = share(perMinute(g), bestRate);
+    s.damageText = std::to_string(g.damage);
+    s.rangeText = menus::floatText(g.range) + " m";
+    s.roundsText = std::to_string(g.magazine) + "+" + std::to_string(g.reserve);
+    s.fireRateText = menus::floatText(std::round(perMinute(g))) + "/min";
+    return s;
 }
 
 void MenuManagerScript::GunUpgardeSysytem() {
     const GunStats s = statsOf(CurrentGun);
-    // Each number shows the bar it is printed beside: range, stability (the
-    // force bar) and fire rate, as percentages of what the bar holds.
-    const float damage = fill(GunDamgeValue, s.damage);
-    setText(DamageTxt, menus::floatText(damage * 100.f));
+    fill(GunDamgeValue, s.damage);
+    setText(DamageTxt, s.damageText);
     fill(GunRangeValue, s.range);
-    setText(StabilityTxt, menus::floatText(std::min(s.force, 1.f) * 100.f));
-    fill(GunForceValue, s.force);
-    setText(FireRate, menus::floatText(std::min(s.fireRate, 1.f) * 100.f));
+    setText(RangTxt, s.rangeText);
+    fill(GunForceValue, s.rounds);
+    setText(StabilityTxt, s.roundsText);
     fill(GunFireRate, s.fireRate);
-    setText(RangTxt, menus::floatText(std::min(s.range, 1.f) * 100.f));
+    setText(FireRate, s.fireRateText);
 }
 
 void MenuManagerScript::UpdateCurrency() {

@@ -11,6 +11,7 @@
 // A saved "CurrentGunIndex" outside 0..5 is used clamped to 0..5 (with an
 // error line), so the store never reads outside the six guns. Main thread only.
 
+#include <string>
 #include <vector>
 
 #include "platform/engine/Component.h"
@@ -36,6 +37,20 @@ public:
     vx::Ref<vx::Text> totalCurrency;
     vx::Ref<vx::Text> DamageTxt, StabilityTxt, FireRate, RangTxt;
     std::vector<int> GunPrice{0, 30000, 40000, 50000, 80000, 150000};
+
+    // What each store gun does in play, as the weapon is tuned from the gun
+    // table (the scene fills it from content/guns.json). The stat bars and
+    // numbers are computed from these values, never made up.
+    struct StoreGun {
+        VX_RECORD(StoreGun)
+        std::string name;
+        int damage = 0;        // hit points per hit
+        float range = 0.f;     // metres
+        float fireRate = 0.f;  // seconds between shots
+        int magazine = 0;      // rounds per magazine
+        int reserve = 0;       // rounds carried besides the magazine
+    };
+    std::vector<StoreGun> StoreGuns;  // index = store gun
     int currentpanel = 0;
     int CurrenEnv = 0;
     vx::Ref<vx::Text> GunPriceText;
@@ -90,11 +105,14 @@ public:
     void BusSmiulator();
     void ParkingGame();
 
-    // The stat bar fill amounts of gun `c` (before the bar's clamp to 1).
+    // The four stat rows of gun `c`: each bar is the gun's value over the best
+    // value among the store's guns (so the best gun at something fills its bar),
+    // and each number is the value itself. Fire rate counts shots per minute.
     struct GunStats {
-        float damage, range, force, fireRate;
+        float damage, range, rounds, fireRate;  // bar fill amounts, 0..1
+        std::string damageText, rangeText, roundsText, fireRateText;
     };
-    static GunStats statsOf(int c);
+    GunStats statsOf(int c) const;
 
 private:
     int priceOf(int gun) const;

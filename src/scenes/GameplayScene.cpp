@@ -29,6 +29,8 @@
 #include "platform/fps/TouchButton.h"
 #include "platform/fps/WeaponRack.h"
 #include "scenes/AutoDestroy.h"
+#include "scenes/GunContent.h"
+#include "scenes/GunModel.h"
 #include "scenes/LevelContent.h"
 #include "scenes/PanelToggle.h"
 #include "scenes/SceneBuilder.h"
@@ -311,7 +313,7 @@ void buildCity(GameObject* root, int rows) {
     light->shadows = true;
 }
 
-GameObject* buildPlayer() {
+GameObject* buildPlayer(const GunTable& guns) {
     GameObject* player = Engine::current().createObject("FPS Player");
     player->tag = "Player";
     auto* avatar = player->addComponent<fps::PlayerAvatar>();
@@ -322,32 +324,44 @@ GameObject* buildPlayer() {
     auto* look = cam->addComponent<fps::LookInput>();
     GameObject* rackObj = Engine::current().createObject("WeaponRack", cam);
     auto* rack = rackObj->addComponent<fps::WeaponRack>();
-    // Slot 0 unarmed, slot 1 sidearm, slots 2..7 the store's guns 0..5.
-    static constexpr struct {
-        const char* name;
-        int clip, ammo;
-    } kGuns[] = {{"Unarmed", 0, 0},        {"Sidearm", 12, 48},      {"SniperM24", 5, 25},
-                 {"SniperAWP", 5, 30},     {"SniperBarrett", 5, 30}, {"SniperDragunov", 10, 40},
-                 {"SniperCheyTac", 7, 35}, {"SniperGold", 10, 50}};
-    for (int i = 0; i < 8; ++i) {
-        GameObject* gun = Engine::current().createObject(kGuns[i].name, rackObj);
-        auto* w = gun->addComponent<WeaponBehavior>();
+    // Slot 0 unarmed, slot 1 the sidearm, slots 2..7 the store's guns 0..5.
+    for (int i = 0; i < 2 + kStoreGuns; ++i) {
+        const GunContent* gun =
+            i == 1 ? &guns.sidearm : i >= 2 ? &guns.store[static_cast<std::size_t>(i - 2)] : nullptr;
+        std::string name = gun ? gun->id : "Unarmed";
+        if (name.empty()) name = "Gun" + std::to_string(i);
+        GameObject* g = Engine::current().createObject(name, rackObj);
+        auto* w = g->addComponent<WeaponBehavior>();
         w->weaponNumber = i;
-        w->bulletsPerClip = w->bulletsToReload = std::max(1, kGuns[i].clip);
-        w->bulletsLeft = kGuns[i].clip;
-        w->ammo = kGuns[i].ammo;
-        if (i > 0) {
-            auto* r = gun->addComponent<Renderer>();
-            r->mesh = "gun";
-            r->meshVariant = i;
-        }
-        gun->setActive(false);
-        rack->weaponOrder.emplace_back(gun);
+        w->bulletsPerClip = w->bulletsToReload = gun ? gun->magazine : 1;
+        w->bulletsLeft = gun ? gun->magazine : 0;
+        w->ammo = gun ? gun->reserve : 0;
+        if (gun) applyGunLook(*g, *gun);
+        g->setActive(false);
+        rack->weaponOrder.emplace_back(g);
     }
     rack->firstWeapon = 2;
     avatar->lookComponent = look;
     avatar->weaponRack = rack;
     return player;
+}
+
+// The numbers the weapons use in play, from the gun table (after the rack's
+// shared handling is set up).
+void tuneFromTable(GameObject& player, const GunTable& guns) {
+    fps::WeaponRack* rack = player.getComponentInChildren<fps::WeaponRack>(true);
+    if (!rack) return;
+    for (std::size_t slot = 1; slot < rack->weaponOrder.size(); ++slot) {
+        GameObject* g = rack->weaponOrder[slot].get();
+        WeaponBehavior* w = g ? g->getComponent<WeaponBehavior>() : nullptr;
+        if (!w || slot > guns.store.size() + 1) continue;
+        const GunContent& gun = slot == 1 ? guns.sidearm : guns.store[slot - 2];
+        w->damage = gun.damage;
+        w->range = gun.range;
+        w->fireRate = gun.fireRate;
+        w->zoomFOV = gun.zoomFOV;
+        w->force = gun.force;
+    }
 }
 
 // The scene's sound manager, the same in every scene (scenes/SceneSounds.h).
@@ -468,6 +482,7 @@ void assembleGameplay(Engine& engine, const GameplaySceneSpec& desc) {
     std::vector<std::string> errors;
     const ModeContent content = loadModeContent(desc.contentFile, errors);
     for (const std::string& e : errors) log::error(e);
+    errors.clear();
 
     // The navigation world must exist when the scene is assembled, so it builds
     // the mesh before the level's agents are switched on.
@@ -487,7 +502,9 @@ void assembleGameplay(Engine& engine, const GameplaySceneSpec& desc) {
     buildSoundManager();
     GameObject* world = engine.createObject("World");
     buildCity(world, desc.cityRows);
-    GameObject* player = buildPlayer();
+    const GunTable guns = loadGunTable(errors);
+    for (const std::string& e : errors) log::error(e);
+    GameObject* player = buildPlayer(guns);
 
     Ref<Text> clockMin, clockSec;
     buildHud(*gm, ui, clockMin, clockSec);
@@ -496,6 +513,7 @@ void assembleGameplay(Engine& engine, const GameplaySceneSpec& desc) {
     buildPanels(*gm, ui);
     buildObjective(*gm, ui, content);
     weapons::addPlayerWeapons(engine, *player);
+    tuneFromTable(*player, guns);
     gm->HeliBlastPrefab = explosionTemplate("HeliBlast", 1.f);
     gm->BigHeliBlastPrefab = explosionTemplate("BigHeliBlast", 2.5f);
 

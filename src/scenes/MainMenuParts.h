@@ -10,13 +10,18 @@
 class LevelSelection;
 class MenuManagerScript;
 
+namespace vx::scenes {
+struct GunTable;
+}
+
 namespace vx::scenes::mainmenu {
 
 // The gun stand (camera, lights, turntable with the six guns); inactive.
 // Fills GunManager and DisplayGuns.
-void buildGunStand(MenuManagerScript& menu);
-// Panel 3: gun list with markers, descriptions, stat bars, price, buy / select.
-GameObject* buildStorePanel(GameObject* canvas, MenuManagerScript& menu);
+void buildGunStand(MenuManagerScript& menu, const GunTable& guns);
+// Panel 3: gun list with markers, descriptions, stat bars, price, buy / select;
+// fills the menu's prices and store guns from the table.
+GameObject* buildStorePanel(GameObject* canvas, MenuManagerScript& menu, const GunTable& guns);
 // Panels 2 and 6: the level list of `mode` (1 or 2) with its scroll bar,
 // descriptions and start button. Fills the mode's lists of `levels`.
 GameObject* buildLevelsPanel(GameObject* canvas, int mode, LevelSelection& levels);

@@ -4,13 +4,16 @@
 // the level list component and the scene's sound manager.
 
 #include <string>
+#include <vector>
 
 #include "ads/PromotionAdCalling.h"
 #include "menus/LevelSelection.h"
 #include "menus/MenuManagerScript.h"
 #include "menus/TabularView.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/UIRect.h"
+#include "scenes/GunContent.h"
 #include "scenes/MainMenuParts.h"
 #include "scenes/MenuWidgets.h"
 #include "scenes/PanelToggle.h"
@@ -229,7 +232,10 @@ void assembleMainMenu(Engine& engine) {
     GameObject* controller = engine.createObject("MenuManager");
     auto* menu = controller->addComponent<MenuManagerScript>();
     auto* levels = engine.createObject("LevelSelection")->addComponent<LevelSelection>();
-    mainmenu::buildGunStand(*menu);
+    std::vector<std::string> errors;
+    const GunTable guns = loadGunTable(errors);
+    for (const std::string& e : errors) log::error(e);
+    mainmenu::buildGunStand(*menu, guns);
 
     GameObject* canvas = makeCanvas("MenuCanvas");
     Slider* music = nullptr;
@@ -239,7 +245,7 @@ void assembleMainMenu(Engine& engine) {
         buildHome(canvas),
         buildSettings(canvas, music, sound),
         mainmenu::buildLevelsPanel(canvas, 1, *levels),
-        mainmenu::buildStorePanel(canvas, *menu),
+        mainmenu::buildStorePanel(canvas, *menu, guns),
         buildQuit(canvas),
         buildModeSelection(canvas, *menu),
         mainmenu::buildLevelsPanel(canvas, 2, *levels),

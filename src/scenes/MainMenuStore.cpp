@@ -10,6 +10,8 @@
 #include "platform/engine/MathUtil.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/UIRect.h"
+#include "scenes/GunContent.h"
+#include "scenes/GunModel.h"
 #include "scenes/MainMenuParts.h"
 #include "scenes/MenuWidgets.h"
 
@@ -18,35 +20,19 @@ namespace {
 
 using namespace menu;
 
-struct GunLook {
-    const char* name;
-    const char* blurb;
-    glm::vec4 color;
-};
-
-// Store guns 0..5, the same order as the weapon rack's sniper slots.
-constexpr GunLook kGuns[MenuManagerScript::kGunCount] = {
-    {"M24", "Reliable bolt-action rifle. Five rounds and a steady aim.", {0.28f, 0.3f, 0.32f, 1.f}},
-    {"AWP", "Magnum precision rifle with a smooth, fast bolt.", {0.36f, 0.45f, 0.3f, 1.f}},
-    {"BARRETT M82", ".50 calibre anti-materiel rifle. Stops anything it hits.", {0.12f, 0.12f, 0.13f, 1.f}},
-    {"DRAGUNOV SVD", "Semi-automatic marksman rifle with a ten-round magazine.", {0.45f, 0.3f, 0.18f, 1.f}},
-    {"CHEYTAC M200", "Intervention rifle built for extreme distances.", {0.62f, 0.55f, 0.4f, 1.f}},
-    {"GOLDEN EAGLE", "Gold-finished elite rifle: the best at everything.", {0.93f, 0.72f, 0.2f, 1.f}},
-};
-
 constexpr glm::vec4 kStandMetal{0.18f, 0.2f, 0.24f, 1.f};
 
-GameObject* addGunButton(GameObject* list, int i, MenuManagerScript& menu) {
+GameObject* addGunButton(GameObject* list, int i, const GunContent& gun, MenuManagerScript& menu) {
     const std::string n = std::to_string(i);
     Button* button = makeSecondaryButton(list, "GunButton" + n, "", anchor::TopCenter,
                                          {0.f, -70.f - 74.f * static_cast<float>(i)}, {232.f, 66.f},
                                          {call("MenuManagerScript.GunSelect", i)});
     GameObject* b = &button->gameObject();
-    Image* icon = makeImage(b, "GunIcon" + n, anchor::MiddleLeft, {10.f, 0.f}, {84.f, 42.f}, palette::White,
-                            "gun_" + n);
+    Image* icon =
+        makeImage(b, "GunIcon" + n, anchor::MiddleLeft, {10.f, 0.f}, {84.f, 42.f}, palette::White, gun.icon);
     icon->raycastTarget = false;
     icon->preserveAspect = true;
-    makeLabel(b, "GunName" + n, kGuns[i].name, anchor::MiddleLeft, {102.f, 0.f}, {124.f, 40.f}, 18,
+    makeLabel(b, "GunName" + n, gun.name, anchor::MiddleLeft, {102.f, 0.f}, {124.f, 40.f}, 18,
               palette::White, TextAlignment::MiddleLeft, true);
 
     GameObject* marker = makeStretched(b, "GunActiveImage" + n);
@@ -59,12 +45,12 @@ GameObject* addGunButton(GameObject* list, int i, MenuManagerScript& menu) {
     return b;
 }
 
-GameObject* addDescription(GameObject* panel, int i) {
+GameObject* addDescription(GameObject* panel, int i, const GunContent& gun) {
     GameObject* block = makeUiObject(panel, "GunDescription" + std::to_string(i), anchor::TopCenter,
                                      {0.f, -14.f}, {372.f, 112.f});
-    makeLabel(block, "GunTitle" + std::to_string(i), kGuns[i].name, anchor::TopCenter, {0.f, 0.f},
+    makeLabel(block, "GunTitle" + std::to_string(i), gun.name, anchor::TopCenter, {0.f, 0.f},
               {372.f, 42.f}, kHeadingSize, palette::Accent, TextAlignment::MiddleCenter, true);
-    makeLabel(block, "GunBlurb" + std::to_string(i), kGuns[i].blurb, anchor::TopCenter, {0.f, -46.f},
+    makeLabel(block, "GunBlurb" + std::to_string(i), gun.description, anchor::TopCenter, {0.f, -46.f},
               {360.f, 62.f}, kSmallSize, colors::Muted, TextAlignment::UpperCenter);
     block->setActive(false);
     return block;
@@ -84,7 +70,7 @@ Image* addStatRow(GameObject* panel, const char* id, const char* label, int row,
 
 }  // namespace
 
-void buildGunStand(MenuManagerScript& menu) {
+void buildGunStand(MenuManagerScript& menu, const GunTable& guns) {
     Engine& engine = Engine::current();
     GameObject* camera = engine.createObject("MenuCamera");
     camera->tag = "MainCamera";
@@ -126,10 +112,7 @@ void buildGunStand(MenuManagerScript& menu) {
             false);
     for (int i = 0; i < MenuManagerScript::kGunCount; ++i) {
         GameObject* gun = makeMarker(turntable, "gun_" + std::to_string(i), {0.f, 0.93f, 0.f}, 90.f);
-        auto* r = gun->addComponent<Renderer>();
-        r->mesh = "gun";
-        r->meshVariant = i;
-        r->material().setColor("_Color", kGuns[i].color);
+        applyGunLook(*gun, guns.store[static_cast<std::size_t>(i)]);
         gun->setActive(false);
         menu.DisplayGuns.emplace_back(gun);
     }
@@ -137,7 +120,7 @@ void buildGunStand(MenuManagerScript& menu) {
     menu.GunManager = stand;
 }
 
-GameObject* buildStorePanel(GameObject* canvas, MenuManagerScript& menu) {
+GameObject* buildStorePanel(GameObject* canvas, MenuManagerScript& menu, const GunTable& guns) {
     GameObject* store = makeScreen(canvas, "StorePanel", false);
     makeLabel(store, "StoreTitle", "GUN STORE", anchor::TopLeft, {24.f, -20.f}, {400.f, 56.f}, 40,
               palette::White, TextAlignment::MiddleLeft, true);
@@ -146,7 +129,8 @@ GameObject* buildStorePanel(GameObject* canvas, MenuManagerScript& menu) {
     GameObject* list = makePanel(store, "GunList", anchor::MiddleLeft, {24.f, 10.f}, {256.f, 520.f});
     makeLabel(list, "GunListTitle", "RIFLES", anchor::TopCenter, {0.f, -14.f}, {232.f, 40.f}, 26,
               colors::Muted, TextAlignment::MiddleCenter, true);
-    for (int i = 0; i < MenuManagerScript::kGunCount; ++i) addGunButton(list, i, menu);
+    for (int i = 0; i < MenuManagerScript::kGunCount; ++i)
+        addGunButton(list, i, guns.store[static_cast<std::size_t>(i)], menu);
 
     // Centre: the stand shows through; the lock sits above the gun while it is locked.
     GameObject* lock = makeUiObject(store, "GunLock", anchor::Center, {-70.f, 175.f}, {200.f, 130.f});
@@ -163,10 +147,17 @@ GameObject* buildStorePanel(GameObject* canvas, MenuManagerScript& menu) {
     // Right: description, stats, price, buy / select.
     GameObject* info = makePanel(store, "GunInfo", anchor::MiddleRight, {-24.f, 10.f}, {404.f, 520.f});
     for (int i = 0; i < MenuManagerScript::kGunCount; ++i)
-        menu.GunsDescription.emplace_back(addDescription(info, i));
+        menu.GunsDescription.emplace_back(addDescription(info, i, guns.store[static_cast<std::size_t>(i)]));
+    // Prices and the stat rows come from the same table the weapons are tuned from.
+    menu.GunPrice.clear();
+    menu.StoreGuns.clear();
+    for (const GunContent& g : guns.store) {
+        menu.GunPrice.push_back(g.price);
+        menu.StoreGuns.push_back({g.name, g.damage, g.range, g.fireRate, g.magazine, g.reserve});
+    }
     menu.GunDamgeValue = addStatRow(info, "Damage", "DAMAGE", 0, menu.DamageTxt);
     menu.GunRangeValue = addStatRow(info, "Range", "RANGE", 1, menu.RangTxt);
-    menu.GunForceValue = addStatRow(info, "Stability", "STABILITY", 2, menu.StabilityTxt);
+    menu.GunForceValue = addStatRow(info, "Rounds", "ROUNDS", 2, menu.StabilityTxt);
     menu.GunFireRate = addStatRow(info, "FireRate", "FIRE RATE", 3, menu.FireRate);
 
     GameObject* price = makeUiObject(info, "GunPriceRow", anchor::TopCenter, {0.f, -356.f}, {372.f, 48.f});

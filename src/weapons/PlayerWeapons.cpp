@@ -36,17 +36,6 @@ namespace {
 
 constexpr int kUiLayer = 5;
 
-// Per store gun (rack slots 2..7): damage, seconds between shots, zoomed field of view.
-struct GunTuning {
-    int damage;
-    float fireRate;
-    float zoomFOV;
-};
-constexpr GunTuning kStoreGuns[] = {
-    {100, 1.2f, 25.f}, {120, 1.3f, 22.f}, {150, 1.5f, 20.f},
-    {100, 0.6f, 28.f}, {140, 1.4f, 20.f}, {160, 1.0f, 18.f},
-};
-
 GameObject* uiObject(Engine& e, GameObject* parent, std::string name, glm::vec2 anchor, glm::vec2 pos,
                      glm::vec2 size) {
     GameObject* g = e.createObject(std::move(name), parent);
@@ -122,15 +111,11 @@ GameObject* bulletTemplate(Engine& e) {
     return t;
 }
 
-void tuneGun(WeaponBehavior& w, int slot, GameObject& gun, Engine& e) {
+// The handling every gun shares; its numbers (damage, range, fire rate, rounds,
+// zoom) are the scene's, from the gun table.
+void tuneGun(WeaponBehavior& w, GameObject& gun, Engine& e) {
     const audio::SoundBank& bank = audio::SoundBank::shared();
-    const GunTuning& g = kStoreGuns[slot >= 2 && slot <= 7 ? slot - 2 : 0];
-    w.damage = slot >= 2 ? g.damage : 40;
-    w.fireRate = slot >= 2 ? g.fireRate : 0.35f;
-    w.zoomFOV = slot >= 2 ? g.zoomFOV : 45.f;
     w.semiAuto = true;
-    w.range = 600.f;
-    w.force = 400;
     w.shotSpread = 0.f;
     // The sniper's rest steadies the shot: the kick is only felt as a roll.
     w.kickUp = 0.f;
@@ -270,7 +255,7 @@ void addPlayerWeapons(Engine& e, GameObject& player) {
         GameObject* gun = rack->weaponOrder[slot].get();
         WeaponBehavior* w = gun ? gun->getComponent<WeaponBehavior>() : nullptr;
         if (!w) continue;
-        tuneGun(*w, static_cast<int>(slot), *gun, e);
+        tuneGun(*w, *gun, e);
         w->BulletImagLeft = iconList;
         w->SniperImage1 = &overlay->gameObject();
         w->SniperObjects = sniperObjects;

@@ -2,6 +2,7 @@
 // real scenes of the build on an in-memory store.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "platform/engine/UIControls.h"
 #include "platform/engine/UIWidgets.h"
 #include "platform/sdk/Simulators.h"
+#include "scenes/GunContent.h"
 
 using namespace vx;
 
@@ -156,36 +158,44 @@ TEST_F(MenusTest, FirstMenuStartCreatesTheGunKeysAndShowsGunZero) {
     EXPECT_EQ(sdk::analyticsCount("newgun_unlock"), 1);
 }
 
-TEST_F(MenusTest, StatBarsAndNumbersForEveryGun) {
-    struct Case {
-        float damage, range, force, fireRate;
-        const char *damageTxt, *rangeTxt, *stabilityTxt, *fireRateTxt;
-    };
-    const Case cases[] = {
-        {0.15f, 0.13f, 0.14f, 0.18f, "15", "13", "14", "18"},
-        {0.30f, 0.26f, 0.28f, 0.36f, "30", "26", "28", "36"},
-        {0.45f, 0.39f, 0.42f, 0.54f, "45", "39", "42", "54"},
-        {0.60f, 0.52f, 0.56f, 0.72f, "60", "52", "56", "72"},
-        {0.75f, 0.65f, 0.70f, 0.90f, "75", "65", "70", "90"},
-        {0.90f, 0.78f, 0.84f, 1.00f, "90", "78", "84", "100"},
-    };
+// The store shows what the gun does in play: each number is the table's value
+// the weapon is tuned from, each bar that value over the best store gun's.
+TEST_F(MenusTest, StatBarsAndNumbersAreTheGunsRealValues) {
+    std::vector<std::string> errors;
+    const scenes::GunTable table = scenes::loadGunTable(errors);
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    float bestDamage = 0, bestRange = 0, bestRounds = 0, bestRate = 0;
+    for (const auto& g : table.store) {
+        bestDamage = std::max(bestDamage, float(g.damage));
+        bestRange = std::max(bestRange, g.range);
+        bestRounds = std::max(bestRounds, float(g.magazine + g.reserve));
+        bestRate = std::max(bestRate, 60.f / g.fireRate);
+    }
     openMenu();
+    int fullDamageBars = 0;
     for (int c = 0; c < 6; ++c) {
-        const Case& k = cases[c];
+        const scenes::GunContent& g = table.store[static_cast<std::size_t>(c)];
         menu().GunSelect(c);
-        EXPECT_NEAR(menu().GunDamgeValue->fillAmount(), k.damage, 1e-6) << c;
-        EXPECT_NEAR(menu().GunRangeValue->fillAmount(), k.range, 1e-6) << c;
-        EXPECT_NEAR(menu().GunForceValue->fillAmount(), k.force, 1e-6) << c;
-        EXPECT_NEAR(menu().GunFireRate->fillAmount(), k.fireRate, 1e-6) << c;
-        EXPECT_EQ(menu().DamageTxt->text, k.damageTxt) << c;
-        EXPECT_EQ(menu().RangTxt->text, k.rangeTxt) << c;
-        EXPECT_EQ(menu().StabilityTxt->text, k.stabilityTxt) << c;
-        EXPECT_EQ(menu().FireRate->text, k.fireRateTxt) << c;
-        for (int g = 0; g < 6; ++g) {
-            EXPECT_EQ(menu().DisplayGuns[g]->activeSelf(), g == c) << c << " shows " << g;
-            EXPECT_EQ(menu().GunActiveImage[g]->activeSelf(), g == c) << c << " marks " << g;
+        EXPECT_NEAR(menu().GunDamgeValue->fillAmount(), g.damage / bestDamage, 1e-6) << c;
+        EXPECT_NEAR(menu().GunRangeValue->fillAmount(), g.range / bestRange, 1e-6) << c;
+        EXPECT_NEAR(menu().GunForceValue->fillAmount(), (g.magazine + g.reserve) / bestRounds, 1e-6) << c;
+        EXPECT_NEAR(menu().GunFireRate->fillAmount(), 60.f / g.fireRate / bestRate, 1e-6) << c;
+        EXPECT_EQ(menu().DamageTxt->text, std::to_string(g.damage)) << c;
+        EXPECT_EQ(menu().StabilityTxt->text, std::to_string(g.magazine) + "+" + std::to_string(g.reserve)) << c;
+        EXPECT_EQ(menu().GunPriceText->text, std::to_string(g.price)) << c;
+        fullDamageBars += menu().GunDamgeValue->fillAmount() == 1.f;
+        for (int k = 0; k < 6; ++k) {
+            EXPECT_EQ(menu().DisplayGuns[k]->activeSelf(), k == c) << c << " shows " << k;
+            EXPECT_EQ(menu().GunActiveImage[k]->activeSelf(), k == c) << c << " marks " << k;
         }
     }
+    EXPECT_GE(fullDamageBars, 1) << "the hardest-hitting gun fills its bar";
+    // The starting rifle, written out: 100 damage, 400 m, 5 + 25 rounds, a shot every 1.2 s.
+    menu().GunSelect(0);
+    EXPECT_EQ(menu().DamageTxt->text, "100");
+    EXPECT_EQ(menu().RangTxt->text, "400 m");
+    EXPECT_EQ(menu().StabilityTxt->text, "5+25");
+    EXPECT_EQ(menu().FireRate->text, "50/min");
 }
 
 TEST_F(MenusTest, BuyingNeedsEnoughCash) {
