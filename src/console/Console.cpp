@@ -76,6 +76,10 @@ Reply Console::execute(std::string_view line, int lineNo) {
             r = expect(a, lineNo);
         else if (cmd == "input" || cmd == "look" || cmd == "aim")
             r = playerCommand(cmd, a);
+        else if (cmd == "find")
+            r = find(a);
+        else if (cmd == "ray")
+            r = ray(a);
         else if (cmd == "touch")
             r = touch(a);
         else if (cmd == "screenshot")
@@ -87,7 +91,7 @@ Reply Console::execute(std::string_view line, int lineNo) {
             known = false;
             r = errorReply("unknown command '" + cmd +
                            "' (commands: boot, load, frames, run, until, dt, seed, get, set, call, press, "
-                           "expect, input, look, aim, touch, screenshot, quit)");
+                           "expect, input, look, aim, find, ray, touch, screenshot, quit)");
         }
         if (known && r.kind == Reply::Kind::Error) r.line = cmd + ": " + r.line;
     }

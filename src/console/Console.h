@@ -79,6 +79,9 @@ private:
     Reply screenshot(Args a);
     // input, look, aim: the player's controls (PlayerCommands.cpp).
     Reply playerCommand(std::string_view name, Args a);
+    // find tag|layer|type VALUE, ray view|X Y Z DX DY DZ [MAX]: scene queries (PlayerCommands.cpp).
+    Reply find(Args a);
+    Reply ray(Args a);
 
     // A VALUE token: `{PATH}` reads that path, anything else is itself.
     bool valueOf(const Token& t, std::string& out, PathError& error);

@@ -123,8 +123,11 @@ RootResult timeRoot(GameRuntime& rt, std::string_view name, Node& out, PathError
         out = leafNode([c, number](Reading& r) { r = number(c->unscaledDelta, false); });
     } else if (name == "sinceLevelLoad") {
         out = leafNode([c, number](Reading& r) { r = number(c->sinceLevelLoad, true); });
+    } else if (name == "unscaledNow") {
+        out = leafNode([c, number](Reading& r) { r = number(c->unscaledTime, true); });
     } else {
-        return unknown("time", name, "scale, now, delta, unscaledDelta, fixed, sinceLevelLoad", error);
+        return unknown("time", name, "scale, now, delta, unscaledDelta, unscaledNow, fixed, sinceLevelLoad",
+                       error);
     }
     return RootResult::Resolved;
 }

@@ -1,6 +1,7 @@
 #include "console/Paths.h"
 
 #include "console/Compare.h"
+#include "console/Queries.h"
 #include "console/Roots.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -11,7 +12,8 @@ namespace vx::console {
 
 namespace {
 
-constexpr const char* kRoots = "object, pref, time, scene, analytics, toasts, log, os, quality, screen, sdk";
+constexpr const char* kRoots =
+    "object, pref, time, scene, ray, analytics, toasts, log, os, quality, screen, sdk";
 constexpr const char* kObjectBuiltins =
     "active, activeSelf, name, tag, layer, position, childCount, child[i]";
 
@@ -223,7 +225,7 @@ bool Paths::resolve(std::string_view path, Node& out, PathError& error) {
         return objectRoot(segs, i, out, error) && walk(out, segs, i, error);
     }
     std::string_view tail;
-    for (auto fn : {&resolveDeviceRoot, &resolveSdkRoot}) {
+    for (auto fn : {&resolveQueryRoot, &resolveDeviceRoot, &resolveSdkRoot}) {
         RootResult r = fn(runtime_, root, rest, out, tail, error);
         if (r == RootResult::Failed) return false;
         if (r == RootResult::NotMine) continue;

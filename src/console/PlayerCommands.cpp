@@ -1,13 +1,15 @@
-// The player's controls: input NAME down|up|tap, look YAW PITCH, aim PATH.
-// `input` writes the engine's named virtual button that the player's input
-// bindings read; `look` and `aim` set the angles of the player's look control
-// and apply them at once.
+// The player's controls: input NAME down|up|tap, look YAW PITCH, aim PATH
+// [DX DY DZ]. `input` writes the engine's named virtual button that the
+// player's input bindings read; `look` and `aim` set the angles of the
+// player's look control and apply them at once. Also what a player sees:
+// find (objects by tag, layer or type) and ray (what a shot would hit).
 #include <algorithm>
 #include <cmath>
 
 #include <glm/geometric.hpp>
 
 #include "console/Console.h"
+#include "console/Queries.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
@@ -76,7 +78,16 @@ Reply Console::playerCommand(std::string_view name, Args a) {
         look->setAngles(static_cast<float>(yaw), static_cast<float>(pitch));
         return okReply();
     }
-    if (!checkArgs(a, 1, 1, "aim PATH", err)) return errorReply(err);
+    if (!checkArgs(a, 1, 4, "aim PATH [DX DY DZ]", err)) return errorReply(err);
+    if (a.size() != 1 && a.size() != 4)
+        return errorReply("an offset needs three numbers (aim PATH DX DY DZ), got " +
+                          std::to_string(a.size() - 1));
+    glm::vec3 offset(0.f);
+    for (std::size_t i = 1; i < a.size(); ++i) {
+        double v = 0;
+        if (!finiteNumber(a[i], v)) return errorReply("'" + a[i].text + "' is not a number of metres");
+        offset[static_cast<int>(i - 1)] = static_cast<float>(v);
+    }
     Object* obj = nullptr;
     if (!paths_.objectAt(a[0].text, obj, err)) return errorReply(err);
     if (!obj) return errorReply("'" + a[0].text + "' is null");
@@ -85,7 +96,7 @@ Reply Console::playerCommand(std::string_view name, Args a) {
     if (!playerLook(look, err)) return errorReply(err);
     // The look angles are local to the view's parent (the player's body).
     Transform& view = look->transform();
-    glm::vec3 d = target->transform().position() - view.position();
+    glm::vec3 d = target->transform().position() + offset - view.position();
     if (const Transform* parent = view.parent()) d = glm::inverse(parent->rotation()) * d;
     const float len = glm::length(d);
     if (!(len > 1e-4f)) return errorReply("aim: '" + a[0].text + "' is where the view is");
@@ -94,6 +105,41 @@ Reply Console::playerCommand(std::string_view name, Args a) {
     const float pitch = -glm::degrees(std::asin(std::clamp(d.y, -1.f, 1.f)));
     look->setAngles(yaw, pitch);
     return okReply();
+}
+
+Reply Console::find(Args a) {
+    std::string err;
+    if (!checkArgs(a, 2, 2, "find tag|layer|type VALUE", err)) return errorReply(err);
+    std::vector<std::string> names;
+    if (!findObjects(runtime_, a[0].text, a[1].text, names, err)) return errorReply(err);
+    std::string line = "find ";
+    line.append(a[0].text).append(" ").append(a[1].text).append(" =");
+    for (std::size_t i = 0; i < names.size(); ++i) line.append(i ? "|" : " ").append(names[i]);
+    return valueReply(line);
+}
+
+Reply Console::ray(Args a) {
+    std::string err;
+    if (a.size() == 1 || a.size() == 2) {
+        if (a[0].text != "view") return errorReply("write 'ray view [MAX]' or 'ray X Y Z DX DY DZ [MAX]'");
+    } else if (!checkArgs(a, 6, 7, "ray view [MAX] | ray X Y Z DX DY DZ [MAX]", err)) {
+        return errorReply(err);
+    }
+    glm::vec3 from, dir;
+    const std::size_t numbers = a[0].text == "view" ? 0 : 6;
+    for (std::size_t i = 0; i < numbers; ++i) {
+        double v = 0;
+        if (!finiteNumber(a[i], v)) return errorReply("'" + a[i].text + "' is not a number");
+        (i < 3 ? from : dir)[static_cast<int>(i % 3)] = static_cast<float>(v);
+    }
+    double maxDistance = kMaxRayDistance;
+    const std::size_t maxAt = numbers == 0 ? 1 : 6;
+    if (a.size() > maxAt && (!finiteNumber(a[maxAt], maxDistance) || maxDistance <= 0))
+        return errorReply("'" + a[maxAt].text + "' is not a distance above 0");
+    if (numbers == 0 && !viewRay(from, dir, err)) return errorReply(err);
+    RayAnswer answer;
+    if (!castRay(from, dir, static_cast<float>(maxDistance), answer, err)) return errorReply(err);
+    return valueReply("ray = " + rayAnswerText(answer));
 }
 
 }  // namespace vx::console

@@ -97,7 +97,7 @@ TEST_F(BinaryFixture, ScriptExitCodesFollowTheClosingLine) {
               "FAIL line 1: pref.int.a = 0, expected == 3\n"
               "pref.int.a = 0\n"
               "ERROR line 3: unknown command 'nonsense' (commands: boot, load, frames, run, until, dt, seed, "
-              "get, set, call, press, expect, input, look, aim, touch, screenshot, quit)\n"
+              "get, set, call, press, expect, input, look, aim, find, ray, touch, screenshot, quit)\n"
               "0 passed, 2 failed\n");
     EXPECT_EQ(r.code, 1);
 
@@ -130,7 +130,7 @@ TEST_F(BinaryFixture, InteractiveConsoleOverAPipe) {
         "ok\n"
         "pref.int.x = 5\n"
         "ERROR line 4: get: unknown path root 'nowhere' in 'nowhere.x': not a component type, nor one of "
-        "object, pref, time, scene, analytics, toasts, log, os, quality, screen, sdk\n"
+        "object, pref, time, scene, ray, analytics, toasts, log, os, quality, screen, sdk\n"
         "ok\n"
         "1 passed, 1 failed\n");
     EXPECT_EQ(r.code, 1);

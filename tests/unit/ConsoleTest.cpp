@@ -663,6 +663,20 @@ TEST_F(ConsoleFixture, BrokenLinesGiveErrorsNamingTheFault) {
         {"look up 20", "'up' is not a number of degrees"},
         {"aim object.Probe", "no player with a look control"},
         {"aim object.Ghost", "no scene object named 'Ghost'"},
+        {"aim object.Probe 1 2", "an offset needs three numbers (aim PATH DX DY DZ), got 2"},
+        {"aim object.Probe 1 2 up", "'up' is not a number of metres"},
+        {"find colour red", "cannot find by 'colour' (tag, layer or type)"},
+        {"find layer 40", "'40' is not a layer (0 to 31)"},
+        {"find type Wheelbarrow", "'Wheelbarrow' is not a component type"},
+        {"find tag", "expects 2 arguments"},
+        {"get scene.find.tag", "scene.find needs what to find"},
+        {"get scene.find.shape.box", "cannot find by 'shape'"},
+        {"get ray.sky", "unknown ray 'sky' (view)"},
+        {"get ray.view.colour", "unknown ray value 'colour'"},
+        {"ray view", "no player with a look control"},
+        {"ray up", "write 'ray view [MAX]' or 'ray X Y Z DX DY DZ [MAX]'"},
+        {"ray 0 0 0 0 0 0", "the ray needs a direction and a distance above 0"},
+        {"ray 0 0 0 0 1 0 -5", "'-5' is not a distance above 0"},
         {"screenshot shot.png", "no renderer in a headless run"},
         {"quit now", "expects 0 arguments"},
     };
@@ -734,6 +748,7 @@ TEST_F(ConsoleFixture, InteractiveAnswersEveryCommandWithOneLine) {
         "# no answer for comments\n"
         "\n"
         "get ConsoleProbe.count\n"
+        "get ConsoleProbe.scores[9]\n"
         "bogus\n"
         "expect ConsoleProbe.count == 0\n"
         "expect ConsoleProbe.count == 1\n"
@@ -748,14 +763,15 @@ TEST_F(ConsoleFixture, InteractiveAnswersEveryCommandWithOneLine) {
         out.str(),
         "ok\n"
         "ConsoleProbe.count = 0\n"
-        "ERROR line 5: unknown command 'bogus' (commands: boot, load, frames, run, until, dt, seed, get, "
-        "set, call, press, expect, input, look, aim, touch, screenshot, quit)\n"
+        "ERROR line 5: get: index 9 is out of range: 'scores' has 3 elements\n"
+        "ERROR line 6: unknown command 'bogus' (commands: boot, load, frames, run, until, dt, seed, get, "
+        "set, call, press, expect, input, look, aim, find, ray, touch, screenshot, quit)\n"
         "ok\n"
-        "FAIL line 7: ConsoleProbe.count = 0, expected == 1\n"
+        "FAIL line 8: ConsoleProbe.count = 0, expected == 1\n"
         "ok\n"
         "ConsoleProbe.Twice = 8\n"
         "ConsoleProbe.count = 3\n"
-        "1 passed, 2 failed\n");
+        "1 passed, 3 failed\n");
     EXPECT_EQ(code, 1);
 }
 
