@@ -40,7 +40,7 @@ void GDPRScript::start() {
     sdk::ConsentRequestParameters parameters;
     parameters.tagForUnderAgeOfConsent = false;
     parameters.consentDebugSettings = debug;
-    sdk::consent().update(parameters, onMain(this, &GDPRScript::OnConsentInfoUpdated));
+    sdk::consent().update(parameters, onMain(Self(this), &GDPRScript::OnConsentInfoUpdated));
 }
 
 void GDPRScript::OnConsentInfoUpdated(const std::optional<sdk::FormError>& error) {
@@ -52,7 +52,7 @@ void GDPRScript::OnConsentInfoUpdated(const std::optional<sdk::FormError>& error
 }
 
 void GDPRScript::LoadConsentForm() {
-    Self self = this;
+    Self self(this);
     sdk::consent().loadForm(
         [self](std::shared_ptr<sdk::ConsentForm> form, std::optional<sdk::FormError> error) {
             vx::ads::runOnGameThread([self, form = std::move(form), error = std::move(error)] {
@@ -69,7 +69,7 @@ void GDPRScript::OnLoadConsentForm(const std::shared_ptr<sdk::ConsentForm>& cons
     }
     _consentForm = consentForm;
     if (_consentForm && sdk::consent().consentStatus() == sdk::ConsentStatus::Required)
-        _consentForm->show(onMain(this, &GDPRScript::OnShowForm));
+        _consentForm->show(onMain(Self(this), &GDPRScript::OnShowForm));
 }
 
 void GDPRScript::OnShowForm(const std::optional<sdk::FormError>& error) {

@@ -113,7 +113,7 @@ void GoogleAdMobController::start() {
 
 void GoogleAdMobController::HandleInitCompleteAction(const sdk::InitializationStatus& initstatus) {
     (void)initstatus;
-    postFirstLoads(this);
+    postFirstLoads(Self(this));
 }
 
 // ---- requests -------------------------------------------------------------------------
@@ -127,7 +127,7 @@ void GoogleAdMobController::RequestAndLoadInterstitialAd() {
         interstitialAd->destroy();
         interstitialAd.reset();
     }
-    Self self = this;
+    Self self(this);
     sdk::ads().loadInterstitial(
         InterstitialId, CreateAdRequest(),
         [self](std::shared_ptr<sdk::InterstitialAd> ad, std::optional<sdk::LoadAdError> error) {
@@ -150,7 +150,7 @@ void GoogleAdMobController::RequestAndLoadRewardedAd() {
         rewardedAd->destroy();
         rewardedAd.reset();
     }
-    Self self = this;
+    Self self(this);
     sdk::ads().loadRewarded(
         RewardedId, CreateAdRequest(),
         [self](std::shared_ptr<sdk::RewardedAd> ad, std::optional<sdk::LoadAdError> error) {
@@ -178,7 +178,7 @@ void GoogleAdMobController::RegisterEventHandlers(const std::shared_ptr<sdk::Int
     ad->onAdImpressionRecorded += ignore<>();
     ad->onAdClicked += ignore<>();
     ad->onAdFullScreenContentOpened += ignore<>();
-    ad->onAdFullScreenContentClosed += onController<>(this, &GoogleAdMobController::Intclosed1);
+    ad->onAdFullScreenContentClosed += onController<>(Self(this), &GoogleAdMobController::Intclosed1);
     ad->onAdFullScreenContentFailed += ignore<const sdk::AdError&>();
 }
 
@@ -191,7 +191,7 @@ void GoogleAdMobController::RegisterEventHandlers(const std::shared_ptr<sdk::Rew
     ad->onAdImpressionRecorded += ignore<>();
     ad->onAdClicked += ignore<>();
     ad->onAdFullScreenContentOpened += ignore<>();
-    ad->onAdFullScreenContentClosed += onController<>(this, &GoogleAdMobController::scheduleIntbool);
+    ad->onAdFullScreenContentClosed += onController<>(Self(this), &GoogleAdMobController::scheduleIntbool);
     ad->onAdFullScreenContentFailed += ignore<const sdk::AdError&>();
 }
 
@@ -200,14 +200,14 @@ void GoogleAdMobController::RegisterEventHandlers(const std::shared_ptr<sdk::Rew
     ad->onAdImpressionRecorded += ignore<>();
     ad->onAdClicked += ignore<>();
     ad->onAdFullScreenContentOpened += ignore<>();
-    ad->onAdFullScreenContentClosed += onController<>(this, &GoogleAdMobController::scheduleIntbool);
+    ad->onAdFullScreenContentClosed += onController<>(Self(this), &GoogleAdMobController::scheduleIntbool);
     ad->onAdFullScreenContentFailed += ignore<const sdk::AdError&>();
 }
 
 void GoogleAdMobController::RegisterReloadHandler(const std::shared_ptr<sdk::RewardedAd>& ad) {
-    ad->onAdFullScreenContentClosed += onController<>(this, &GoogleAdMobController::RequestAndLoadRewardedAd);
+    ad->onAdFullScreenContentClosed += onController<>(Self(this), &GoogleAdMobController::RequestAndLoadRewardedAd);
     ad->onAdFullScreenContentFailed +=
-        onController<const sdk::AdError&>(this, &GoogleAdMobController::RequestAndLoadRewardedAd);
+        onController<const sdk::AdError&>(Self(this), &GoogleAdMobController::RequestAndLoadRewardedAd);
 }
 
 void GoogleAdMobController::RegisterReloadHandler(const std::shared_ptr<sdk::RewardedInterstitialAd>& ad) {
@@ -221,8 +221,8 @@ void GoogleAdMobController::showBanner(std::shared_ptr<sdk::BannerView>& slot, s
                                        sdk::AdPosition position) {
     if (slot) slot->destroy();  // harmless when it was hidden (destroyed) before
     slot = sdk::ads().createBanner(BannerId, size, position);
-    slot->onBannerAdLoaded += onController<>(this, &GoogleAdMobController::OnBannerAdLoaded);
-    Self self = this;
+    slot->onBannerAdLoaded += onController<>(Self(this), &GoogleAdMobController::OnBannerAdLoaded);
+    Self self(this);
     slot->onBannerAdLoadFailed += [self](const sdk::LoadAdError& error) {
         vx::ads::runOnGameThread([self, error] {
             if (GoogleAdMobController* c = self.get()) c->OnBannerAdLoadFailed(error);

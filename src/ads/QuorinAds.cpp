@@ -41,18 +41,18 @@ auto onMain(Self self, void (QuorinAds::*op)(Args...)) {
 }  // namespace
 
 sdk::InitializationListener QuorinAds::initializationListener() {
-    return {onMain(this, &QuorinAds::OnInitializationComplete),
-            onMain(this, &QuorinAds::OnInitializationFailed)};
+    return {onMain(Self(this), &QuorinAds::OnInitializationComplete),
+            onMain(Self(this), &QuorinAds::OnInitializationFailed)};
 }
 
 sdk::LoadListener QuorinAds::loadListener() {
-    return {onMain(this, &QuorinAds::OnQuorinAdsAdLoaded), onMain(this, &QuorinAds::OnQuorinAdsFailedToLoad)};
+    return {onMain(Self(this), &QuorinAds::OnQuorinAdsAdLoaded), onMain(Self(this), &QuorinAds::OnQuorinAdsFailedToLoad)};
 }
 
 sdk::ShowListener QuorinAds::showListener() {
-    return {onMain(this, &QuorinAds::OnQuorinAdsShowFailure), onMain(this, &QuorinAds::OnQuorinAdsShowStart),
-            onMain(this, &QuorinAds::OnQuorinAdsShowClick),
-            onMain(this, &QuorinAds::OnQuorinAdsShowComplete)};
+    return {onMain(Self(this), &QuorinAds::OnQuorinAdsShowFailure), onMain(Self(this), &QuorinAds::OnQuorinAdsShowStart),
+            onMain(Self(this), &QuorinAds::OnQuorinAdsShowClick),
+            onMain(Self(this), &QuorinAds::OnQuorinAdsShowComplete)};
 }
 
 void QuorinAds::awake() {

@@ -5,6 +5,8 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Render.h"
+#include "platform/fps/SightAimer.h"
 #include "platform/engine/Time.h"
 
 using namespace vx;
@@ -196,6 +198,26 @@ INSTANTIATE_TEST_SUITE_P(
                     {"Object 'bystander' was moved under 'victim' while it was being destroyed: destroyed with it"}},
         DestroyCase{"destroyOtherNow", OnDestroy::destroyOtherNow, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A handle is made from a pointer and read back on purpose, never by accident.
+static_assert(!std::is_convertible_v<Ref<GameObject>, GameObject*>);
+static_assert(!std::is_convertible_v<GameObject*, Ref<GameObject>>);
+static_assert(std::is_constructible_v<Ref<GameObject>, GameObject*>);
+static_assert(std::is_convertible_v<Ref<Recorder>, Ref<Component>>);
+
+// A component that keeps another for later holds a handle: the other may go first.
+TEST_F(EngineFixture, SightsOutliveTheirCamera) {
+    engine.beginAssembly();
+    GameObject* eye = engine.createObject("eye");
+    Camera* camera = eye->addComponent<Camera>();
+    eye->addComponent<fps::SightAimer>();
+    engine.endAssembly();
+    frames(2);
+    engine.destroy(camera);
+    frames(3);
+    EXPECT_EQ(eye->getComponent<Camera>(), nullptr);
+    EXPECT_NE(eye->getComponent<fps::SightAimer>(), nullptr);
+}
 
 TEST_F(EngineFixture, DelayedDestroyUsesScaledTime) {
     Recorder* r = make("d");

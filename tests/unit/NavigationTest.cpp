@@ -469,7 +469,7 @@ TEST_F(MoverFixture, TransformWaypointsAndDestroyedOnesAreSkipped) {
     b->setPosition({6.f, 0.f, 6.f});
     GameObject* g = engine.createObject("Guard");
     auto* m = g->addComponent<PathMover>();
-    m->waypoints = {a, b};
+    m->waypoints = {Ref<Transform>(a), Ref<Transform>(b)};
     m->points = {{-50.f, 0.f, 0.f}};  // ignored while waypoints has entries
     m->speed = 3.f;
     engine.endAssembly();

@@ -54,9 +54,15 @@ class Ref : public RefBase {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
-    Ref(T* p) { setObject(p); }
+    explicit Ref(T* p) { setObject(p); }
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     Ref(const Ref<U>& other) : Ref(other.get()) {}
+    // Storing a pointer as a handle is spelled out (assignment or the explicit
+    // constructor); reading one back is get(), so no raw pointer is kept by accident.
+    Ref& operator=(T* p) {
+        setObject(p);
+        return *this;
+    }
 
     T* get() const {
         Object* o = object();
@@ -65,7 +71,7 @@ public:
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
     explicit operator bool() const { return get() != nullptr; }
-    operator T*() const { return get(); }
+    explicit operator T*() const { return get(); }
 
     bool sameTarget(const Ref& o) const { return slot_ == o.slot_ && generation_ == o.generation_; }
 };

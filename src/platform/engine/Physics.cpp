@@ -289,7 +289,7 @@ void PhysicsWorld::ignoreCollision(Collider& a, Collider& b, bool ignore) {
         return c.entry_->object.get();
     };
     if (ignore) {
-        w.ignores.push_back({&a, &b});
+        w.ignores.push_back({Ref<Collider>(&a), Ref<Collider>(&b)});
         ++a.ignoreCount_;
         ++b.ignoreCount_;
         btCollisionObject* oa = objectOf(a);

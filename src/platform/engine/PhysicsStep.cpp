@@ -164,7 +164,7 @@ void PhysicsWorld::Impl::triggerPass() {
             const bool swap = o->trigger && o->order < t.order;
             const ColliderEntry& a = swap ? *o : t;
             const ColliderEntry& b = swap ? t : *o;
-            nextPairs.push_back({a.order, b.order, a.collider, b.collider});
+            nextPairs.push_back({a.order, b.order, Ref<Collider>(a.collider), Ref<Collider>(b.collider)});
         }
     }
     std::sort(nextPairs.begin(), nextPairs.end());

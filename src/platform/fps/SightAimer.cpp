@@ -35,7 +35,7 @@ void SightAimer::awake() {
 }
 
 void SightAimer::start() {
-    if (camera_) unzoomedFov = camera_->fieldOfView;
+    if (Camera* cam = camera_.get()) unzoomedFov = cam->fieldOfView;
 }
 
 void SightAimer::update() {
@@ -78,12 +78,13 @@ void SightAimer::lateUpdate() {
                     break;
                 }
     }
-    if (!camera_) return;
+    Camera* cam = camera_.get();
+    if (!cam) return;
     const float target = targetFov();
     const float t = math::clamp01(Time::unscaledDeltaTime() * fovSpeed);
-    float fov = camera_->fieldOfView + (target - camera_->fieldOfView) * t;
+    float fov = cam->fieldOfView + (target - cam->fieldOfView) * t;
     if (std::fabs(fov - target) < 0.01f) fov = target;
-    camera_->fieldOfView = fov;
+    cam->fieldOfView = fov;
 }
 
 }  // namespace vx::fps
