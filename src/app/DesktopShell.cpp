@@ -63,6 +63,7 @@ int runScript(const ShellOptions& shell, const console::LaunchOptions& launch, S
         std::fprintf(stderr, "vantorax: %s\n", error.c_str());
         return 1;
     }
+    runtime.engine().service<RendererMemory>().renderer = &frame;
     runtime.addFrameHook([&overlays, &runtime](double) { overlays.update(runtime.frameTime()); });
     runtime.setScreenshotHook([&](const std::string& path, std::string& err) {
         overlays.refresh();
@@ -75,6 +76,7 @@ int runScript(const ShellOptions& shell, const console::LaunchOptions& launch, S
     console::Console console(runtime);
     const int rc = console.runScriptFile(shell.script, std::cout);
     runtime.setScreenshotHook(nullptr);
+    runtime.engine().service<RendererMemory>().renderer = nullptr;
     frame.shutdown();
     overlays.uninstall();
     return rc;
@@ -94,6 +96,7 @@ int runInteractive(const ShellOptions& shell, const console::LaunchOptions& laun
         std::fprintf(stderr, "vantorax: %s\n", error.c_str());
         return 1;
     }
+    runtime.engine().service<RendererMemory>().renderer = &frame;
     AudioDevice audio;
     if (!audio.open(runtime.engine().service<AudioMixer>(), error))
         std::fprintf(stderr, "vantorax: %s; playing without sound\n", error.c_str());
@@ -161,6 +164,7 @@ int runInteractive(const ShellOptions& shell, const console::LaunchOptions& laun
     }
     // The store is durable already; the sound thread must stop before the engine goes.
     audio.close();
+    runtime.engine().service<RendererMemory>().renderer = nullptr;
     frame.shutdown();
     overlays.uninstall();
     return 0;

@@ -141,6 +141,10 @@ bool Font::load(const std::string& path, std::string& error) {
     return true;
 }
 
+void Font::releaseAtlas() {
+    std::vector<unsigned char>().swap(atlas_);
+}
+
 void Font::release() {
     delete static_cast<const stbtt_fontinfo*>(info_);
     info_ = nullptr;

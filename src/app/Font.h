@@ -32,6 +32,9 @@ public:
     const std::vector<unsigned char>& atlas() const { return atlas_; }
     int atlasWidth() const { return atlasW_; }
     int atlasHeight() const { return atlasH_; }
+    // Frees the baked atlas's pixels once they are on the GPU (low memory);
+    // load() bakes them again. Glyph metrics stay.
+    void releaseAtlas();
     void release();
 
     // The glyph of a code point, or of '?' when the font has none.

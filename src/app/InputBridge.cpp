@@ -283,6 +283,33 @@ void InputBridge::key(Engine& engine, int sc, bool down, bool repeat) {
     in.setAxis("Vertical", v);
 }
 
+void InputBridge::windowEvent(Engine& engine, int event) {
+    switch (event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            focused_ = false;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            focused_ = true;
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            minimised_ = true;
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            minimised_ = false;
+            break;
+        case SDL_WINDOWEVENT_HIDDEN:
+            hidden_ = true;
+            break;
+        case SDL_WINDOWEVENT_SHOWN:
+            hidden_ = false;
+            break;
+        default:
+            return;
+    }
+    engine.applicationPause(inBackground());
+}
+
 bool InputBridge::handle(Engine& engine, const SDL_Event& e) {
     EventSystem& events = engine.service<EventSystem>();
     Input& in = engine.service<Input>();
@@ -297,7 +324,24 @@ bool InputBridge::handle(Engine& engine, const SDL_Event& e) {
                 in.releaseAll();
                 setCapture(false);
             }
+            windowEvent(engine, e.window.event);
             return true;
+        // The phone's application events (SDL sends them on Android and iOS).
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
+            osBackground_ = true;
+            engine.applicationPause(inBackground());
+            return true;
+        case SDL_APP_DIDENTERFOREGROUND:
+            osBackground_ = false;
+            engine.applicationPause(inBackground());
+            return true;
+        case SDL_APP_LOWMEMORY:
+            engine.lowMemory();
+            return true;
+        case SDL_APP_TERMINATING:
+            engine.applicationPause(true);  // flushes the saved values
+            return false;
         case SDL_MOUSEMOTION:
             if (captured_) {
                 if (auto* player = fps::PlayerAvatar::instance.get())

@@ -10,6 +10,9 @@
 // the on-screen controls (and captures it again); a held on-screen button named
 // after a binding ("FireButton", "ZoomButton", "ReloadButton") holds that
 // binding. Keys: see docs/controls.md.
+// Application life: the window minimised, hidden or unfocused (and SDL's
+// application events on a phone) send the engine to the background and back;
+// SDL's low-memory event reaches Engine::lowMemory.
 // Main thread; SDL events only.
 
 #include <glm/vec2.hpp>
@@ -55,6 +58,9 @@ public:
     }
     // True while a live gameplay frame owns the mouse (no overlay, time running).
     static bool gameplayLive(Engine& engine);
+    // The desktop's stand-in for a phone app in the background: the window
+    // minimised, hidden or without focus, or the system said so.
+    bool inBackground() const { return osBackground_ || minimised_ || hidden_ || !focused_; }
 
 private:
     glm::vec2 toScreen(int x, int y) const;
@@ -63,6 +69,7 @@ private:
     void wheel(Engine& engine, float y);
     void releaseGameplayButtons(Engine& engine);
     void setCapture(bool on);
+    void windowEvent(Engine& engine, int event);
 
     SDL_Window* window_;
     Overlays& overlays_;
@@ -79,6 +86,7 @@ private:
     double wheelIdle_ = 0.0;
     bool toggleFullscreen_ = false, screenshot_ = false;
     bool wasLive_ = false;
+    bool focused_ = true, minimised_ = false, hidden_ = false, osBackground_ = false;
 };
 
 }  // namespace vx::shell

@@ -279,6 +279,15 @@ void SceneRenderer::shutdown() {
     shadowSize_ = 0;
 }
 
+void SceneRenderer::releaseShadowMap(std::vector<std::string>& dropped) {
+    if (!shadowTex_) return;
+    glDeleteTextures(1, &shadowTex_);
+    if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+    shadowTex_ = shadowFbo_ = 0;
+    shadowSize_ = 0;
+    dropped.push_back("the shadow map");
+}
+
 void SceneRenderer::ensureShadowMap(int size) {
     if (size == shadowSize_) return;
     if (!shadowTex_) glGenTextures(1, &shadowTex_);

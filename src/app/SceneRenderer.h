@@ -38,6 +38,8 @@ class SceneRenderer {
 public:
     bool init(std::string& error);
     void shutdown();
+    // Low memory: drops the shadow map (made again when next needed).
+    void releaseShadowMap(std::vector<std::string>& dropped);
     // Draws into the default framebuffer of size w x h. Without a camera it only
     // clears to the menus' dark backdrop and returns false. A `renderScale`
     // below 1 draws the 3D view at that fraction of the resolution and scales

@@ -63,6 +63,15 @@ void ShellRenderer::draw(Engine& engine, Overlays* overlays, int w, int h, doubl
     painter_.flush();
 }
 
+void ShellRenderer::releaseMemory(std::vector<std::string>& dropped) {
+    painter_.releaseAtlases(dropped);
+    scene_.releaseShadowMap(dropped);
+}
+
+void RendererMemory::releaseMemory(std::vector<std::string>& dropped) {
+    if (renderer) renderer->releaseMemory(dropped);
+}
+
 void ShellRenderer::setRenderScale(float s) {
     renderScale_ = std::clamp(s, 0.5f, 1.f);
 }

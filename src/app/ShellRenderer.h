@@ -11,6 +11,7 @@
 #include "app/SceneRenderer.h"
 #include "app/UiPainter.h"
 #include "app/UiRenderer.h"
+#include "platform/engine/Engine.h"
 
 namespace vx {
 class Engine;
@@ -19,6 +20,14 @@ class Engine;
 namespace vx::shell {
 
 class Overlays;
+class ShellRenderer;
+
+// Brings the engine's low-memory signal to the renderer that is drawing.
+class RendererMemory final : public EngineService {
+public:
+    ShellRenderer* renderer = nullptr;  // set while one draws, main thread
+    void releaseMemory(std::vector<std::string>& dropped) override;
+};
 
 struct FrameExtras {
     glm::vec2 hover{-1.f};  // pointer for button hover, negative for none
@@ -41,6 +50,8 @@ public:
     void readPixels(int w, int h, std::vector<unsigned char>& rgba);
 
     const SceneStats& sceneStats() const { return scene_.stats(); }
+    // Low memory: drops the glyph and sprite atlases and the shadow map.
+    void releaseMemory(std::vector<std::string>& dropped);
 
     // Resolution of the 3D view as a fraction of the window (0.5 to 1).
     void setRenderScale(float s);

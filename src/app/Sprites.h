@@ -28,6 +28,8 @@ public:
     // Draws every sprite at 1 / 2^textureLimit of full size (textureLimit 0..3).
     void build(int textureLimit);
     int builtLimit() const { return limit_; }
+    // Frees the pixels (low memory); build() draws them again. The sprite table stays.
+    void releasePixels() { std::vector<unsigned char>().swap(pixels_); }
     // Premultiplied RGBA, row 0 at the top.
     const std::vector<unsigned char>& pixels() const { return pixels_; }
     int width() const { return atlasW_; }

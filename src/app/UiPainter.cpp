@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/Log.h"
+
 namespace vx::shell {
 
 namespace {
@@ -133,10 +135,34 @@ void UiPainter::setTextureLimit(int limit) {
     limit = std::clamp(limit, 0, 3);
     if (limit == sprites_.builtLimit()) return;
     sprites_.build(limit);
+    if (texture_) glDeleteTextures(1, &texture_);
+    texture_ = 0;
+    ensureAtlas();
+}
+
+void UiPainter::releaseAtlases(std::vector<std::string>& dropped) {
+    if (!texture_) return;
+    glDeleteTextures(1, &texture_);
+    texture_ = 0;
+    font_.releaseAtlas();
+    sprites_.releasePixels();
+    dropped.push_back("the glyph atlas");
+    dropped.push_back("the sprite atlas");
+}
+
+void UiPainter::ensureAtlas() {
+    if (texture_) return;
+    if (font_.atlas().empty()) {
+        std::string error;
+        font_.release();
+        if (!font_.load(Font::kDefaultPath, error)) log::error(error);
+    }
+    if (sprites_.pixels().empty()) sprites_.build(std::max(0, sprites_.builtLimit()));
     uploadAtlas();
 }
 
 void UiPainter::begin(int w, int h) {
+    ensureAtlas();
     screenW_ = std::max(1, w);
     screenH_ = std::max(1, h);
     verts_.clear();

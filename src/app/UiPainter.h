@@ -64,6 +64,9 @@ public:
     void shutdown();
     // Rebuilds the sprite atlas when the texture limit changed.
     void setTextureLimit(int limit);
+    // Low memory: drops the atlas texture and the glyph and sprite pixels it is
+    // made of, naming them in `dropped`; the next begin() builds them again.
+    void releaseAtlases(std::vector<std::string>& dropped);
 
     void begin(int screenW, int screenH);
     void sprite(const Sprite& s, const SpriteDraw& d);
@@ -91,6 +94,7 @@ private:
     void tri(const glm::vec2* p, const glm::vec2* uv, glm::vec4 color, float mode);
     void emit(float x, float y, float u, float v, const std::uint8_t* c, float mode);
     void uploadAtlas();
+    void ensureAtlas();
 
     Font font_;
     SpriteAtlas sprites_;

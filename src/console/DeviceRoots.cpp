@@ -192,8 +192,28 @@ RootResult resolveDeviceRoot(GameRuntime& rt, std::string_view root, std::string
                                a->platform = std::string(v);
                                return true;
                            });
+        } else if (name == "background") {
+            // The phone's application events: true sends the game to the background.
+            Engine* e = &rt.engine();
+            out = leafNode([e](Reading& r) { r = textReading(boolText(e->applicationPaused())); },
+                           [e](std::string_view v, std::string& err) {
+                               if (v != "true" && v != "false") {
+                                   err = std::string("'").append(v).append("' is not true or false");
+                                   return false;
+                               }
+                               e->applicationPause(v == "true");
+                               return true;
+                           });
+        } else if (name == "lowMemory") {
+            // Setting it (to anything) sends the system's low-memory signal; reads count them.
+            Engine* e = &rt.engine();
+            out = leafNode([e](Reading& r) { r = textReading(std::to_string(e->lowMemorySignals())); },
+                           [e](std::string_view, std::string&) {
+                               e->lowMemory();
+                               return true;
+                           });
         } else {
-            return unknown("os", name, "urls, shares, quit, platform", error);
+            return unknown("os", name, "urls, shares, quit, platform, background, lowMemory", error);
         }
     } else if (root == "quality") {
         if (name == "memoryMB") {

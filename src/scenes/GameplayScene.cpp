@@ -26,6 +26,7 @@
 #include "platform/fps/BlastTarget.h"
 #include "platform/fps/LookInput.h"
 #include "platform/fps/PlayerAvatar.h"
+#include "platform/fps/PauseControl.h"
 #include "platform/fps/TouchButton.h"
 #include "platform/fps/WeaponRack.h"
 #include "scenes/AutoDestroy.h"
@@ -110,7 +111,9 @@ void buildHud(MissionController& gm, const Ui& ui, Ref<Text>& clockMin, Ref<Text
                     TextAlignment::MiddleLeft, vec4(0.8f, 0.8f, 0.8f, 1.f));
     gm.BulletLeft->bold = true;
 
-    makeButton(hud, "PauseButton", "II", anchor::TopRight, {-24.f, -24.f}, {76.f, 76.f}, {ui.op("Pause")});
+    Button* pause =
+        makeButton(hud, "PauseButton", "II", anchor::TopRight, {-24.f, -24.f}, {76.f, 76.f}, {ui.op("Pause")});
+    pause->gameObject().addComponent<PauseControl>();  // the phone's call or home button pauses too
 }
 
 void buildFpsAndTouch(MissionController& gm) {

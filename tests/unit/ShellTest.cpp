@@ -37,6 +37,8 @@
 #include "platform/engine/MathUtil.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/UI.h"
+#include "platform/engine/Log.h"
+#include "platform/fps/PauseControl.h"
 #include "platform/fps/TouchButton.h"
 #include "platform/sdk/SimState.h"
 #include "scenes/GameRuntime.h"
@@ -174,6 +176,10 @@ protected:
         engine().endAssembly();
         runtime_->frame();
         engine().beginAssembly();
+        return redraw();
+    }
+    // Draws the same state again, without a frame.
+    Picture redraw() {
         renderer_->draw(engine(), nullptr, kW, kH, 0.0);
         std::vector<unsigned char> px;
         renderer_->readPixels(kW, kH, px);
@@ -412,6 +418,27 @@ TEST_F(ShellRenderTest, EveryProceduralMeshDrawsSomething) {
     }
 }
 
+TEST_F(ShellRenderTest, LowMemoryDropsTheAtlasesAndShadowMapAndTheNextFrameBuildsThemAgain) {
+    World w = buildWorld(engine());
+    (void)w;
+    scenes::makeText(scenes::makeCanvas("Canvas"), "Label", "LOW MEMORY", scenes::anchor::Center, {0.f, 200.f},
+                     {500.f, 80.f}, 40);
+    engine().service<RendererMemory>().renderer = renderer_;
+    draw();
+    const Picture full = redraw();  // the second drawing of a state: the shadow map is warm
+    EXPECT_EQ(engine().lowMemory(),
+              (std::vector<std::string>{"the glyph atlas", "the sprite atlas", "the shadow map"}));
+    EXPECT_EQ(log::infoLines().back(),
+              "Low memory: dropped the glyph atlas, the sprite atlas and the shadow map (rebuilt when next "
+              "needed)");
+    const Picture again = redraw();
+    engine().service<RendererMemory>().renderer = nullptr;
+    int differ = 0;
+    for (int y = 0; y < kH; y += 2)
+        for (int x = 0; x < kW; x += 2) differ += near(full.at(x, y), again.at(x, y), 2) ? 0 : 1;
+    EXPECT_EQ(differ, 0) << "the rebuilt frame differs";
+}
+
 // One set of shader texts: the context kind's prelude gives the version line.
 TEST_F(ShellRenderTest, ShaderTextsTakeTheirVersionFromTheContextKindsPrelude) {
     const char* vert = "layout(location = 0) in vec2 aPos;\nvoid main() { gl_Position = vec4(aPos, 0.0, 1.0); }\n";
@@ -532,6 +559,70 @@ TEST_F(ShellRenderTest, EscapeTapsThePauseButtonAndTheWheelScrollsTheListUnderTh
     const float before = bar->value();
     input.handle(engine(), wheel);
     EXPECT_EQ(bar->value(), before);
+}
+
+// Tests go through SDL's own event queue, as the window's events arrive.
+void pushAndHandle(InputBridge& input, Engine& engine, SDL_Event e) {
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    SDL_Event got;
+    while (SDL_PollEvent(&got))
+        if (got.type == e.type) input.handle(engine, got);
+}
+
+SDL_Event windowEvent(SDL_WindowEventID id) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = static_cast<Uint8>(id);
+    return e;
+}
+
+SDL_Event appEvent(SDL_EventType type) {
+    SDL_Event e{};
+    e.type = type;
+    return e;
+}
+
+TEST_F(ShellRenderTest, TheWindowGoingAwayPausesTheLevelAndSoundAndBackResumesTheSoundOnly) {
+    using namespace scenes;
+    GameObject* canvas = makeCanvas("Canvas");
+    Button* pause = makeButton(canvas, "PauseButton", "II", anchor::TopRight, {-20.f, -20.f}, {80.f, 80.f}, {});
+    pause->gameObject().addComponent<PauseControl>();
+    int taps = 0;
+    // The level's pause binding freezes time, as the mission controller's does.
+    pause->clickHooks.add([&] {
+        ++taps;
+        engine().clock().timeScale = 0.f;
+    });
+    draw();
+    Overlays overlays;
+    InputBridge input(nullptr, overlays);
+    AudioMixer& mixer = engine().service<AudioMixer>();
+    struct Step {
+        const char* what;
+        SDL_Event event;
+        bool away;
+        int taps;
+    } steps[] = {
+        {"minimised", windowEvent(SDL_WINDOWEVENT_MINIMIZED), true, 1},
+        {"focus lost too", windowEvent(SDL_WINDOWEVENT_FOCUS_LOST), true, 1},
+        {"restored, still unfocused", windowEvent(SDL_WINDOWEVENT_RESTORED), true, 1},
+        {"focused again", windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), false, 1},
+        {"the phone's background event", appEvent(SDL_APP_WILLENTERBACKGROUND), true, 1},
+        {"the phone's foreground event", appEvent(SDL_APP_DIDENTERFOREGROUND), false, 1},
+    };
+    for (const Step& s : steps) {
+        pushAndHandle(input, engine(), s.event);
+        EXPECT_EQ(engine().applicationPaused(), s.away) << s.what;
+        EXPECT_EQ(mixer.paused(), s.away) << s.what;
+        EXPECT_EQ(taps, s.taps) << s.what;
+    }
+    EXPECT_EQ(engine().clock().timeScale, 0.f) << "coming back resumed the level";
+    // Running again, a hidden window pauses it once more.
+    engine().clock().timeScale = 1.f;
+    pushAndHandle(input, engine(), windowEvent(SDL_WINDOWEVENT_HIDDEN));
+    EXPECT_EQ(taps, 2);
+    pushAndHandle(input, engine(), windowEvent(SDL_WINDOWEVENT_SHOWN));
+    EXPECT_FALSE(mixer.paused());
 }
 
 // ---- sound -------------------------------------------------------------------------------

@@ -74,6 +74,8 @@ public:
     void stopAll();
 
     void frameEnd() override;
+    // In the background the mixer is paused (silent, clock still); back, it plays on.
+    void applicationPause(bool paused) override { setPaused(paused); }
 
     // ---- for AudioSource and AudioListener (main thread) ----
 

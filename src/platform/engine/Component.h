@@ -51,6 +51,9 @@ public:
     virtual void onTriggerEnter(Collider& other) { (void)other; }
     virtual void onDisable() {}
     virtual void onDestroy() {}
+    // The application went to the background (true) or came back (false);
+    // see Engine::applicationPause.
+    virtual void onApplicationPause(bool paused) { (void)paused; }
 
     // Named values beyond the reflected fields, for paths such as an animator's
     // "bool.Walk". Return false when the path is not known.

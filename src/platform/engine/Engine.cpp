@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cassert>
 
+#include "platform/engine/App.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/MainThreadQueue.h"
 #include "platform/engine/MathUtil.h"
+#include "platform/engine/PrefStore.h"
 
 namespace vx {
 
@@ -523,6 +525,36 @@ void Engine::runStartPhase() {
             c->start();
         }
     }
+}
+
+void Engine::applicationPause(bool paused) {
+    if (paused == appPaused_) return;
+    appPaused_ = paused;
+    // First what must not be lost if the system ends the process in the background.
+    if (paused && app().prefs) app().prefs->flush();
+    for (std::size_t i = 0; i < services_.size(); ++i) services_[i].second->applicationPause(paused);
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c && !c->destroyed_ && c->awoken_ && c->isActiveAndEnabled()) c->onApplicationPause(paused);
+    }
+}
+
+std::vector<std::string> Engine::lowMemory() {
+    ++lowMemorySignals_;
+    std::vector<std::string> dropped;
+    for (std::size_t i = 0; i < services_.size(); ++i) services_[i].second->releaseMemory(dropped);
+    std::string line = "Low memory: ";
+    if (dropped.empty()) line += "nothing to drop";
+    for (std::size_t i = 0; i < dropped.size(); ++i) {
+        if (i == 0)
+            line += "dropped ";
+        else
+            line += i + 1 == dropped.size() ? " and " : ", ";
+        line += dropped[i];
+    }
+    if (!dropped.empty()) line += " (rebuilt when next needed)";
+    log::info(line);
+    return dropped;
 }
 
 void Engine::step(double unscaledDt) {

@@ -49,6 +49,11 @@ public:
     virtual void sceneUnloading() {}
     // A new scene has been assembled and woken (navigation builds its mesh here).
     virtual void sceneAssembled() {}
+    // The application went to the background (true) or came back (false).
+    virtual void applicationPause(bool paused) { (void)paused; }
+    // The system is short of memory: drop what can be rebuilt and name each
+    // thing dropped in `dropped` (it is rebuilt when next needed).
+    virtual void releaseMemory(std::vector<std::string>& dropped) { (void)dropped; }
 };
 
 // A background scene load; done a few frames after it was started.
@@ -123,6 +128,20 @@ public:
     std::shared_ptr<AsyncLoad> loadSceneAsync(std::string_view name);
     const std::string& activeScene() const { return activeScene_; }
     bool isLoading() const;
+
+    // ---- application life (the platform layer calls these between frames) ----
+    // The application goes to the background (a call, the home button; on the
+    // desktop the window minimised, hidden or unfocused) or comes back. Going:
+    // the preference store is flushed to its file, then every service and every
+    // active and enabled component hears it (the audio mixer falls silent, the
+    // pause control taps the pause button). Coming back: the same calls with
+    // false (the sound resumes; a pause panel stays up). A repeat is ignored.
+    void applicationPause(bool paused);
+    bool applicationPaused() const { return appPaused_; }
+    // The system is short of memory: every service drops what it can rebuild,
+    // and one log line names what went. Returns the names.
+    std::vector<std::string> lowMemory();
+    int lowMemorySignals() const { return lowMemorySignals_; }
 
     // ---- services ----
     template <class S>
@@ -221,6 +240,8 @@ private:
     std::vector<PendingDestroy> destroys_;
     std::vector<std::pair<std::string, Assembler>> scenes_;
     std::string activeScene_;
+    bool appPaused_ = false;
+    int lowMemorySignals_ = 0;
     std::string pendingLoad_;
     std::vector<std::shared_ptr<AsyncLoad>> asyncLoads_;
     std::vector<std::pair<std::type_index, std::unique_ptr<EngineService>>> services_;

@@ -468,6 +468,19 @@ void PrefStore::deleteAll() {
         log::error("prefs: could not delete all keys in " + impl_->label + ": " + impl_->errmsg());
 }
 
+bool PrefStore::flush() {
+    if (!impl_->db || inMemory()) return true;
+    // Every write is committed already; this moves the write-ahead log into the
+    // database file, so the file alone holds everything.
+    int logFrames = 0, copied = 0;
+    const int rc = sqlite3_wal_checkpoint_v2(impl_->db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &copied);
+    if (rc == SQLITE_OK) return true;
+    // Busy: another connection is reading; the log stays, and it is durable too.
+    if ((rc & 0xff) != SQLITE_BUSY)
+        log::error("prefs: could not write the log into " + impl_->label + ": " + impl_->errmsg());
+    return false;
+}
+
 std::string PrefStore::defaultPath() {
     // A relative XDG_DATA_HOME is invalid and ignored, as the base-directory rules say.
     const char* xdg = std::getenv("XDG_DATA_HOME");

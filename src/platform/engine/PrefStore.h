@@ -42,6 +42,11 @@ public:
     void deleteKey(std::string_view key);
     void deleteAll();
 
+    // Writes the write-ahead log into the database file and empties the log
+    // (the application going to the background). Writes are durable without
+    // it. False when another connection kept the log busy or on an error (logged).
+    bool flush();
+
     const std::string& path() const { return path_; }
     bool inMemory() const { return path_.empty(); }
 
