@@ -268,33 +268,8 @@ void Overlays::draw(UiPainter& p, int w, int h) {
 void Overlays::drawBanners(UiPainter& p, int w, int h, float dp) {
     for (const sdk::BannerInfo& b : banners_) {
         if (!b.loaded || b.hidden) continue;
-        float bw = (b.size.width <= 0 ? w / dp : static_cast<float>(b.size.width)) * dp;
-        float bh = static_cast<float>(b.size.height > 0 ? b.size.height : 50) * dp;
-        bw = std::min(bw, static_cast<float>(w));
-        float x = (w - bw) * 0.5f, y = h - bh;
-        switch (b.position) {
-            case sdk::AdPosition::Top:
-                break;
-            case sdk::AdPosition::Bottom:
-                y = 0.f;
-                break;
-            case sdk::AdPosition::TopLeft:
-                x = 0.f;
-                break;
-            case sdk::AdPosition::TopRight:
-                x = w - bw;
-                break;
-            case sdk::AdPosition::BottomLeft:
-                x = 0.f, y = 0.f;
-                break;
-            case sdk::AdPosition::BottomRight:
-                x = w - bw, y = 0.f;
-                break;
-            case sdk::AdPosition::Center:
-                y = (h - bh) * 0.5f;
-                break;
-        }
-        const ScreenRect r{x, y, bw, bh};
+        const sdk::BannerRect at = sdk::bannerRect(b, w, h);
+        const ScreenRect r{at.x, at.y, at.w, at.h};
         const bool tall = b.size.height >= 200;  // the medium rectangle
         p.rect(r, glm::vec4(0.97f, 0.97f, 0.95f, 1.f));
         p.rect({r.x, r.y, r.w, std::max(1.f, dp * 0.7f)}, glm::vec4(0.f, 0.f, 0.f, 0.3f));

@@ -248,4 +248,20 @@ RootResult resolveDeviceRoot(GameRuntime& rt, std::string_view root, std::string
     return RootResult::Resolved;
 }
 
+RootResult resolveReportRoot(GameRuntime& rt, std::string_view root, std::string_view rest, Node& out,
+                             std::string_view& tail, PathError& error) {
+    const std::string known = rt.reportNames(root);
+    if (known.empty()) return RootResult::NotMine;
+    std::string_view name;
+    splitFirst(rest, name, tail);
+    std::string path(root);
+    path.append(".").append(name);
+    if (!rt.report(path)) return unknown(root, name, known.c_str(), error);
+    GameRuntime* prt = &rt;
+    out = leafNode([prt, path](Reading& r) {
+        if (const GameRuntime::Report* read = prt->report(path)) r = textReading((*read)());
+    });
+    return RootResult::Resolved;
+}
+
 }  // namespace vx::console

@@ -13,7 +13,7 @@ namespace vx::console {
 namespace {
 
 constexpr const char* kRoots =
-    "object, pref, time, scene, ray, analytics, toasts, log, os, quality, screen, sdk";
+    "object, pref, time, scene, ray, analytics, toasts, log, os, quality, screen, sdk, mission";
 constexpr const char* kObjectBuiltins =
     "active, activeSelf, name, tag, layer, position, childCount, child[i]";
 
@@ -225,7 +225,7 @@ bool Paths::resolve(std::string_view path, Node& out, PathError& error) {
         return objectRoot(segs, i, out, error) && walk(out, segs, i, error);
     }
     std::string_view tail;
-    for (auto fn : {&resolveQueryRoot, &resolveDeviceRoot, &resolveSdkRoot}) {
+    for (auto fn : {&resolveQueryRoot, &resolveDeviceRoot, &resolveSdkRoot, &resolveReportRoot}) {
         RootResult r = fn(runtime_, root, rest, out, tail, error);
         if (r == RootResult::Failed) return false;
         if (r == RootResult::NotMine) continue;

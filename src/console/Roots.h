@@ -21,6 +21,10 @@ RootResult resolveDeviceRoot(GameRuntime& runtime, std::string_view root, std::s
 RootResult resolveSdkRoot(GameRuntime& runtime, std::string_view root, std::string_view rest, Node& out,
                           std::string_view& tail, PathError& error);
 
+// The game's reports (GameRuntime::addReport): `mission.state`, ...
+RootResult resolveReportRoot(GameRuntime& runtime, std::string_view root, std::string_view rest, Node& out,
+                             std::string_view& tail, PathError& error);
+
 // Splits "name[1]..." off the front of `rest`: `name` up to the first '.' or
 // '[', `tail` the remainder (starting with '[' or '.', or empty).
 void splitFirst(std::string_view rest, std::string_view& name, std::string_view& tail);

@@ -1,6 +1,8 @@
 // The simulated SDKs' roots: analytics and toast records, and sdk.* settings
 // and counters, read and written through the simulators' console accessors.
 #include "console/Roots.h"
+#include "platform/engine/App.h"
+#include "platform/engine/Reflection.h"
 #include "platform/sdk/Simulators.h"
 
 namespace vx::console {
@@ -41,6 +43,22 @@ RootResult resolveSdkRoot(GameRuntime& rt, std::string_view root, std::string_vi
         return RootResult::Failed;
     }
     if (root == "sdk") {
+        // Banner rectangles on the current screen, in the order of primary.banners.
+        constexpr std::string_view kRects = "primary.bannerRects";
+        if (rest.substr(0, kRects.size()) == kRects &&
+            (rest.size() == kRects.size() || rest[kRects.size()] == '[' || rest[kRects.size()] == '.')) {
+            tail = rest.substr(kRects.size());
+            out = leafNode([](Reading& r) {
+                std::vector<std::string> rects;
+                for (const sdk::BannerInfo& b : sdk::liveBanners()) {
+                    const sdk::BannerRect at = sdk::bannerRect(b, app().screenWidth, app().screenHeight);
+                    rects.push_back("(" + formatFloat(at.x) + ", " + formatFloat(at.y) + ", " +
+                                    formatFloat(at.w) + ", " + formatFloat(at.h) + ")");
+                }
+                r = listReading(rects);
+            });
+            return RootResult::Resolved;
+        }
         std::string path(rest);
         std::string probe;
         if (path.empty() || !sdk::getSetting(path, probe)) {

@@ -18,7 +18,10 @@ VX_REFLECT(EdgeClimbTriggerActivate) {
 void ObjecTriggerFailed::onTriggerEnter(vx::Collider& other) {
     const std::string& tag = other.gameObject().tag;
     if (tag != "AttackBody" && tag != "heli") return;
-    if (MissionController* c = activeMissionController()) c->Onlevelfail();
+    if (MissionController* c = activeMissionController()) {
+        c->noteFailCause(FailReason::ESCAPED);
+        c->Onlevelfail();
+    }
 }
 
 void AnumationOff::onTriggerEnter(vx::Collider& other) {

@@ -29,6 +29,29 @@ VX_REFLECT_RECORD(MissionController::Pedistrians, Pedistrians, "Pedistrians") {
     VX_FIELD(people);
 }
 
+const std::vector<std::string>& vxEnumNames(FailReason) {
+    static const std::vector<std::string> names{"NONE", "TIME", "CIVILIAN", "ESCAPED", "AMMO", "KILLED"};
+    return names;
+}
+
+std::string_view failReasonLine(FailReason reason) {
+    switch (reason) {
+        case FailReason::TIME:
+            return "TIME UP: the clock ran out";
+        case FailReason::CIVILIAN:
+            return "CIVILIAN SHOT: never fire on civilians";
+        case FailReason::ESCAPED:
+            return "TARGET ESCAPED: a target reached an exit";
+        case FailReason::AMMO:
+            return "OUT OF AMMO: every round is spent";
+        case FailReason::KILLED:
+            return "KILLED IN ACTION: you were taken down";
+        case FailReason::NONE:
+            break;
+    }
+    return "The mission could not be completed";
+}
+
 namespace {
 
 constexpr float kFullHealth = 500.f;
@@ -95,6 +118,8 @@ void MissionController::start() {
 void MissionController::update() {
     vx::fps::PlayerAvatar* player = vx::fps::PlayerAvatar::instance.get();
     if (vx::Image* bar = PlayerH.get(); bar && player) bar->setFillAmount(player->hitPoints / kFullHealth);
+    // The bullet time ends at contact; the level is still in its final shot until it completes.
+    if (player && player->bulletTime && levelstart) bulletCameraSeen_ = true;
     WeaponBehavior* weapon = WeaponBehavior::instance.get();
     if (!weapon) return;
     mission::setNumber(BulletLeft, weapon->bulletsLeft);
@@ -219,6 +244,7 @@ void MissionController::MakePedestriansRun() {
 }
 
 void MissionController::AmmoZeroFun() {
+    noteFailCause(FailReason::AMMO);
     setActive(bulletLeftPanel, true);
     invoke("AmmoZeroPanelOffFun", 2.5f);
 }
@@ -318,7 +344,26 @@ void MissionController::startLevelLoad(std::string_view scene) {
 
 // ---- failure and revives -----------------------------------------------------------
 
+void MissionController::noteFailCause(FailReason reason) {
+    if (pendingFail_ == FailReason::NONE) pendingFail_ = reason;
+}
+
+FailReason MissionController::failCause() const {
+    // A declined offer names its own cause; otherwise what set the failure going.
+    if (mission::activeInHierarchy(HealthRevivePanel)) return FailReason::KILLED;
+    if (mission::activeInHierarchy(TimeReviePanel)) return FailReason::TIME;
+    if (pendingFail_ != FailReason::NONE) return pendingFail_;
+    if (vx::fps::PlayerAvatar* p = vx::fps::PlayerAvatar::instance.get(); p && p->hitPoints <= 0.f)
+        return FailReason::KILLED;
+    return FailReason::NONE;
+}
+
 void MissionController::Onlevelfail() {
+    // The panel keeps the reason of the first failure.
+    if (!mission::activeInHierarchy(LevelFailed)) {
+        failReason = failCause();
+        mission::setText(FailReasonText, failReasonLine(failReason));
+    }
     setActive(TouchControlsRoot, false);
     setActive(FPSCanvas, false);
     setActive(TimeReviePanel, false);

@@ -7,6 +7,7 @@
 // Main thread only. Delays are engine timers by operation name (scaled time).
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "mission/MissionMode.h"
@@ -24,6 +25,14 @@ struct MissionStatics {
     bool* isHealthRevive;
     bool* isPauseRevive;
 };
+
+// Why a level failed, as the failed panel names it: the clock ran out, a
+// civilian was shot, a target reached an exit, the ammunition ran out, the
+// player died. NONE until the level fails (or when a scene script failed it).
+enum class FailReason : int { NONE, TIME, CIVILIAN, ESCAPED, AMMO, KILLED };
+const std::vector<std::string>& vxEnumNames(FailReason);
+// The failed panel's line for a reason; it holds the reason's own word.
+std::string_view failReasonLine(FailReason reason);
 
 // Animation flags handed to every pedestrian of the level.
 struct PedestrianFlags {
@@ -82,6 +91,10 @@ public:
     vx::Ref<vx::GameObject> BigHeliBlastPrefab;
     int Lvlnumber = 0;
     std::vector<Pedistrians> peopletorun;  // index = level - 1
+    // The failed panel's reason line, and the reason it shows (set once, by
+    // the first failure of the level).
+    vx::Ref<vx::Text> FailReasonText;
+    FailReason failReason = FailReason::NONE;
 
     // The store page the rate button opens.
     static constexpr const char* kStorePage =
@@ -121,6 +134,12 @@ public:
     void MakePedestriansRun();
     void AmmoZeroFun();
     void AmmoZeroPanelOffFun();
+    // Records what will fail the level when a later Onlevelfail comes from a
+    // timer or a trigger (a civilian shot, an escape, the ammunition). The
+    // first cause recorded stays: it is what started the failure.
+    void noteFailCause(FailReason reason);
+    // Whether the final shot has launched the bullet camera in this level.
+    bool bulletCameraStarted() const { return bulletCameraSeen_; }
 
     // ---- completion, failure, revives, rewards ----
     void RateUsPanelFun();
@@ -166,6 +185,10 @@ private:
     void startLevelLoad(std::string_view scene);
     void showRewardedAd() const;
 
+    FailReason failCause() const;
+
     const MissionMode* mode_;
     MissionStatics statics_;
+    FailReason pendingFail_ = FailReason::NONE;
+    bool bulletCameraSeen_ = false;
 };

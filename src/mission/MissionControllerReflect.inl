@@ -48,6 +48,8 @@ void reflectMissionController(vx::TypeBuilder<T>& t) {
     VX_FIELD(BigHeliBlastPrefab);
     VX_FIELD(Lvlnumber);
     VX_FIELD(peopletorun);
+    VX_FIELD(FailReasonText);
+    VX_FIELD(failReason);
 
     VX_OP(LevelLoaded);
     VX_OP(LevelDescriptionFun);

@@ -1,5 +1,6 @@
 #include "scenes/GameRuntime.h"
 
+#include "mission/MissionState.h"
 #include "platform/engine/App.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/PrefStore.h"
@@ -45,7 +46,11 @@ GameRuntime::GameRuntime(RuntimeOptions options) : options_(std::move(options)) 
     // The simulated SDKs start as on a fresh phone and answer with the frames.
     sdk::resetSimulators();
     addFrameHook(&sdk::tick);
-    if (options_.buildScenes) scenes::registerAll(*engine_);
+    if (options_.buildScenes) {
+        scenes::registerAll(*engine_);
+        addReport("mission.state", [] { return std::string(mission::levelState()); });
+        addReport("mission.failReason", [] { return std::string(mission::failReasonName()); });
+    }
 }
 
 GameRuntime::~GameRuntime() {
@@ -91,6 +96,28 @@ void GameRuntime::frame(double unscaledDt) {
 
 void GameRuntime::seed(std::uint32_t s) {
     engine_->seed(s);
+}
+
+void GameRuntime::addReport(std::string path, Report read) {
+    reports_.emplace_back(std::move(path), std::move(read));
+}
+
+const GameRuntime::Report* GameRuntime::report(std::string_view path) const {
+    for (const auto& [name, read] : reports_)
+        if (name == path) return &read;
+    return nullptr;
+}
+
+std::string GameRuntime::reportNames(std::string_view root) const {
+    std::string names;
+    for (const auto& entry : reports_) {
+        const std::string_view path = entry.first;
+        if (path.size() <= root.size() || path.substr(0, root.size()) != root || path[root.size()] != '.')
+            continue;
+        if (!names.empty()) names += ", ";
+        names += path.substr(root.size() + 1);
+    }
+    return names;
 }
 
 }  // namespace vx

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/Engine.h"
@@ -82,6 +83,17 @@ public:
     void setScreenshotHook(ScreenshotHook hook) { screenshotHook_ = std::move(hook); }
     const ScreenshotHook& screenshotHook() const { return screenshotHook_; }
 
+    // Read-only values the game reports under a fixed path ("mission.state"),
+    // which the console serves like any other path; read when the path is.
+    // The build's scenes come with the game's reports.
+    using Report = std::function<std::string()>;
+    void addReport(std::string path, Report read);
+    // The report under `path`, or null.
+    const Report* report(std::string_view path) const;
+    // The names of the reports under `root` ("state, failReason" for
+    // "mission"), comma-separated; empty when no report has that root.
+    std::string reportNames(std::string_view root) const;
+
 private:
     RuntimeOptions options_;
     struct Device;
@@ -89,6 +101,7 @@ private:
     std::unique_ptr<PrefStore> prefs_;  // outlives the engine
     std::unique_ptr<Engine> engine_;
     std::vector<FrameHook> hooks_;
+    std::vector<std::pair<std::string, Report>> reports_;
     ScreenshotHook screenshotHook_;
     double frameTime_ = kDefaultFrameTime;
     bool started_ = false;

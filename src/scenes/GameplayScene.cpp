@@ -203,7 +203,9 @@ void buildPanels(MissionController& gm, const Ui& ui) {
     makeButton(box, "NextButton", "NEXT", anchor::BottomCenter, {200.f, 40.f}, small, {ui.op("NextMission")});
 
     gm.LevelFailed = modal(canvas, "LevelFailed", "MISSION FAILED", palette::Bad, {600.f, 400.f}, &box);
-    makeButton(box, "SkipButton", "WATCH AD: SKIP LEVEL", anchor::Center, {0.f, 20.f}, {400.f, 66.f},
+    gm.FailReasonText = label(box, "FailReasonText", std::string(failReasonLine(FailReason::NONE)),
+                              anchor::TopCenter, {0.f, -100.f}, {540.f, 44.f}, 24);
+    makeButton(box, "SkipButton", "WATCH AD: SKIP LEVEL", anchor::Center, {0.f, 0.f}, {400.f, 66.f},
                {ui.op("SkipLevelRV")}, palette::Good);
     makeButton(box, "FailedMenuButton", "MENU", anchor::BottomCenter, {-110.f, 40.f}, small,
                {ui.op("MainMenu")}, palette::PanelLight);

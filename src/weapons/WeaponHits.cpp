@@ -207,6 +207,7 @@ void WeaponBehavior::hitCharacter(const RaycastHit& hit, const glm::vec3& dir, b
     if (hit.tag == "Flesh" && mc) {
         if (GameObject* hud = mc->Gameplaycanves.get()) hud->setActive(false);
         mc->invoke("ShowKillAnimFun", 2.f);
+        mc->noteFailCause(FailReason::CIVILIAN);
         mc->invoke("Onlevelfail", 4.f);
     }
     const weapons::HitTag tag = weapons::hitTagOf(hit.tag);

@@ -9,6 +9,7 @@
 #include "console/Compare.h"
 #include "console/Console.h"
 #include "console/ScriptLexer.h"
+#include "platform/sdk/AdsSdk.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/App.h"
 #include "platform/engine/Engine.h"
@@ -435,6 +436,54 @@ TEST_F(ConsoleFixture, TheSimulatedSdksAnswerThroughTheirRoots) {
     EXPECT_EQ(r.kind, Reply::Kind::Error) << r.line;
     r = line("get sdk.nonsense");
     EXPECT_EQ(r.kind, Reply::Kind::Error) << r.line;
+}
+
+TEST_F(ConsoleFixture, ReportsAreReadOnlyPathsUnderTheirRoot) {
+    int reads = 0;
+    runtime->addReport("probe.state", [&reads] { return "reading " + std::to_string(++reads); });
+    runtime->addReport("probe.reason", [] { return std::string("NONE"); });
+    EXPECT_EQ(value("probe.state"), "reading 1");
+    EXPECT_EQ(value("probe.state"), "reading 2") << "read again on every get";
+    ok("expect probe.reason == NONE");
+    struct Case {
+        const char* line;
+        const char* reason;
+    } cases[] = {
+        {"get probe.colour", "unknown probe value 'colour' (state, reason)"},
+        {"get probe", "unknown probe value '' (state, reason)"},
+        {"set probe.state playing", "read-only"},
+        {"get probeX.state", "unknown path root 'probeX'"},
+    };
+    for (const Case& c : cases) {
+        const Reply r = line(c.line);
+        EXPECT_EQ(r.kind, Reply::Kind::Error) << c.line;
+        EXPECT_NE(r.line.find(c.reason), std::string::npos) << c.line << " -> " << r.line;
+    }
+}
+
+TEST_F(ConsoleFixture, BannerRectsFollowTheBannersAndTheScreen) {
+    auto top = sdk::ads().createBanner("unit", sdk::AdSize::banner(), sdk::AdPosition::Top);
+    auto rect = sdk::ads().createBanner("unit", sdk::AdSize::mediumRectangle(), sdk::AdPosition::BottomLeft);
+    EXPECT_EQ(value("sdk.primary.banners"), "top-standard|rect");
+    EXPECT_EQ(value("sdk.primary.bannerRects"), "(400, 645, 480, 75)|(0, 0, 450, 375)");
+    EXPECT_EQ(value("sdk.primary.bannerRects.count"), "2");
+    EXPECT_EQ(value("sdk.primary.bannerRects[1]"), "(0, 0, 450, 375)");
+    app().screenWidth = 2400;
+    app().screenHeight = 1080;
+    EXPECT_EQ(value("sdk.primary.bannerRects[0]"), "(840, 967.5, 720, 112.5)");
+    // An adaptive banner spans the screen; a narrow screen clips a standard one.
+    auto wide = sdk::ads().createBanner("unit", sdk::AdSize::currentOrientationAnchoredAdaptive(
+                                                    sdk::AdSize::kFullWidth),
+                                        sdk::AdPosition::Bottom);
+    EXPECT_EQ(value("sdk.primary.bannerRects[2]"), "(0, 0, 2400, 202.5)");
+    app().screenWidth = 300;
+    app().screenHeight = 720;
+    EXPECT_EQ(value("sdk.primary.bannerRects[0]"), "(0, 645, 300, 75)");
+    top->destroy();
+    EXPECT_EQ(value("sdk.primary.bannerRects.count"), "2");
+    rect->destroy();
+    wide->destroy();
+    EXPECT_EQ(value("sdk.primary.bannerRects"), "");
 }
 
 // ---- commands --------------------------------------------------------------------------

@@ -479,6 +479,39 @@ std::vector<BannerInfo> liveBanners() {
     return out;
 }
 
+BannerRect bannerRect(const BannerInfo& b, int screenW, int screenH) {
+    const float w = static_cast<float>(screenW), h = static_cast<float>(screenH);
+    const float dp = h / 480.f;
+    BannerRect r;
+    r.w = std::min((b.size.width <= 0 ? w / dp : static_cast<float>(b.size.width)) * dp, w);
+    r.h = static_cast<float>(b.size.height > 0 ? b.size.height : 50) * dp;
+    r.x = (w - r.w) * 0.5f;
+    r.y = h - r.h;
+    switch (b.position) {
+        case AdPosition::Top:
+            break;
+        case AdPosition::Bottom:
+            r.y = 0.f;
+            break;
+        case AdPosition::TopLeft:
+            r.x = 0.f;
+            break;
+        case AdPosition::TopRight:
+            r.x = w - r.w;
+            break;
+        case AdPosition::BottomLeft:
+            r.x = 0.f, r.y = 0.f;
+            break;
+        case AdPosition::BottomRight:
+            r.x = w - r.w, r.y = 0.f;
+            break;
+        case AdPosition::Center:
+            r.y = (h - r.h) * 0.5f;
+            break;
+    }
+    return r;
+}
+
 std::string bannerName(const AdSize& size, AdPosition position) {
     const char* place = "top";
     switch (position) {

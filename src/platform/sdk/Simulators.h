@@ -89,6 +89,16 @@ std::vector<BannerInfo> liveBanners();
 // The same into a list the caller keeps, reusing its storage (a per-frame reader
 // allocates nothing once the list has grown).
 void liveBanners(std::vector<BannerInfo>& out);
+// Where a banner is on a screen of `screenW` x `screenH` pixels: x, y from the
+// bottom left, width and height, in pixels. Sizes are in dp; the simulated
+// phone has screenH / 480 pixels per dp (1.5 on a 720-pixel-high screen), and
+// no banner is wider than the screen. An adaptive banner without a height is
+// 50 dp high.
+struct BannerRect {
+    float x = 0.f, y = 0.f, w = 0.f, h = 0.f;
+};
+BannerRect bannerRect(const BannerInfo& banner, int screenW, int screenH);
+
 // Console name of a banner: "<place>-<size>" with places top, bottom, topleft,
 // topright, bottomleft, bottomright, center and sizes standard, large,
 // adaptive; a medium rectangle is "rect" in the bottom-left corner and
