@@ -52,8 +52,12 @@ RootResult resolveSdkRoot(GameRuntime& rt, std::string_view root, std::string_vi
                 std::vector<std::string> rects;
                 for (const sdk::BannerInfo& b : sdk::liveBanners()) {
                     const sdk::BannerRect at = sdk::bannerRect(b, app().screenWidth, app().screenHeight);
-                    rects.push_back("(" + formatFloat(at.x) + ", " + formatFloat(at.y) + ", " +
-                                    formatFloat(at.w) + ", " + formatFloat(at.h) + ")");
+                    std::string text(1, '(');
+                    for (const float v : {at.x, at.y, at.w, at.h}) {
+                        if (text.size() > 1) text.append(", ");
+                        text.append(formatFloat(v));
+                    }
+                    rects.push_back(text.append(")"));
                 }
                 r = listReading(rects);
             });
