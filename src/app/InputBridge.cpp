@@ -283,6 +283,49 @@ void InputBridge::key(Engine& engine, int sc, bool down, bool repeat) {
     in.setAxis("Vertical", v);
 }
 
+void InputBridge::finger(Engine& engine, const SDL_Event& e) {
+    EventSystem& events = engine.service<EventSystem>();
+    const glm::vec2 at{e.tfinger.x * static_cast<float>(app().screenWidth),
+                       (1.f - e.tfinger.y) * static_cast<float>(app().screenHeight)};
+    int slot = -1;
+    for (int i = 1; i < Input::kMaxTouches; ++i)
+        if (fingers_[i].used && fingers_[i].id == static_cast<long long>(e.tfinger.fingerId)) slot = i;
+    if (e.type == SDL_FINGERDOWN) {
+        if (slot < 0)
+            for (int i = 1; i < Input::kMaxTouches && slot < 0; ++i)
+                if (!fingers_[i].used) slot = i;
+        if (slot < 0) return;  // more fingers than the engine tracks
+        FingerSlot& f = fingers_[slot];
+        f = {true, static_cast<long long>(e.tfinger.fingerId), overlays_.blocking()};
+        if (f.overlay)
+            f.overlay = overlays_.pointerDown(at);
+        else
+            events.touchBegin(slot, at.x, at.y);
+        return;
+    }
+    if (slot < 0) return;
+    FingerSlot& f = fingers_[slot];
+    if (e.type == SDL_FINGERMOTION) {
+        if (!f.overlay) events.touchMove(slot, at.x, at.y);
+        return;
+    }
+    if (f.overlay) {
+        overlays_.pointerUp(at);
+    } else {
+        events.touchMove(slot, at.x, at.y);
+        events.touchEnd(slot);
+    }
+    f = FingerSlot{};
+}
+
+void InputBridge::endFingers(Engine& engine) {
+    for (int i = 1; i < Input::kMaxTouches; ++i)
+        if (fingers_[i].used) {
+            if (!fingers_[i].overlay) engine.service<EventSystem>().touchEnd(i);
+            fingers_[i] = FingerSlot{};
+        }
+}
+
 void InputBridge::windowEvent(Engine& engine, int event) {
     switch (event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -320,6 +363,7 @@ bool InputBridge::handle(Engine& engine, const SDL_Event& e) {
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 if (touchDown_) events.touchEnd();
                 touchDown_ = false;
+                endFingers(engine);
                 releaseGameplayButtons(engine);
                 in.releaseAll();
                 setCapture(false);
@@ -342,7 +386,13 @@ bool InputBridge::handle(Engine& engine, const SDL_Event& e) {
         case SDL_APP_TERMINATING:
             engine.applicationPause(true);  // flushes the saved values
             return false;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+            finger(engine, e);
+            return true;
         case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID) return true;
             if (captured_) {
                 if (auto* player = fps::PlayerAvatar::instance.get())
                     if (fps::LookInput* look = player->lookComponent.get();
@@ -363,6 +413,7 @@ bool InputBridge::handle(Engine& engine, const SDL_Event& e) {
             return true;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
+            if (e.button.which == SDL_TOUCH_MOUSEID) return true;
             const bool down = e.type == SDL_MOUSEBUTTONDOWN;
             if (captured_) {
                 if (e.button.button == SDL_BUTTON_LEFT) {
@@ -401,6 +452,7 @@ bool InputBridge::handle(Engine& engine, const SDL_Event& e) {
             return true;
         }
         case SDL_MOUSEWHEEL:
+            if (e.wheel.which == SDL_TOUCH_MOUSEID) return true;
             if (!overlays_.blocking())
                 wheel(engine, e.wheel.preciseY != 0.f ? e.wheel.preciseY : static_cast<float>(e.wheel.y));
             return true;

@@ -1,6 +1,10 @@
 #pragma once
 // Mouse and keyboard in for touch, as a person plays the game on the desktop.
 //
+// Fingers (a touch screen; SDL's finger events): each is an engine touch of
+// its own, so one finger looks or drags the zoom ring while another holds FIRE.
+// The mouse is finger 0; fingers take 1 and up. Mouse events SDL makes up
+// from touches are ignored (the finger is already there).
 // Menus and panels: the mouse is the first touch: press, drag and release reach
 // the widget under it through the event system (so the scope's zoom ring is
 // dragged as on a phone), and the wheel scrolls the list under the pointer.
@@ -15,7 +19,11 @@
 // SDL's low-memory event reaches Engine::lowMemory.
 // Main thread; SDL events only.
 
+#include <array>
+
 #include <glm/vec2.hpp>
+
+#include "platform/engine/Input.h"
 
 union SDL_Event;
 struct SDL_Window;
@@ -70,6 +78,8 @@ private:
     void releaseGameplayButtons(Engine& engine);
     void setCapture(bool on);
     void windowEvent(Engine& engine, int event);
+    void finger(Engine& engine, const SDL_Event& e);
+    void endFingers(Engine& engine);
 
     SDL_Window* window_;
     Overlays& overlays_;
@@ -86,6 +96,13 @@ private:
     double wheelIdle_ = 0.0;
     bool toggleFullscreen_ = false, screenshot_ = false;
     bool wasLive_ = false;
+    // Engine finger slots held by SDL fingers (slot 0 is the mouse's).
+    struct FingerSlot {
+        bool used = false;
+        long long id = 0;      // SDL_FingerID
+        bool overlay = false;  // pressed on an overlay (an ad), not the game
+    };
+    std::array<FingerSlot, Input::kMaxTouches> fingers_{};
     bool focused_ = true, minimised_ = false, hidden_ = false, osBackground_ = false;
 };
 

@@ -128,56 +128,59 @@ GameObject* EventSystem::pick(float x, float y) {
 
 // ---- pointer ----------------------------------------------------------------
 
-bool EventSystem::beginPress(glm::vec2 p, int pointerId) {
-    down_ = true;
-    dragging_ = false;
-    event_ = PointerEvent{p, {0.f, 0.f}, p, pointerId};
-    GameObject* hit = pick(p.x, p.y);
+bool EventSystem::beginPress(Pointer& p, glm::vec2 at, int pointerId) {
+    p.down = true;
+    p.dragging = false;
+    p.order = ++began_;
+    p.event = PointerEvent{at, {0.f, 0.f}, at, pointerId};
+    GameObject* hit = pick(at.x, at.y);
+    p.free = hit == nullptr;
     GameObject* pressObj = findUp<IPointerDownReceiver>(hit);
     if (!pressObj) pressObj = findUp<IPointerClickReceiver>(hit);
-    press_ = pressObj;
-    drag_ = findUp<IDragReceiver>(hit);
-    eligibleForClick_ = pressObj != nullptr;
-    const PointerEvent e = event_;
-    sendTo<IPointerDownReceiver>(press_, [&](IPointerDownReceiver& r) { r.onPointerDown(e); });
+    p.press = pressObj;
+    p.drag = findUp<IDragReceiver>(hit);
+    p.eligibleForClick = pressObj != nullptr;
+    const PointerEvent e = p.event;
+    sendTo<IPointerDownReceiver>(p.press, [&](IPointerDownReceiver& r) { r.onPointerDown(e); });
     return hit != nullptr;
 }
 
-void EventSystem::movePress(glm::vec2 p) {
-    if (!down_) return;
-    const glm::vec2 delta = p - event_.position;
+void EventSystem::movePress(Pointer& p, glm::vec2 at) {
+    if (!p.down) return;
+    const glm::vec2 delta = at - p.event.position;
     if (delta.x == 0.f && delta.y == 0.f) return;
-    event_.position = p;
-    event_.delta = delta;
-    const PointerEvent e = event_;
-    if (!dragging_ && drag_) {
-        const glm::vec2 moved = p - event_.pressPosition;
+    p.event.position = at;
+    p.event.delta = delta;
+    const PointerEvent e = p.event;
+    if (!p.dragging && p.drag) {
+        const glm::vec2 moved = at - p.event.pressPosition;
         if (moved.x * moved.x + moved.y * moved.y >= dragThreshold * dragThreshold) {
-            dragging_ = true;
-            if (press_.get() != drag_.get()) {
+            p.dragging = true;
+            if (p.press.get() != p.drag.get()) {
                 // The drag takes the pointer over: the press ends without a click.
-                sendTo<IPointerUpReceiver>(press_, [&](IPointerUpReceiver& r) { r.onPointerUp(e); });
-                press_.reset();
-                eligibleForClick_ = false;
+                sendTo<IPointerUpReceiver>(p.press, [&](IPointerUpReceiver& r) { r.onPointerUp(e); });
+                p.press.reset();
+                p.eligibleForClick = false;
             }
-            sendTo<IDragReceiver>(drag_, [&](IDragReceiver& r) { r.onBeginDrag(e); });
+            sendTo<IDragReceiver>(p.drag, [&](IDragReceiver& r) { r.onBeginDrag(e); });
         }
     }
-    if (dragging_) sendTo<IDragReceiver>(drag_, [&](IDragReceiver& r) { r.onDrag(e); });
+    if (p.dragging) sendTo<IDragReceiver>(p.drag, [&](IDragReceiver& r) { r.onDrag(e); });
 }
 
-void EventSystem::endPress() {
-    if (!down_) return;
-    down_ = false;
-    source_ = Source::None;
-    event_.delta = {0.f, 0.f};
-    const PointerEvent e = event_;
-    const Ref<GameObject> press = press_, drag = drag_;
-    const bool wasDragging = dragging_, eligible = eligibleForClick_;
-    press_.reset();
-    drag_.reset();
-    dragging_ = false;
-    eligibleForClick_ = false;
+void EventSystem::endPress(Pointer& p) {
+    if (!p.down) return;
+    p.down = false;
+    p.free = false;
+    p.source = Source::None;
+    p.event.delta = {0.f, 0.f};
+    const PointerEvent e = p.event;
+    const Ref<GameObject> press = p.press, drag = p.drag;
+    const bool wasDragging = p.dragging, eligible = p.eligibleForClick;
+    p.press.reset();
+    p.drag.reset();
+    p.dragging = false;
+    p.eligibleForClick = false;
 
     if (press) {
         sendTo<IPointerUpReceiver>(press, [&](IPointerUpReceiver& r) { r.onPointerUp(e); });
@@ -189,80 +192,121 @@ void EventSystem::endPress() {
 }
 
 void EventSystem::reset() {
-    source_ = Source::None;
-    down_ = dragging_ = eligibleForClick_ = false;
-    press_.reset();
-    drag_.reset();
+    for (Pointer& p : pointers_) {
+        const unsigned serial = p.handledSerial;
+        p = Pointer{};
+        p.handledSerial = serial;  // a touch still down is not pressed again
+    }
 }
 
 void EventSystem::sceneUnloading() {
     reset();
 }
 
-bool EventSystem::touchBegin(float x, float y) {
-    Input& in = Engine::current().service<Input>();
-    if (down_) touchEnd();
-    const glm::vec2 p{x, y};
-    in.touchBegin(0, p);
-    if (const Touch* t = in.findTouch(0)) handledSerial_ = t->serial;
-    source_ = Source::Touch;
-    finger_ = 0;
-    return beginPress(p, 0);
+bool EventSystem::isPressed() const {
+    for (const Pointer& p : pointers_)
+        if (p.down) return true;
+    return false;
 }
 
-void EventSystem::touchMove(float x, float y) {
-    Input& in = Engine::current().service<Input>();
-    if (!down_) return;
-    in.touchMove(finger_, {x, y});
-    movePress({x, y});
+bool EventSystem::isDragging() const {
+    for (const Pointer& p : pointers_)
+        if (p.down && p.dragging) return true;
+    return false;
 }
 
-void EventSystem::touchEnd() {
+bool EventSystem::touchIsFree(int finger) const {
+    if (finger < 0 || finger >= Input::kMaxTouches) return false;
+    const Pointer& p = pointers_[static_cast<std::size_t>(finger)];
+    return p.down && p.source == Source::Touch && p.free;
+}
+
+const EventSystem::Pointer* EventSystem::oldestWith(Ref<GameObject> Pointer::* what) const {
+    const Pointer* best = nullptr;
+    for (const Pointer& p : pointers_)
+        if (p.down && (p.*what).get() && (!best || p.order < best->order)) best = &p;
+    return best;
+}
+
+GameObject* EventSystem::pressObject() const {
+    const Pointer* p = oldestWith(&Pointer::press);
+    return p ? p->press.get() : nullptr;
+}
+
+GameObject* EventSystem::dragObject() const {
+    const Pointer* p = oldestWith(&Pointer::drag);
+    return p && p->dragging ? p->drag.get() : nullptr;
+}
+
+bool EventSystem::touchBegin(int finger, float x, float y) {
+    if (finger < 0 || finger >= Input::kMaxTouches) return false;
     Input& in = Engine::current().service<Input>();
-    if (!down_) return;
-    if (source_ == Source::Touch) in.touchEnd(finger_);
-    endPress();
+    Pointer& p = pointers_[static_cast<std::size_t>(finger)];
+    if (p.down) touchEnd(finger);
+    const glm::vec2 at{x, y};
+    in.touchBegin(finger, at);
+    if (const Touch* t = in.findTouch(finger)) p.handledSerial = t->serial;
+    p.source = Source::Touch;
+    return beginPress(p, at, finger);
+}
+
+void EventSystem::touchMove(int finger, float x, float y) {
+    if (finger < 0 || finger >= Input::kMaxTouches) return;
+    Pointer& p = pointers_[static_cast<std::size_t>(finger)];
+    if (!p.down) return;
+    Engine::current().service<Input>().touchMove(finger, {x, y});
+    movePress(p, {x, y});
+}
+
+void EventSystem::touchEnd(int finger) {
+    if (finger < 0 || finger >= Input::kMaxTouches) return;
+    Pointer& p = pointers_[static_cast<std::size_t>(finger)];
+    if (!p.down) return;
+    if (p.source == Source::Touch) Engine::current().service<Input>().touchEnd(finger);
+    endPress(p);
 }
 
 void EventSystem::frameEnd() {
     Input* in = Engine::current().findService<Input>();
     if (!in) return;
-    switch (source_) {
-        case Source::Touch: {
-            const Touch* t = in->findTouch(finger_);
-            if (!t || !in->isTouchDown(finger_) || t->serial != handledSerial_) {
-                if (t && t->serial == handledSerial_) movePress(t->position);
-                endPress();
-            } else {
-                movePress(t->position);
-            }
-            return;
+    // Presses under way follow their finger (or the mouse).
+    for (int slot = 0; slot < Input::kMaxTouches; ++slot) {
+        Pointer& p = pointers_[static_cast<std::size_t>(slot)];
+        if (!p.down || p.source != Source::Touch) continue;
+        const Touch* t = in->findTouch(slot);
+        if (!t || !in->isTouchDown(slot) || t->serial != p.handledSerial) {
+            if (t && t->serial == p.handledSerial) movePress(p, t->position);
+            endPress(p);
+        } else {
+            movePress(p, t->position);
         }
-        case Source::Mouse:
-            if (in->mousePosition() != event_.position) movePress(in->mousePosition());
-            if (!in->mouseDownNow(0)) endPress();
-            return;
-        case Source::None:
-            break;
     }
-    if (in->touchCount() > 0) {
-        const Touch& t = in->touch(0);
-        if (t.serial == handledSerial_) return;
-        const bool down = in->isTouchDown(t.fingerId);
-        if (!down && !t.beganThisFrame) return;
-        handledSerial_ = t.serial;
-        source_ = Source::Touch;
-        finger_ = t.fingerId;
-        beginPress(t.pressPosition, t.fingerId);
-        movePress(t.position);
-        if (!down) endPress();  // began and ended between frames: a tap
+    Pointer& mouse = pointers_[kMouseSlot];
+    if (mouse.down) {
+        if (in->mousePosition() != mouse.event.position) movePress(mouse, in->mousePosition());
+        if (!in->mouseDownNow(0)) endPress(mouse);
         return;
     }
+    // Touches written to the Input service alone become presses here, oldest first.
+    for (int i = 0; i < in->touchCount(); ++i) {
+        const Touch& t = in->touch(i);
+        Pointer& p = pointers_[static_cast<std::size_t>(t.fingerId)];
+        if (t.serial == p.handledSerial) continue;
+        const bool down = in->isTouchDown(t.fingerId);
+        if (!down && !t.beganThisFrame) continue;
+        if (p.down) endPress(p);
+        p.handledSerial = t.serial;
+        p.source = Source::Touch;
+        beginPress(p, t.pressPosition, t.fingerId);
+        movePress(p, t.position);
+        if (!down) endPress(p);  // began and ended between frames: a tap
+    }
+    if (in->touchCount() > 0 || isPressed()) return;
     const bool mouseDown = in->mouseDownNow(0);
     if (mouseDown || in->mousePressedThisFrame(0)) {
-        source_ = Source::Mouse;
-        beginPress(in->mousePosition(), -1);
-        if (!mouseDown) endPress();
+        mouse.source = Source::Mouse;
+        beginPress(mouse, in->mousePosition(), -1);
+        if (!mouseDown) endPress(mouse);
     }
 }
 

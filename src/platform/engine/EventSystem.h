@@ -1,7 +1,11 @@
 #pragma once
-// The UI event system: turns the first touch (or, without touches, the left
-// mouse button) into pointer events on UI objects, and lists the UI for drawing.
+// The UI event system: turns every touch (or, without touches, the left mouse
+// button) into pointer events on UI objects, and lists the UI for drawing.
 // Reach it with Engine::current().service<EventSystem>(). Main thread only.
+//
+// Each finger is a pointer of its own: one finger can hold the FIRE control
+// while another drags the zoom ring or looks around. A touch that begins over
+// no UI object is free (touchIsFree): the shooter framework looks with it.
 //
 // Routing:
 // - The hit object is the topmost one under the pointer, among the active and
@@ -18,9 +22,11 @@
 //   under the release leads to the same press object, then the drag end.
 // Every enabled receiver on the chosen object gets the event, in component order.
 
+#include <array>
 #include <vector>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/UIEvents.h"
 #include "platform/engine/UIRect.h"
 
@@ -49,23 +55,34 @@ class EventSystem final : public EngineService {
 public:
     float dragThreshold = 10.f;  // pixels
 
-    // Polls the Input service for the first touch or the mouse (frame end).
+    // Polls the Input service for touches begun, moved and ended there, or the
+    // mouse when no finger is down (frame end).
     void frameEnd() override;
     void sceneUnloading() override;
 
-    // Direct pointer input (console, tests). touchBegin moves the Input service's
-    // touch 0 too, so game code reading touches sees the same finger. Returns
-    // whether the press hit a UI object. A begin while pressed ends that press first.
-    bool touchBegin(float x, float y);
-    void touchMove(float x, float y);
-    void touchEnd();
-    bool isPressed() const { return down_; }
-    bool isDragging() const { return dragging_; }
+    // The one way touches come in (the shell's fingers and mouse, the console,
+    // tests): each moves the Input service's touch of that finger too, so game
+    // code reading touches sees the same finger, and dispatches at once.
+    // touchBegin returns whether the press hit a UI object; a begin on a finger
+    // that is down ends that press first. Fingers are 0 .. Input::kMaxTouches-1;
+    // the forms without one are finger 0 (the mouse on the desktop).
+    bool touchBegin(int finger, float x, float y);
+    void touchMove(int finger, float x, float y);
+    void touchEnd(int finger);
+    bool touchBegin(float x, float y) { return touchBegin(0, x, y); }
+    void touchMove(float x, float y) { touchMove(0, x, y); }
+    void touchEnd() { touchEnd(0); }
+    // Whether any pointer is pressed / dragging.
+    bool isPressed() const;
+    bool isDragging() const;
+    // The finger is down and its press began over no UI object.
+    bool touchIsFree(int finger) const;
 
     // The topmost object catching the pointer at a screen point, or nullptr.
     GameObject* pick(float x, float y);
-    GameObject* pressObject() const { return press_.get(); }
-    GameObject* dragObject() const { return dragging_ ? drag_.get() : nullptr; }
+    // The press and drag objects of the oldest pointer that has one.
+    GameObject* pressObject() const;
+    GameObject* dragObject() const;
 
     // Every UI object of the active root canvases in drawing order. `out` is
     // cleared first; reuse it across frames to avoid allocation.
@@ -77,23 +94,31 @@ public:
 
 private:
     enum class Source { None, Touch, Mouse };
+    // One finger's press (slot = finger id), and the mouse's in the last slot.
+    struct Pointer {
+        Source source = Source::None;
+        unsigned handledSerial = 0;  // the touch already turned into this press
+        bool down = false;
+        bool dragging = false;
+        bool eligibleForClick = false;
+        bool free = false;  // began over no UI object
+        long long order = 0;  // when it began: the oldest pointer first
+        PointerEvent event;
+        Ref<GameObject> press;
+        Ref<GameObject> drag;
+    };
+    static constexpr int kMouseSlot = Input::kMaxTouches;
     void sortedRoots();
-    bool beginPress(glm::vec2 p, int pointerId);  // not pressed before; true when something was hit
-    void movePress(glm::vec2 p);
-    void endPress();
+    bool beginPress(Pointer& p, glm::vec2 at, int pointerId);  // true when something was hit
+    void movePress(Pointer& p, glm::vec2 at);
+    void endPress(Pointer& p);
     void reset();
+    const Pointer* oldestWith(Ref<GameObject> Pointer::* what) const;
 
     std::vector<Ref<Canvas>> canvases_;
     std::vector<Canvas*> roots_;  // scratch, sorted root canvases
-    Source source_ = Source::None;
-    int finger_ = 0;
-    unsigned handledSerial_ = 0;  // the touch already turned into a press
-    bool down_ = false;
-    bool dragging_ = false;
-    bool eligibleForClick_ = false;
-    PointerEvent event_;
-    Ref<GameObject> press_;
-    Ref<GameObject> drag_;
+    std::array<Pointer, Input::kMaxTouches + 1> pointers_{};
+    long long began_ = 0;
 };
 
 }  // namespace vx

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/engine/App.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/EventSystem.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/Render.h"
 
 #include "platform/engine/MathUtil.h"
 #include "platform/engine/Transform.h"
@@ -17,6 +22,7 @@ VX_REFLECT(LookInput) {
     VX_FIELD(dzAiming);
     VX_FIELD(recoilX);
     VX_FIELD(recoilY);
+    VX_FIELD(touchDegreesPerPixel);
     VX_OP(setAngles);
 }
 
@@ -32,7 +38,25 @@ void LookInput::setAngles(float yawDegrees, float pitchDegrees) {
     transform().localRotation = math::eulerToQuat({pitch, yaw, 0.f});
 }
 
+void LookInput::touchLook() {
+    Engine& engine = Engine::current();
+    const Input* in = engine.findService<Input>();
+    const EventSystem* events = engine.findService<EventSystem>();
+    if (!in || !events || engine.clock().timeScale <= 0.f) return;
+    float fov = 60.f;
+    if (const Camera* cam = Camera::main()) fov = cam->fieldOfView;
+    const float k = touchDegreesPerPixel * 720.f / static_cast<float>(std::max(1, app().screenHeight)) *
+                    std::clamp(fov / 60.f, 0.05f, 1.5f);
+    for (int i = 0; i < in->touchCount(); ++i) {
+        const Touch& t = in->touch(i);
+        if (t.phase != TouchPhase::Moved || !events->touchIsFree(t.fingerId)) continue;
+        yaw += t.deltaPosition.x * k;
+        pitch -= t.deltaPosition.y * k;  // screen y grows upwards; positive pitch looks down
+    }
+}
+
 void LookInput::update() {
+    touchLook();
     pitch -= recoilX;
     yaw += recoilY;
     recoilX = recoilY = 0.f;

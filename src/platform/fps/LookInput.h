@@ -1,6 +1,10 @@
 #pragma once
 // The player's look control: view angles applied to its object every frame
 // while enabled. Disabled while the player is dead. Main thread only.
+//
+// On a phone the player looks by dragging a finger over the free part of the
+// screen (a touch that began on no UI object): the view follows the finger,
+// finer while zoomed, while time runs. Other fingers can hold the controls.
 
 #include "platform/engine/Component.h"
 
@@ -17,6 +21,9 @@ public:
     // Recoil climb added by weapons, degrees: taken into the angles at the next update.
     float recoilX = 0.f;  // upwards
     float recoilY = 0.f;  // rightwards
+    // Degrees turned per pixel of finger movement on a 720-pixel-high screen
+    // at a 60-degree view (scaled to the screen's height and the field of view).
+    float touchDegreesPerPixel = 0.15f;
 
     // Vertical look angle in degrees, positive up (the weapons' convention).
     float inputY() const { return -pitch; }
@@ -26,6 +33,9 @@ public:
     // Takes the angles the object was given before its first frame (spawn points).
     void start() override;
     void update() override;
+
+private:
+    void touchLook();
 };
 
 }  // namespace vx::fps
