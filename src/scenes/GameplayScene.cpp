@@ -390,8 +390,8 @@ GameObject* explosionTemplate(const char* name, float size) {
 }
 
 // Characters of one level; also fills the level's pedestrian group.
-void buildCharacters(const LevelContent& level, GameObject* levelRoot,
-                     MissionController::Pedistrians& group) {
+void buildCharacters(const LevelContent& level, GameObject* levelRoot, MissionController::Pedistrians& group,
+                     bool heliRigs) {
     GameObject* markers = Engine::current().createObject("Markers" + std::to_string(level.level), levelRoot);
     int enemies = 0, civilians = 0;
     for (std::size_t i = 0; i < level.characters.size(); ++i) {
@@ -417,7 +417,16 @@ void buildCharacters(const LevelContent& level, GameObject* levelRoot,
     for (std::size_t i = 0; i < level.helicopters.size(); ++i) {
         const HelicopterContent& h = level.helicopters[i];
         const std::string name = "Heli" + std::to_string(level.level) + "_" + std::to_string(i + 1);
-        GameObject* heli = Engine::current().createObject(name, levelRoot);
+        // The bullet camera's marker rides on the struck helicopter as a child
+        // of the struck node (mode 1) or of that node's parent (mode 2); in
+        // mode 2 the flight path therefore moves a rig that carries the body.
+        GameObject* flier = levelRoot;
+        if (heliRigs) {
+            flier = Engine::current().createObject(name + "_Rig", levelRoot);
+            flier->transform().setPosition(h.position);
+        }
+        GameObject* heli = Engine::current().createObject(name, flier);
+        if (!heliRigs) flier = heli;
         heli->tag = "heli";
         heli->transform().setPosition(h.position);
         heli->addComponent<BoxCollider>()->size = {3.f, 2.5f, 9.f};
@@ -428,7 +437,7 @@ void buildCharacters(const LevelContent& level, GameObject* levelRoot,
         target->hitPoints = h.hitPoints;
         target->noDamage = h.noDamage;
         if (!h.path.empty()) {
-            auto* mover = heli->addComponent<PathMover>();
+            auto* mover = flier->addComponent<PathMover>();
             mover->points = h.path;
             mover->loop = true;
             mover->speed = 8.f;
@@ -548,7 +557,7 @@ void assembleGameplay(Engine& engine, const GameplaySceneSpec& desc) {
 
         MissionController::Pedistrians group;
         group.name = "Level " + n;
-        buildCharacters(level, root, group);
+        buildCharacters(level, root, group, desc.mode2);
         for (auto& p : group.people)
             if (auto* npc = p->getComponent<fps::NpcBrain>(); npc && npc->attackDamage > 0.f)
                 handler->AttackingAI.emplace_back(npc);

@@ -13,6 +13,7 @@
 #include "platform/engine/Render.h"
 #include "platform/engine/UIRect.h"
 #include "platform/fps/DamageReceiver.h"
+#include "platform/fps/DeathFall.h"
 #include "platform/fps/HitZone.h"
 #include "platform/fps/NpcBrain.h"
 
@@ -210,6 +211,8 @@ GameObject* makeCharacter(GameObject* parent, const CharacterSpec& desc) {
     auto* receiver = root->addComponent<fps::DamageReceiver>();
     receiver->hitPoints = desc.hitPoints;
     receiver->fleeOnDeath = desc.fleeOnDeath;
+    // Box figures topple over when they die; a death clip can take the fall over.
+    root->addComponent<fps::DeathFall>();
     auto* brain = root->addComponent<fps::NpcBrain>();
     brain->receiver = receiver;
     brain->attackDamage = desc.attackDamage;

@@ -100,7 +100,7 @@ struct CharacterSpec {
 inline constexpr int kCharacterLayer = 13;
 
 // A character: root tagged "Flesh" with a NavAgent, an Animator, a
-// DamageReceiver, an NpcBrain and a LevelController. Enemies get a body
+// DamageReceiver, a DeathFall, an NpcBrain and a LevelController. Enemies get a body
 // ("AttackBody") and a head ("AttackHead", head zone) collider as children;
 // civilians are hit on their root collider, tagged "Flesh" (a forbidden
 // target). Unknown animation flags log an error and are skipped.

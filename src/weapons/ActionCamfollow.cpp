@@ -7,21 +7,32 @@
 
 using namespace vx;
 
-VX_REFLECT(ActionCamfollow) {}
+VX_REFLECT(ActionCamfollow) {
+    VX_FIELD(camera);
+    VX_FIELD(target);
+    VX_FIELD(circled);
+}
 
 void ActionCamfollow::update() {
-    // The circling state is the last projectile's; its fields outlive a removed
-    // projectile only while the component is there, so read through the handle.
-    BulletDamage* bd = BulletDamage::instance.get();
-    if (!bd || !bd->TargetFellow) return;
-    GameObject* cam = bd->Camera.get();
-    GameObject* target = bd->Target.get();
-    if (!cam || !target) return;
+    // The last projectile hands its camera over once detached; after its
+    // removal the camera and target stay ours.
+    if (BulletDamage* bd = BulletDamage::instance.get(); bd && bd->TargetFellow) {
+        camera = bd->Camera;
+        target = bd->Target;
+    }
+    GameObject* cam = camera.get();
+    if (!cam) return;
+    if (const GameObject* t = target.get()) {
+        pivot_ = t->transform().position();
+        axis_ = t->transform().up();
+        circling_ = true;
+    }
+    if (!circling_) return;
     Transform& c = cam->transform();
-    const Transform& t = target->transform();
-    c.lookAt(t.position());
-    const glm::quat turn = math::angleAxis(Time::deltaTime() * kDegreesPerSecond, t.up());
-    const glm::vec3 pivot = t.position();
-    c.setPosition(pivot + turn * (c.position() - pivot));
+    c.lookAt(pivot_);
+    const float degrees = Time::deltaTime() * kDegreesPerSecond;
+    circled += degrees;
+    const glm::quat turn = math::angleAxis(degrees, axis_);
+    c.setPosition(pivot_ + turn * (c.position() - pivot_));
     c.setRotation(turn * c.rotation());
 }

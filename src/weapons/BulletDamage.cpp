@@ -8,12 +8,16 @@
 #include "platform/engine/Collider.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/MathUtil.h"
 #include "platform/engine/Time.h"
 #include "platform/fps/BlastTarget.h"
+#include "platform/fps/DamageReceiver.h"
 #include "platform/fps/HitZone.h"
+#include "platform/fps/NpcBrain.h"
 #include "platform/fps/PlayerAvatar.h"
 #include "weapons/HitRules.h"
+#include "weapons/TargetMarker.h"
 #include "weapons/WeaponBehavior.h"
 
 using namespace vx;
@@ -29,15 +33,40 @@ VX_REFLECT(BulletDamage) {
     VX_FIELD(HeliDamge);
     VX_FIELD(TargetFellow);
     VX_FIELD(NpcDamage);
+    VX_FIELD(Trail);
+    VX_PROPERTY("struck", struck);
+    VX_PROPERTY("landed", landed);
     VX_OP(RotationFalse);
 }
 
 void BulletDamage::start() {
     instance = this;
+    lastPos_ = transform().position();
+    if (GameObject* trail = Trail.get()) trail->setActive(false);
+}
+
+void BulletDamage::setStruck(GameObject* struck) {
+    struck_ = Ref<GameObject>(struck);
+    struckTag_ = struck ? struck->tag : std::string();
+    struckLayer_ = struck ? struck->layer() : 0;
 }
 
 void BulletDamage::update() {
     const float dt = Time::deltaTime();
+    if (GameObject* trail = Trail.get(); trail && dt > 0.f) {
+        const bool racing = glm::distance(transform().position(), lastPos_) > kTrailSpeed * dt;
+        if (racing != trail->activeSelf()) trail->setActive(racing);
+    }
+    lastPos_ = transform().position();
+    GameObject* target = Target.get();
+    if (target) {
+        lastTargetPos_ = target->transform().position();
+        hadTarget_ = true;
+        // Nose first towards the target, which may move: the riding camera
+        // looks where the projectile goes.
+        if (glm::distance(transform().position(), lastTargetPos_) > kArrivalDistance)
+            transform().lookAt(lastTargetPos_);
+    }
     GameObject* cam = Camera.get();
     if (Bullet && cam) {
         Transform& c = cam->transform();
@@ -49,10 +78,12 @@ void BulletDamage::update() {
             }
             // The first of these routines to finish clears the flag; all wait as
             // long, so the one already running is that first one.
-            if (!isRoutineRunning("RotationFalse")) startRoutine("RotationFalse", RotationFalse());
+            if (!swinging_) {
+                swinging_ = true;
+                startRoutine("RotationFalse", RotationFalse());
+            }
         }
-        if (GameObject* t = Target.get();
-            t && glm::distance(c.position(), t->transform().position()) < kDetachDistance) {
+        if (target && glm::distance(c.position(), target->transform().position()) < kDetachDistance) {
             if (cam->parent()) cam->setParent(nullptr, true);
             TargetFellow = true;
         }
@@ -64,11 +95,31 @@ void BulletDamage::update() {
 Routine BulletDamage::RotationFalse() {
     co_await waitSeconds(1.0);
     Rotation = false;
+    swinging_ = false;
+}
+
+void BulletDamage::fixedUpdate() {
+    if (contacted_ || !hadTarget_) return;
+    // This step's trigger pass has seen the projectile where it is now; at the
+    // target with no contact, nothing it could touch is there any more.
+    const GameObject* target = Target.get();
+    if (!target) {
+        transform().setPosition(lastTargetPos_);
+        arriveWithoutContact();
+    } else if (glm::distance(transform().position(), target->transform().position()) <= kArrivalDistance) {
+        arriveWithoutContact();
+    }
+}
+
+void BulletDamage::onDestroy() {
+    // A swing cut short by the projectile's removal ends with it, or the next
+    // launch would start swinging at once.
+    if (swinging_) Rotation = false;
 }
 
 namespace {
 
-void heliArrival(MissionController& mc, GameObject& heli, float damage) {
+void heliArrival(MissionController& mc, Transform& heli, float damage) {
     const weapons::HeliEffect e = weapons::heliEffect(isMode2Scene(), currentLevel());
     fps::BlastTarget* current = fps::BlastTarget::current.get();
     switch (e.kind) {
@@ -79,7 +130,7 @@ void heliArrival(MissionController& mc, GameObject& heli, float damage) {
             return;
         case weapons::HeliEffectKind::DamageAndBigBlast:
             if (current) current->ApplyDamage(damage);
-            mc.BigHeliBlast(&heli.transform());
+            mc.BigHeliBlast(&heli);
             return;
         case weapons::HeliEffectKind::PerMember:
             if (e.group < 0 || e.group >= static_cast<int>(mc.peopletorun.size())) return;
@@ -89,10 +140,18 @@ void heliArrival(MissionController& mc, GameObject& heli, float damage) {
                 fps::BlastTarget* bt = e.searchDescendants ? m->getComponentInChildren<fps::BlastTarget>(true)
                                                            : m->getComponent<fps::BlastTarget>();
                 if (bt) bt->ApplyDamage(damage);
-                mc.HeliBlast(&heli.transform());
+                mc.HeliBlast(&heli);
             }
             return;
     }
+}
+
+// The kill camera shows the victim where it fell: its body stays until the
+// level ends instead of being removed.
+void keepBody(fps::HitZone& zone, float damage) {
+    fps::NpcBrain* owner = zone.owner.get();
+    if (fps::DamageReceiver* r = owner ? owner->receiver.get() : nullptr; r && !r->isDead() && r->hitPoints <= damage)
+        r->bodyRemoveDelay = -1.f;
 }
 
 }  // namespace
@@ -100,23 +159,41 @@ void heliArrival(MissionController& mc, GameObject& heli, float damage) {
 void BulletDamage::onTriggerEnter(Collider& other) {
     if (contacted_) return;
     GameObject& o = other.gameObject();
-    const weapons::HitTag tag = weapons::hitTagOf(o.tag);
+    land(&o, o.tag, o.layer());
+}
+
+void BulletDamage::arriveWithoutContact() {
+    GameObject* s = struck_.get();
+    if (s && s->isDestroyed()) s = nullptr;
+    if (land(s, s ? s->tag : struckTag_, s ? s->layer() : struckLayer_)) return;
+    // The struck object was retagged: the flight still ends, with nothing to apply.
+    log::error("BulletDamage: '" + (s ? s->name() : std::string("?")) +
+               "' no longer takes the bullet camera's hit; the flight ends without it");
+    finish();
+}
+
+bool BulletDamage::land(GameObject* o, const std::string& tagName, int layer) {
+    const weapons::HitTag tag = weapons::hitTagOf(tagName);
     MissionController* mc = activeMissionController();
     SoundManager* sound = SoundManager::instance.get();
     if (weapons::isCharacterTag(tag)) {
-        if (o.layer() == 13) {
-            if (auto* zone = o.getComponent<fps::HitZone>()) {
+        if (layer == 13) {
+            fps::HitZone* zone = o ? o->getComponent<fps::HitZone>() : nullptr;
+            // Without the struck part the hit lands where it last was.
+            const bool bleeds = zone || !o;
+            if (zone) {
+                keepBody(*zone, NpcDamage);
                 zone->ApplyDamage(NpcDamage, glm::vec3(0.f), transform().position(), nullptr, false, false);
-                if (GameObject* blood = Blood.get()) {
-                    GameObject* b =
-                        vx::instantiate(*blood, zone->transform().position(), glm::quat(1.f, 0.f, 0.f, 0.f));
-                    b->setParent(&o, true);
-                    vx::destroy(b, 1.5f);
-                }
-                if (sound) {
-                    sound->BulletHitSoundFun();
-                    sound->EnemyKillSound();
-                }
+            }
+            if (GameObject* blood = Blood.get(); blood && bleeds) {
+                const glm::vec3 at = zone ? zone->transform().position() : transform().position();
+                GameObject* b = vx::instantiate(*blood, at, glm::quat(1.f, 0.f, 0.f, 0.f));
+                if (o) b->setParent(o, true);
+                vx::destroy(b, 1.5f);
+            }
+            if (sound && bleeds) {
+                sound->BulletHitSoundFun();
+                sound->EnemyKillSound();
             }
             if (mc && weapons::pedestriansFlee(isMode2Scene(), currentLevel())) mc->MakePedestriansRun();
         }
@@ -127,11 +204,23 @@ void BulletDamage::onTriggerEnter(Collider& other) {
             if (sound) sound->HeadshotFun();
         }
     } else if (tag == weapons::HitTag::Heli) {
-        if (o.layer() == 0 && mc) heliArrival(*mc, o, HeliDamge);
+        if (layer == 0 && mc) heliArrival(*mc, o ? o->transform() : transform(), HeliDamge);
     } else {
-        return;
+        return false;
     }
+    finish();
+    return true;
+}
+
+void BulletDamage::finish() {
+    MissionController* mc = activeMissionController();
     contacted_ = true;
+    // The circling goes on about the point of impact, also once a helicopter
+    // carrying the marker is gone; a character's marker keeps riding its body.
+    if (GameObject* t = Target.get(); t && t->parent()) {
+        if (auto* marker = t->getComponent<TargetMarker>()) marker->release();
+        t->setParent(nullptr, true);
+    }
     if (WeaponBehavior* w = WeaponBehavior::instance.get()) w->lookat = false;
     vx::destroy(&gameObject());
     if (mc) mc->invoke("RateUsPanelFun", 3.f);

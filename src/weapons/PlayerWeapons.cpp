@@ -28,6 +28,7 @@
 #include "weapons/ActionCamfollow.h"
 #include "weapons/BulletDamage.h"
 #include "weapons/ScopeZoomHandler.h"
+#include "weapons/TargetMarker.h"
 #include "weapons/WeaponBehavior.h"
 
 namespace vx::weapons {
@@ -84,30 +85,57 @@ GameObject* burstTemplate(Engine& e, const char* name, glm::vec4 color, float si
 }
 
 // The bullet-camera projectile: a small trigger that carries the bullet model,
-// the riding camera and the side-view point the camera swings to.
+// a vapour trail, the riding camera and the side-view point the camera swings
+// to. Riding, the camera looks past the bullet at the target straight ahead;
+// from the side view it sees the bullet's profile with the target ahead.
 GameObject* bulletTemplate(Engine& e) {
     GameObject* t = e.createTemplate("BulletCam");
     auto* trigger = t->addComponent<SphereCollider>();
     trigger->radius = 0.08f;
     trigger->isTrigger = true;
+    const glm::vec4 copper{0.85f, 0.56f, 0.26f, 1.f};
     GameObject* model = marker(e, "BulletModel", t, {0.f, 0.f, 0.f});
-    auto* r = model->addComponent<Renderer>();
-    r->mesh = "capsule";
-    r->meshSize = {0.05f, 0.05f, 0.18f};
-    r->material().setColor("_Color", {0.85f, 0.7f, 0.3f, 1.f});
-    GameObject* cam = marker(e, "BulletCamera", t, {0.25f, 0.12f, -0.9f});
+    GameObject* body = marker(e, "BulletBody", model, {0.f, 0.f, -0.035f});
+    body->transform().localRotation = math::eulerToQuat({90.f, 0.f, 0.f});
+    auto* br = body->addComponent<Renderer>();
+    br->mesh = "cylinder";
+    br->meshSize = {0.045f, 0.13f, 0.045f};
+    br->material().setColor("_Color", copper);
+    GameObject* nose = marker(e, "BulletNose", model, {0.f, 0.f, 0.03f});
+    auto* nr = nose->addComponent<Renderer>();
+    nr->mesh = "sphere";
+    nr->meshSize = {0.045f, 0.045f, 0.12f};
+    nr->material().setColor("_Color", copper);
+    // A faint streak behind the bullet while it races.
+    GameObject* trail = marker(e, "BulletTrail", t, {0.f, 0.f, -1.1f});
+    trail->transform().localRotation = math::eulerToQuat({90.f, 0.f, 0.f});
+    auto* tr = trail->addComponent<Renderer>();
+    tr->mesh = "cylinder";
+    tr->meshSize = {0.014f, 2.f, 0.014f};
+    tr->castShadows = false;
+    tr->material().setColor("_Color", {0.95f, 0.95f, 1.f, 0.28f});
+    trail->setActive(false);
+    GameObject* cam = marker(e, "BulletCamera", t, {0.12f, 0.07f, -0.55f});
     auto* c = cam->addComponent<Camera>();
     c->depth = 5.f;
     c->fieldOfView = 50.f;
     c->nearClipPlane = 0.05f;
-    GameObject* side = marker(e, "RotatePoint", t, {-2.2f, 0.4f, 0.3f});
-    side->transform().localRotation = math::eulerToQuat({5.f, 90.f, 0.f});
+    GameObject* side = marker(e, "RotatePoint", t, {-0.5f, 0.1f, -0.6f});
+    side->transform().localRotation = math::eulerToQuat({4.f, 18.f, 0.f});
     auto* bd = t->addComponent<BulletDamage>();
     bd->Camera = cam;
     bd->Bullet = model;
     bd->RotatePoint = &side->transform();
     bd->NpcDamage = 1000.f;
-    bd->Blood = burstTemplate(e, "Blood", {0.6f, 0.02f, 0.02f, 1.f}, 0.15f, 24);
+    bd->Trail = trail;
+    GameObject* blood = burstTemplate(e, "Blood", {0.62f, 0.03f, 0.03f, 1.f}, 0.16f, 40);
+    auto* spray = blood->getComponent<ParticleSystem>();
+    spray->shapeAngle = 75.f;
+    spray->shapeRadius = 0.08f;
+    spray->startSpeed = 1.6f;
+    spray->startLifetime = 0.9f;
+    spray->gravityModifier = 0.5f;
+    bd->Blood = blood;
     return t;
 }
 
@@ -247,6 +275,7 @@ void addPlayerWeapons(Engine& e, GameObject& player) {
     GameObject* spawn = marker(e, "Bullet_Spwan", cam, {0.12f, -0.1f, 1.1f});
     GameObject* drift = marker(e, "Bullet_Move1", cam, {0.12f, -0.1f, 1.6f});
     GameObject* target = e.createObject("ActionCamTarget");
+    target->addComponent<TargetMarker>();
     GameObject* projectile = bulletTemplate(e);
     GameObject* muzzle = burstTemplate(e, "BulletFireParticle", {1.f, 0.8f, 0.4f, 1.f}, 0.3f, 20);
     e.createObject("BulletCamRig")->addComponent<ActionCamfollow>();

@@ -26,6 +26,7 @@
 #include "platform/fps/PlayerAvatar.h"
 #include "weapons/BulletDamage.h"
 #include "weapons/HitRules.h"
+#include "weapons/TargetMarker.h"
 #include "weapons/WeaponBehavior.h"
 
 using namespace vx;
@@ -142,6 +143,19 @@ void applyLevelAction(MissionController& mc, const weapons::LevelAction& a) {
     }
 }
 
+// A corpse cannot take the level's last kill: the bullet camera would fly to a
+// body that is about to be removed while the last enemy lives on.
+bool ofDeadCharacter(const GameObject& zoneObject) {
+    const auto* zone = zoneObject.getComponent<fps::HitZone>();
+    const fps::NpcBrain* owner = zone ? zone->owner.get() : nullptr;
+    const fps::DamageReceiver* receiver = owner ? owner->receiver.get() : nullptr;
+    return receiver && receiver->isDead();
+}
+
+void hide(const Ref<GameObject>& g) {
+    if (GameObject* o = g.get()) o->setActive(false);
+}
+
 }  // namespace
 
 void WeaponBehavior::HitObject(const RaycastHit& hit, const glm::vec3& dir, bool isSecondCast) {
@@ -212,7 +226,8 @@ void WeaponBehavior::hitCharacter(const RaycastHit& hit, const glm::vec3& dir, b
     }
     const weapons::HitTag tag = weapons::hitTagOf(hit.tag);
     const LevelHandler* level = LevelHandler::instance.get();
-    const bool final = level && mc && weapons::isFinalKill(level->EnemyKill, mc->EnemyKillcount, tag);
+    const bool final = level && mc && weapons::isFinalKill(level->EnemyKill, mc->EnemyKillcount, tag) &&
+                       !ofDeadCharacter(*obj);
     if (final) {
         bulletCameraTrigger(hit, false);
         if (!isSecondCast) hitEffects(hit);
@@ -267,11 +282,24 @@ void WeaponBehavior::bulletCameraTrigger(const RaycastHit& hit, bool heli) {
     MissionController* mc = activeMissionController();
     GameObject* obj = hit.object.get();
     const bool mode2 = isMode2Scene();
-    if (mc)
-        if (GameObject* hud = mc->Gameplaycanves.get()) hud->setActive(false);
+    // The cinematic plays without the HUD and without the on-screen controls.
+    if (mc) {
+        hide(mc->Gameplaycanves);
+        hide(mc->TouchControlsRoot);
+        hide(mc->FPSCanvas);
+    }
     if (GameObject* target = ActionCamTarget.get()) {
-        if (heli) target->setParent(mode2 ? obj->parent() : obj);
-        target->transform().setPosition(hit.point);
+        auto* marker = target->getComponent<TargetMarker>();
+        if (heli) {
+            if (marker) marker->release();
+            target->setParent(mode2 ? obj->parent() : obj);
+            target->transform().setPosition(hit.point);
+        } else {
+            // The struck character may walk, run or fall: the marker rides on the zone.
+            if (target->parent()) target->setParent(nullptr);
+            if (!marker) marker = target->addComponent<TargetMarker>();
+            marker->follow(obj->transform(), hit.point);
+        }
     }
     CurrentEnemy = obj;
     if (fps::PlayerAvatar* avatar = FPSPlayerComponent.get()) avatar->bulletTime = true;
@@ -298,7 +326,10 @@ void WeaponBehavior::BulletFire() {
     }
     GameObject* b = vx::instantiate(*bulletTemplate, p, r);
     Temporary_Bullet_Handler = b;
-    if (auto* bd = b->getComponent<BulletDamage>()) bd->Target = ActionCamTarget;
+    if (auto* bd = b->getComponent<BulletDamage>()) {
+        bd->Target = ActionCamTarget;
+        bd->setStruck(CurrentEnemy.get());
+    }
     lookat = true;
     move = true;
     startRoutine("ForceApply", ForceApply());

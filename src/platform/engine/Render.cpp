@@ -105,6 +105,17 @@ Camera* Camera::main() {
     return first;
 }
 
+Camera* Camera::top() {
+    if (!Engine::hasCurrent()) return nullptr;
+    Camera* best = nullptr;
+    for (Component* c : Engine::current().components()) {
+        if (!c || !c->isActiveAndEnabled() || c->gameObject().isTemplate()) continue;
+        auto* cam = dynamic_cast<Camera*>(c);
+        if (cam && (!best || cam->depth >= best->depth)) best = cam;
+    }
+    return best;
+}
+
 glm::mat4 Camera::viewMatrix() const {
     return transform().worldToLocal();
 }

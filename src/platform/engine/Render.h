@@ -84,6 +84,9 @@ public:
     // The enabled camera on an active object tagged "MainCamera", else the first
     // enabled one; nullptr when there is none.
     static Camera* main();
+    // The camera the screen shows: the enabled one on an active object with the
+    // highest depth (the last made of equal depths); nullptr when there is none.
+    static Camera* top();
 
     glm::mat4 viewMatrix() const;  // world to camera (+Z forward, left-handed)
     glm::mat4 projectionMatrix(float aspect) const;

@@ -11,13 +11,18 @@ VX_REFLECT(DamageReceiver) {
     VX_FIELD(hitPoints);
     VX_FIELD(fleeOnDeath);
     VX_FIELD(bodyRemoveDelay);
+    VX_FIELD(lastHitDirection);
     VX_OP(Damage);
 }
 
 void DamageReceiver::ApplyDamage(float damage, const glm::vec3& attackDir, const glm::vec3& attackerPos,
                                  Transform* attacker, bool playerShot, bool explosion) {
-    (void)attackDir, (void)attackerPos, (void)attacker, (void)playerShot, (void)explosion;
+    (void)attacker, (void)playerShot, (void)explosion;
     if (hitPoints <= 0.f) return;
+    if (attackDir != glm::vec3(0.f))
+        lastHitDirection = attackDir;
+    else if (attackerPos != glm::vec3(0.f))
+        lastHitDirection = transform().position() - attackerPos;
     if (auto& h = hooks().characterHit) h(*this);
     hitPoints -= damage;
     if (hitPoints > 0.f) return;

@@ -19,6 +19,10 @@ public:
     bool fleeOnDeath = false;
     // Seconds of game time from death to the removal of the body; negative keeps it.
     float bodyRemoveDelay = 2.f;
+    // Where the last hit on the living character came from: its attack
+    // direction, else the way from the attacker to the character (world, not
+    // normalised; zero when the hit gave neither). A body falls this way.
+    glm::vec3 lastHitDirection{0.f};
 
     // Applies a hit. `attacker` may be null. `playerShot` is true when the
     // player's weapon fired the shot; `explosion` for blast damage. A hit on a
