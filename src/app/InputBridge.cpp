@@ -141,9 +141,15 @@ bool hasActiveButton(const GameObject& g, int depth = 0) {
 
 }  // namespace
 
+bool InputBridge::cinematic() {
+    const Camera* top = Camera::top();
+    return top && top != Camera::main();
+}
+
 bool InputBridge::gameplayLive(Engine& engine) {
     fps::PlayerAvatar* player = fps::PlayerAvatar::instance.get();
     if (!player || !player->isActiveAndEnabled() || player->hitPoints <= 0.f) return false;
+    if (cinematic()) return false;
     if (engine.clock().timeScale <= 0.f || panelButtonUp(engine)) return false;
     // A dialog covering the screen (it holds buttons) wants the cursor.
     const float w = static_cast<float>(app().screenWidth), h = static_cast<float>(app().screenHeight);
@@ -272,15 +278,16 @@ void InputBridge::key(Engine& engine, int sc, bool down, bool repeat) {
         cursorFreed_ = !cursorFreed_;
         return;
     }
-    if (const char* name = bindingOf(sc)) in.setButton(name, down);
+    if (const char* name = bindingOf(sc); name && (!down || !cinematic())) in.setButton(name, down);
     // Movement keys as the framework's axes.
     const Uint8* ks = SDL_GetKeyboardState(nullptr);
     const float h = (ks[SDL_SCANCODE_D] || ks[SDL_SCANCODE_RIGHT] ? 1.f : 0.f) -
                     (ks[SDL_SCANCODE_A] || ks[SDL_SCANCODE_LEFT] ? 1.f : 0.f);
     const float v = (ks[SDL_SCANCODE_W] || ks[SDL_SCANCODE_UP] ? 1.f : 0.f) -
                     (ks[SDL_SCANCODE_S] || ks[SDL_SCANCODE_DOWN] ? 1.f : 0.f);
-    in.setAxis("Horizontal", h);
-    in.setAxis("Vertical", v);
+    const bool still = cinematic();
+    in.setAxis("Horizontal", still ? 0.f : h);
+    in.setAxis("Vertical", still ? 0.f : v);
 }
 
 void InputBridge::finger(Engine& engine, const SDL_Event& e) {
@@ -427,7 +434,7 @@ bool InputBridge::handle(Engine& engine, const SDL_Event& e) {
             }
             pointer_ = toScreen(e.button.x, e.button.y);
             in.setMousePosition(pointer_);
-            if (e.button.button == SDL_BUTTON_RIGHT && !overlays_.blocking()) {
+            if (e.button.button == SDL_BUTTON_RIGHT && !overlays_.blocking() && (!down || !cinematic())) {
                 in.setButton("zoom", down);
                 zoomHeld_ = down;
                 return true;

@@ -13,7 +13,8 @@
 // button zooms and the wheel turns the zoom ring. Tab frees the cursor to use
 // the on-screen controls (and captures it again); a held on-screen button named
 // after a binding ("FireButton", "ZoomButton", "ReloadButton") holds that
-// binding. Keys: see docs/controls.md.
+// binding. While a cinematic camera fills the screen (the bullet camera) the
+// player's look, fire and zoom are not passed on. Keys: see docs/controls.md.
 // Application life: the window minimised, hidden or unfocused (and SDL's
 // application events on a phone) send the engine to the background and back;
 // SDL's low-memory event reaches Engine::lowMemory.
@@ -64,11 +65,15 @@ public:
         screenshot_ = false;
         return t;
     }
-    // True while a live gameplay frame owns the mouse (no overlay, time running).
+    // True while a live gameplay frame owns the mouse (no overlay, time running,
+    // the player's own view on screen).
     static bool gameplayLive(Engine& engine);
     // The desktop's stand-in for a phone app in the background: the window
     // minimised, hidden or without focus, or the system said so.
     bool inBackground() const { return osBackground_ || minimised_ || hidden_ || !focused_; }
+    // True while another camera than the player's fills the screen (the bullet
+    // camera's cinematic): the player's controls do nothing then.
+    static bool cinematic();
 
 private:
     glm::vec2 toScreen(int x, int y) const;

@@ -317,6 +317,7 @@ void SceneRenderer::gather(Engine& engine) {
     systems_.clear();
     sun_ = nullptr;
     camera_ = nullptr;
+    cameraObjects_.clear();
     const TypeInfo& rType = Renderer::staticType();
     const TypeInfo& lType = Light::staticType();
     const TypeInfo& cType = Camera::staticType();
@@ -329,6 +330,7 @@ void SceneRenderer::gather(Engine& engine) {
         if (t == &cType) {
             auto* cam = static_cast<Camera*>(c);
             if (!camera_ || cam->depth >= camera_->depth) camera_ = cam;
+            cameraObjects_.push_back(&cam->gameObject());
         } else if (t == &lType) {
             auto* l = static_cast<Light*>(c);
             if (l->lightType == LightType::Directional) {
@@ -361,6 +363,13 @@ void SceneRenderer::gather(Engine& engine) {
         const GameObject& camObj = camera_->gameObject();
         cameraWorld_ = camera_->transform().localToWorld();
         const glm::vec3 eye = glm::vec3(cameraWorld_[3]);
+        // What another camera carries (the player's gun and muzzle flash while
+        // the bullet camera shows) is that camera's view model: not drawn here.
+        std::erase_if(items_, [&](const Item& it) {
+            for (const GameObject* other : cameraObjects_)
+                if (other != &camObj && underObject(&it.renderer->gameObject(), other)) return true;
+            return false;
+        });
         for (Item& it : items_) {
             it.viewModel = underObject(&it.renderer->gameObject(), &camObj);
             if (!it.viewModel) continue;

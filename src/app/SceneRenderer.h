@@ -18,6 +18,7 @@
 
 namespace vx {
 class Engine;
+class GameObject;
 class Renderer;
 class Transform;
 class Light;
@@ -86,6 +87,7 @@ private:
     std::vector<float> particleVerts_;
     Light* sun_ = nullptr;
     Camera* camera_ = nullptr;
+    std::vector<const GameObject*> cameraObjects_;  // of the enabled cameras, this frame
     glm::mat4 cameraWorld_{1.f};
     glm::vec3 sunDir_{0.3f, 0.8f, 0.2f};  // towards the sun
     glm::vec3 sunColor_{1.f};
