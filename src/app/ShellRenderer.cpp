@@ -35,6 +35,11 @@ void ShellRenderer::draw(Engine& engine, Overlays* overlays, int w, int h, doubl
     painter_.begin(w, h);
     ui_.draw(engine, painter_, x.hover);
     if (overlays) overlays->draw(painter_, w, h);
+    if (const int inset = app().safeAreaInset; inset > 0) {
+        // The phone's camera cut-out that the safe area keeps the UI clear of.
+        const float cw = static_cast<float>(inset) * 0.7f, ch = static_cast<float>(h) * 0.22f;
+        painter_.panel({0.f, (h - ch) * 0.5f, cw, ch}, {0.f, 0.f, 0.f, 1.f}, h / 720.f);
+    }
     const float s = std::min(w / 1280.f, h / 720.f);
     if (x.hintAlpha > 0.f) {
         TextDraw t;

@@ -24,9 +24,9 @@ bool parseScreen(std::string_view s, int& w, int& h) {
 }  // namespace
 
 const char* usageText() {
-    return "usage: vantorax [--store PATH] [--seed N] [--screen WxH]\n"
-           "       vantorax --headless --script FILE [--store PATH] [--seed N] [--screen WxH]\n"
-           "       vantorax --headless --console [--store PATH] [--seed N] [--screen WxH]\n";
+    return "usage: vantorax [--store PATH] [--seed N] [--screen WxH] [--safe-area N]\n"
+           "       vantorax --headless --script FILE [--store PATH] [--seed N] [--screen WxH] [--safe-area N]\n"
+           "       vantorax --headless --console [--store PATH] [--seed N] [--screen WxH] [--safe-area N]\n";
 }
 
 bool parseCommandLine(int argc, const char* const* argv, LaunchOptions& out, std::string& error) {
@@ -70,6 +70,14 @@ bool parseCommandLine(int argc, const char* const* argv, LaunchOptions& out, std
                 return false;
             }
             out.runtime.seed = static_cast<std::uint32_t>(n);
+        } else if (arg == "--safe-area") {
+            if (!value(v)) return false;
+            long long n = 0;
+            if (!parseInt(v, n) || n < 0 || n > kMaxScreen / 4) {
+                error = "--safe-area '" + std::string(v) + "' is not a number of pixels from 0 to 4096";
+                return false;
+            }
+            out.runtime.safeAreaInset = static_cast<int>(n);
         } else if (arg == "--screen") {
             if (!value(v)) return false;
             if (!parseScreen(v, out.runtime.screenWidth, out.runtime.screenHeight)) {

@@ -242,8 +242,20 @@ RootResult resolveDeviceRoot(GameRuntime& rt, std::string_view root, std::string
             out = leafNode([a](Reading& r) { r = textReading(std::to_string(a->screenWidth)); });
         else if (name == "height")
             out = leafNode([a](Reading& r) { r = textReading(std::to_string(a->screenHeight)); });
+        else if (name == "safeArea")
+            out = leafNode([a](Reading& r) { r = textReading(std::to_string(a->safeAreaInset)); },
+                           [a](std::string_view v, std::string& err) {
+                               int n = 0;
+                               if (!parseInt32(v, n, err)) return false;
+                               if (n < 0 || n * 4 > a->screenWidth) {
+                                   err = "the safe-area inset must be 0 to a quarter of the screen's width";
+                                   return false;
+                               }
+                               a->safeAreaInset = n;
+                               return true;
+                           });
         else
-            return unknown("screen", name, "width, height", error);
+            return unknown("screen", name, "width, height, safeArea", error);
     }
     return RootResult::Resolved;
 }

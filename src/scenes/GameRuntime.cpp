@@ -13,7 +13,7 @@ struct GameRuntime::Device {
     std::string platform;
     int deviceMemoryMB;
     QualitySettings quality;
-    int screenWidth, screenHeight;
+    int screenWidth, screenHeight, safeAreaInset;
     bool quitRequested;
     std::vector<std::string> openedUrls, sharedTexts;
     PrefStore* prefs;
@@ -23,13 +23,14 @@ GameRuntime::GameRuntime(RuntimeOptions options) : options_(std::move(options)) 
     log::clear();
     App& a = app();
     saved_ = std::make_unique<Device>(Device{a.platform, a.deviceMemoryMB, a.quality, a.screenWidth,
-                                             a.screenHeight, a.quitRequested, a.openedUrls, a.sharedTexts,
+                                             a.screenHeight, a.safeAreaInset, a.quitRequested, a.openedUrls, a.sharedTexts,
                                              a.prefs});
     a.platform = options_.platform;
     a.deviceMemoryMB = 4096;
     a.quality = QualitySettings{};
     a.screenWidth = options_.screenWidth;
     a.screenHeight = options_.screenHeight;
+    a.safeAreaInset = options_.safeAreaInset;
     a.quitRequested = false;
     a.openedUrls.clear();
     a.sharedTexts.clear();
@@ -64,6 +65,7 @@ GameRuntime::~GameRuntime() {
     a.quality = saved_->quality;
     a.screenWidth = saved_->screenWidth;
     a.screenHeight = saved_->screenHeight;
+    a.safeAreaInset = saved_->safeAreaInset;
     a.quitRequested = saved_->quitRequested;
     a.openedUrls = std::move(saved_->openedUrls);
     a.sharedTexts = std::move(saved_->sharedTexts);

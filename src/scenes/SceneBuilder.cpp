@@ -34,6 +34,8 @@ GameObject* makeCanvas(std::string name, int sortOrder, GameObject* parent) {
     rect->stretchToParent();
     auto* canvas = g->addComponent<Canvas>();
     canvas->sortOrder = sortOrder;
+    // Every phone shape and a cut-out's safe area keep the whole 1280 x 720 layout.
+    canvas->screenMatch = CanvasScreenMatch::Expand;
     return g;
 }
 

@@ -22,8 +22,11 @@ struct MenuFixture : ::testing::Test {
         vx::log::setEcho(false);
         vx::RuntimeOptions o;
         o.memoryStore = true;
+        configure(o);
         runtime = std::make_unique<vx::GameRuntime>(o);
     }
+    // A fixture's own launch options (screen size, safe area).
+    virtual void configure(vx::RuntimeOptions& o) { (void)o; }
     void TearDown() override {
         runtime.reset();
         vx::log::setEcho(true);

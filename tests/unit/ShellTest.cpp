@@ -778,6 +778,46 @@ TEST(ShellBinaryTest, GameplayScreensArePictured) {
     EXPECT_GT(p.fraction(540, 425, 740, 470, accent), 0.5) << "the resume button";
 }
 
+// The menu, the HUD and the pause panel at the phones' shapes, each with a
+// camera cut-out's safe area: the shell draws the cut-out at the left end, and
+// the layout keeps clear of it (the layout test checks every element).
+TEST(ShellBinaryTest, PhoneShapesWithACutOutArePictured) {
+    const std::string d = shotDir().string() + "/";
+    struct Shape {
+        int w, h, safe;
+    } shapes[] = {{1920, 1080, 80}, {2400, 1080, 80}, {2778, 1284, 95}, {2048, 1536, 114}};
+    for (const Shape& s : shapes) {
+        const std::string tag = "phone-" + std::to_string(s.w) + "x" + std::to_string(s.h);
+        const BinaryRun r = runBinary(
+            std::string(onGles() ? "--gles " : "") + "--window " + std::to_string(s.w) + "x" +
+            std::to_string(s.h) + " --safe-area " + std::to_string(s.safe) + " --script '" +
+            [&] {
+                const std::filesystem::path script = shotDir() / (tag + ".vxs");
+                std::ofstream(script) << "set pref.int.firstopen 1\nload MainMenu\nrun 1\nscreenshot " << d << tag
+                                      << "-menu.png\nset LevelSelection.LoadLevel 1\nload VantoraxGameplay\nrun 5\n"
+                                         "press object.ObjectiveStartBtn\nrun 2\nscreenshot "
+                                      << d << tag << "-hud.png\npress object.PauseButton\nrun 0.5\nscreenshot " << d
+                                      << tag << "-pause.png\n";
+                return script.string();
+            }() + "' --store '" + (shotDir() / (tag + ".db")).string() + "'");
+        ASSERT_EQ(r.code, 0) << tag << ": " << r.output;
+        for (const char* screen : {"-menu", "-hud", "-pause"}) {
+            Picture p;
+            ASSERT_TRUE(p.load(d + tag + screen + ".png")) << tag << screen;
+            EXPECT_EQ(p.width(), s.w) << tag << screen;
+            EXPECT_EQ(p.height(), s.h) << tag << screen;
+            double stddev = 0;
+            int colours = 0;
+            p.variety(stddev, colours);
+            EXPECT_GT(colours, 40) << tag << screen << " looks blank";
+            // The cut-out: black at the left end, half way up.
+            EXPECT_GT(p.fraction(0, s.h / 2 - 20, s.safe / 3, s.h / 2 + 20, [](Rgb c) { return luma(c) < 8; }),
+                      0.95)
+                << tag << screen;
+        }
+    }
+}
+
 TEST(ShellBinaryTest, ScreenshotErrorsAreReported) {
     const BinaryRun bad = runScript("badpath", "boot\nscreenshot /nonexistent-dir/x.png\n");
     EXPECT_EQ(bad.code, 1);

@@ -23,6 +23,11 @@ public:
     QualitySettings quality;
     int screenWidth = 1280;
     int screenHeight = 720;
+    // Pixels at the left and the right end of the (landscape) screen that a
+    // camera cut-out may cover: the UI lays its controls and texts out inside
+    // [safeAreaInset, screenWidth - safeAreaInset); backgrounds still fill the
+    // whole screen. 0: none.
+    int safeAreaInset = 0;
 
     // Asks the application to quit at the end of the frame.
     void quit() { quitRequested = true; }

@@ -50,19 +50,22 @@ ScreenRect wholeScreen() {
 }
 
 // Depth-first, parents before children: the drawing order inside a canvas.
+// `parent` is the parent's drawn rect, `frame` what it lays its children out in.
 template <class F>
-void walk(GameObject& g, const ScreenRect& parent, float scale, bool isRoot, F& visit) {
+void walk(GameObject& g, const ScreenRect& parent, const ScreenRect& frame, float scale, bool isRoot, F& visit) {
     if (!g.activeInHierarchy()) return;
     if (!isRoot)
         if (const Canvas* nested = g.getComponent<Canvas>(); nested && !nested->enabled()) return;
-    ScreenRect r = parent;
+    ScreenRect r = parent, f = frame;
     UIRect* ui = g.getComponent<UIRect>();
-    if (isRoot)
+    if (isRoot) {
         r = wholeScreen();
-    else if (ui)
-        r = ui->resolve(parent, scale);
+        f = UIRect::safeFrame();
+    } else if (ui) {
+        ui->resolveIn(parent, frame, scale, r, f);
+    }
     if (ui) visit(g, *ui, r);
-    for (Transform* ch : g.transform().children()) walk(ch->gameObject(), r, scale, false, visit);
+    for (Transform* ch : g.transform().children()) walk(ch->gameObject(), r, f, scale, false, visit);
 }
 
 }  // namespace
@@ -109,7 +112,7 @@ void EventSystem::collectDrawList(std::vector<UiDrawItem>& out) {
             item.rotationDegrees = deg;
             out.push_back(item);
         };
-        walk(c->gameObject(), wholeScreen(), c->scaleFactor(), true, visit);
+        walk(c->gameObject(), wholeScreen(), wholeScreen(), c->scaleFactor(), true, visit);
     }
 }
 
@@ -121,7 +124,7 @@ GameObject* EventSystem::pick(float x, float y) {
         auto visit = [&](GameObject& g, UIRect&, const ScreenRect& r) {
             if (r.contains(p) && catchesPointer(g)) top = &g;  // later is on top
         };
-        walk(c->gameObject(), wholeScreen(), c->scaleFactor(), true, visit);
+        walk(c->gameObject(), wholeScreen(), wholeScreen(), c->scaleFactor(), true, visit);
     }
     return top;
 }

@@ -1,5 +1,6 @@
 #include "platform/engine/UIRect.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine/App.h"
@@ -23,11 +24,17 @@ const std::vector<std::string>& vxEnumNames(CanvasScaleMode) {
     return n;
 }
 
+const std::vector<std::string>& vxEnumNames(CanvasScreenMatch) {
+    static const std::vector<std::string> n{"MatchWidthOrHeight", "Expand"};
+    return n;
+}
+
 VX_REFLECT(Canvas) {
     VX_FIELD(sortOrder);
     VX_FIELD(scaleMode);
     VX_FIELD(referenceResolution);
     VX_FIELD(matchWidthOrHeight);
+    VX_FIELD(screenMatch);
     VX_FIELD(constantScale);
 }
 
@@ -48,19 +55,54 @@ ScreenRect UIRect::resolve(const ScreenRect& p, float scale) const {
     return {px - w * pivot.x, py - h * pivot.y, w, h};
 }
 
-ScreenRect UIRect::computeRect() const {
+ScreenRect UIRect::safeFrame() {
+    ScreenRect r = screenRect();
+    const float inset = std::fmin(static_cast<float>(std::max(0, app().safeAreaInset)), r.w * 0.25f);
+    r.x += inset;
+    r.w -= 2.f * inset;
+    return r;
+}
+
+void UIRect::resolveIn(const ScreenRect& parentRect, const ScreenRect& parentFrame, float scale,
+                       ScreenRect& rect, ScreenRect& frame) const {
+    rect = frame = resolve(parentFrame, scale);
+    if (anchorMin.x == 0.f && anchorMax.x == 1.f && sizeDelta.x == 0.f && anchoredPosition.x == 0.f) {
+        rect.x = parentRect.x;
+        rect.w = parentRect.w;
+        frame.x = parentFrame.x;
+        frame.w = parentFrame.w;
+    }
+    if (anchorMin.y == 0.f && anchorMax.y == 1.f && sizeDelta.y == 0.f && anchoredPosition.y == 0.f) {
+        rect.y = parentRect.y;
+        rect.h = parentRect.h;
+        frame.y = parentFrame.y;
+        frame.h = parentFrame.h;
+    }
+}
+
+void UIRect::computeBoth(ScreenRect& rect, ScreenRect& frame) const {
     const GameObject& g = gameObject();
-    if (Canvas* c = g.getComponent<Canvas>(); c && c->isRoot()) return screenRect();
+    if (Canvas* c = g.getComponent<Canvas>(); c && c->isRoot()) {
+        rect = screenRect();
+        frame = safeFrame();
+        return;
+    }
     const Canvas* root = rootCanvas();
     const float scale = root ? root->scaleFactor() : 1.f;
-    ScreenRect parent = screenRect();
+    ScreenRect parentRect = screenRect(), parentFrame = root ? safeFrame() : screenRect();
     for (GameObject* p = g.parent(); p; p = p->parent()) {
         if (UIRect* r = p->getComponent<UIRect>()) {
-            parent = r->computeRect();
+            r->computeBoth(parentRect, parentFrame);
             break;
         }
     }
-    return resolve(parent, scale);
+    resolveIn(parentRect, parentFrame, scale, rect, frame);
+}
+
+ScreenRect UIRect::computeRect() const {
+    ScreenRect rect, frame;
+    computeBoth(rect, frame);
+    return rect;
 }
 
 void UIRect::stretchToParent() {
@@ -103,6 +145,10 @@ float Canvas::scaleFactor() const {
     if (scaleMode == CanvasScaleMode::ConstantPixelSize) return constantScale > 0.f ? constantScale : 1.f;
     const float w = static_cast<float>(app().screenWidth), h = static_cast<float>(app().screenHeight);
     if (w <= 0.f || h <= 0.f || referenceResolution.x <= 0.f || referenceResolution.y <= 0.f) return 1.f;
+    if (screenMatch == CanvasScreenMatch::Expand) {
+        const ScreenRect safe = UIRect::safeFrame();
+        return std::fmin(safe.w / referenceResolution.x, safe.h / referenceResolution.y);
+    }
     const float m = std::fmin(1.f, std::fmax(0.f, matchWidthOrHeight));
     const float lw = std::log2(w / referenceResolution.x), lh = std::log2(h / referenceResolution.y);
     return std::exp2(lw + (lh - lw) * m);

@@ -8,6 +8,15 @@
 //   s = 2 ^ lerp(log2(W / refW), log2(H / refH), match)
 // so a layout keeps its proportions on other screens. Anchors are fractions of the
 // parent rectangle and need no scaling.
+//
+// Safe area (vx::app().safeAreaInset, a camera cut-out at the ends of the long
+// axis): every rect has the rect it is drawn in and a frame its children are
+// laid out in. The root canvas is drawn over the whole screen and frames the
+// safe area. A rect that stretches over its parent along an axis (anchors 0
+// to 1, no size or offset there) is a background along it: drawn as wide as
+// its parent, framing what its parent frames. Any other rect is placed in its
+// parent's frame and frames itself. So backgrounds fill the screen, and
+// everything placed is clear of the cut-out.
 
 #include <glm/vec2.hpp>
 
@@ -49,6 +58,11 @@ public:
     }
     // This rect inside a parent rect already in pixels, with a canvas scale.
     ScreenRect resolve(const ScreenRect& parent, float scale) const;
+    // The drawn rect and the children's frame inside a parent's (see the top).
+    void resolveIn(const ScreenRect& parentRect, const ScreenRect& parentFrame, float scale, ScreenRect& rect,
+                   ScreenRect& frame) const;
+    // The frame of the screen's safe area (the whole screen without a cut-out).
+    static ScreenRect safeFrame();
 
     // Anchors to the parent's corners, no offsets.
     void stretchToParent();
@@ -58,10 +72,19 @@ public:
     // The nearest canvas at or above this object, and the root canvas (none: nullptr).
     Canvas* canvas() const;
     Canvas* rootCanvas() const;
+
+private:
+    void computeBoth(ScreenRect& rect, ScreenRect& frame) const;
 };
 
 enum class CanvasScaleMode : int { ConstantPixelSize, ScaleWithScreenSize };
 const std::vector<std::string>& vxEnumNames(CanvasScaleMode);
+// How "scale with screen size" meets a screen of another shape: blend the width
+// and height ratios (matchWidthOrHeight), or Expand: the smaller ratio of the
+// safe area to the reference, so the whole reference layout always fits (wider
+// phones get more room at the sides, 4:3 tablets above and below).
+enum class CanvasScreenMatch : int { MatchWidthOrHeight, Expand };
+const std::vector<std::string>& vxEnumNames(CanvasScreenMatch);
 
 class Canvas final : public Component {
     VX_COMPONENT(Canvas)
@@ -72,6 +95,7 @@ public:
     CanvasScaleMode scaleMode = CanvasScaleMode::ScaleWithScreenSize;
     glm::vec2 referenceResolution{1280.f, 720.f};
     float matchWidthOrHeight = 0.5f;  // 0 = width only, 1 = height only
+    CanvasScreenMatch screenMatch = CanvasScreenMatch::MatchWidthOrHeight;
     float constantScale = 1.f;        // ConstantPixelSize
 
     // Canvas units to pixels on the current screen (vx::app() size). Only the
