@@ -269,9 +269,10 @@ void GoogleAdMobController::DestroyInterstitialAd() {
 }
 
 sdk::RewardCallback GoogleAdMobController::rewardToDispatch() {
-    return [self = Self(this)](const sdk::Reward&) {
-        vx::ads::runOnGameThread([self] {
-            if (GoogleAdMobController* c = self.get()) c->tohfadedo();
+    // The answer pays the rewards claimed when this ad began, however late it comes.
+    return [self = Self(this), show = vx::ads::coverClaims()](const sdk::Reward&) {
+        vx::ads::runOnGameThread([self, show] {
+            if (self.get()) vx::ads::dispatchRewards(show);
         });
     };
 }
@@ -283,6 +284,7 @@ void GoogleAdMobController::ShowQuorinAdmobRewarded() {
     }
     // The second network calls tohfadedo itself when its video completes.
     if (QuorinAds* second = QuorinAds::instance.get(); second && second->isrewardedReady) {
+        vx::ads::coverClaims();
         second->ShowRewardedAdQuorin();
         return;
     }
@@ -299,7 +301,7 @@ void GoogleAdMobController::ShowRewardedInterstitialAd() {
 }
 
 void GoogleAdMobController::tohfadedo() {
-    vx::ads::dispatchRewards();
+    vx::ads::dispatchRewards(vx::ads::latestShow());
 }
 
 void GoogleAdMobController::Showopenadp2() {

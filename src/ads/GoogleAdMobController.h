@@ -96,8 +96,9 @@ public:
     // The primary rewarded ad only.
     void ShowRewardedAd();
     void ShowRewardedInterstitialAd();
-    // The reward dispatch: every set reward flag is cleared and granted, in the
-    // table's order. Main thread.
+    // The reward dispatch: every set reward flag, and every claim the latest
+    // rewarded ad covered, is cleared and granted in the table's order
+    // (vx::ads::dispatchRewards). Main thread.
     void tohfadedo();
     // App-open placeholders: they show nothing.
     void ShowAdIfAvailable() {}
@@ -114,6 +115,7 @@ public:
 private:
     void showBanner(std::shared_ptr<vx::sdk::BannerView>& slot, vx::sdk::AdSize size,
                     vx::sdk::AdPosition position);
+    // The earned-reward callback of an ad about to show: it pays what that show covers.
     vx::sdk::RewardCallback rewardToDispatch();
     // Close handler of the rewarded formats: Intbool 1 s later.
     void scheduleIntbool();

@@ -51,17 +51,96 @@ Component* liveInstance(const ResolvedRow& r) {
     return c && r.type->isInstance(c) ? c : nullptr;
 }
 
+// Who asked for a row's reward, and what of it outlasts that screen.
+struct Claim {
+    bool active = false;
+    RefBase owner;
+    LastingGrant lasting;
+    int show = 0;  // the show that covers it; 0: none yet
+};
+
+std::array<Claim, kRewardRows.size()> claims;
+int shows = 0;
+
+// The row whose flag lives at `flag`, or -1.
+int rowOf(const bool& flag) {
+    for (std::size_t i = 0; i < kRewardRows.size(); ++i) {
+        ResolvedRow r;
+        std::string why;
+        if (resolve(kRewardRows[i], r, why) && r.flag == &flag) return static_cast<int>(i);
+    }
+    return -1;
+}
+
 }  // namespace
 
-void dispatchRewards() {
-    for (const RewardRow& row : kRewardRows) {
+void claimReward(const bool& flag, const Component& requester, LastingGrant lasting) {
+    const int i = rowOf(flag);
+    if (i < 0) {
+        log::error("Reward claim for a flag that is not in the reward table");
+        return;
+    }
+    Claim& c = claims[static_cast<std::size_t>(i)];
+    c.active = true;
+    c.owner.setObject(const_cast<Component*>(&requester));
+    c.lasting = std::move(lasting);
+    c.show = 0;
+}
+
+int coverClaims() {
+    ++shows;
+    for (std::size_t i = 0; i < kRewardRows.size(); ++i) {
+        Claim& c = claims[i];
+        if (!c.active) continue;
+        ResolvedRow r;
+        std::string why;
+        if (resolve(kRewardRows[i], r, why) && *r.flag)
+            c.show = shows;
+        else
+            c = Claim{};  // its flag was cleared (granted, or its screen started again): nothing to pay
+    }
+    return shows;
+}
+
+int latestShow() {
+    return shows;
+}
+
+void forgetClaims() {
+    claims = {};
+}
+
+void dispatchRewards(int show) {
+    for (std::size_t i = 0; i < kRewardRows.size(); ++i) {
+        const RewardRow& row = kRewardRows[i];
         ResolvedRow r;
         std::string why;
         if (!resolve(row, r, why)) continue;  // that screen is not in this build: its flag can't be set
-        if (!*r.flag) continue;
+        Claim& slot = claims[i];
+        const bool covered = slot.active && show != 0 && slot.show == show;
+        if (!*r.flag && !covered) {
+            if (slot.show == 0) slot = Claim{};  // its screen cleared the flag before any ad showed
+            continue;
+        }
         *r.flag = false;
+        Claim claim = std::move(slot);
+        slot = Claim{};
         Component* target = liveInstance(r);
-        if (!target) continue;  // the screen that asked is gone; the reward has nobody to go to
+        if (claim.active && claim.owner.object() != target) {
+            // The reward arrived after the player left the screen that asked for it.
+            if (claim.lasting) {
+                log::info("Reward " + rowName(row) + " arrived after its screen was left: granted to the saved "
+                          "progress only");
+                claim.lasting();
+            } else {
+                log::info("Reward " + rowName(row) + " dropped: it arrived after its screen was left");
+            }
+            continue;
+        }
+        if (!target) {
+            log::info("Reward " + rowName(row) + " dropped: no screen of that kind is open");
+            continue;
+        }
         std::string result, error;
         if (!r.grant->invoke(r.type->self(target), target, r.grant->name, {}, result, error))
             log::error("Reward grant " + rowName(row) + " failed: " + error);

@@ -7,9 +7,14 @@
 // and the screens register nothing. Main thread only.
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace vx {
+class Component;
+}
 
 namespace vx::ads {
 
@@ -35,11 +40,36 @@ inline constexpr std::array<RewardRow, 13> kRewardRows{{
     {"GameManagerNew", "isPauseRevive", "GetTimeOnPause"},
 }};
 
-// Walks the rows in order: a set flag is cleared, then its grant runs on the
-// class's registered instance. A flag whose class has no live instance (its
-// scene has been left) is cleared and its grant skipped. Flags that are false
-// are left alone.
-void dispatchRewards();
+// What a reward is still worth when it arrives after the screen that asked for
+// it has been left: the part of it that lives in the saved progress (cash, an
+// unlock), granted without touching whatever screen is open now. Empty when
+// nothing of it outlasts its screen (a revive, extra time).
+using LastingGrant = std::function<void()>;
+
+// Records who asked for the reward behind `flag` (one of the table's
+// class-wide flags, just set by a rewarded button of `requester`) and what
+// the reward is worth once that screen is gone. Main thread.
+void claimReward(const bool& flag, const Component& requester, LastingGrant lasting = {});
+
+// Called as a rewarded ad starts showing: the claims whose flags are set now
+// are the ones that ad pays, even when a screen that starts meanwhile clears
+// their flags. Returns the show's number for dispatchRewards.
+int coverClaims();
+// The number of the latest show (0 before the first).
+int latestShow();
+// Forgets every claim (a new run of the game starts).
+void forgetClaims();
+
+// Walks the rows in order. A row is due when its flag is set, or when its
+// claim was covered by `show` (the ad being paid for). A due row's flag is
+// cleared, then:
+// - when the screen that claimed it has been left (its component is gone or
+//   another one is registered now), its lasting grant runs, or the reward is
+//   dropped with a log line: it never reaches a later attempt's clock or health;
+// - else its grant runs on the class's registered instance; a class with no
+//   live instance gets nothing (a log line says so).
+// Flags that are not due are left alone.
+void dispatchRewards(int show);
 
 // Rows that do not resolve (unknown class, no class-wide bool of that name,
 // no `instance`, no parameterless grant), each as "Type.flag -> grant: why".

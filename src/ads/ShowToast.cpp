@@ -3,6 +3,7 @@
 #include "platform/engine/App.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/MainThreadQueue.h"
+#include "platform/engine/PrefStore.h"
 #include "platform/sdk/PhoneBridge.h"
 
 namespace android = vx::sdk::android;
@@ -16,6 +17,10 @@ void ShowToast::showToastMessage(const std::string& toastMsg) {
     // request must not change what this toast shows.
     currentActivity->runOnUiThread(
         [activity = currentActivity, text = toastMsg] { showToast(*activity, text); });
+}
+
+void ShowToast::showGainToast(const std::string& toastMsg) {
+    showToastMessage(vx::prefs().allSaved() ? toastMsg : toastMsg + " (not saved yet)");
 }
 
 void ShowToast::showToast(android::Activity& activity, const std::string& text) {

@@ -19,6 +19,10 @@ public:
     // Main thread. Each request carries its own text to the UI thread, so two
     // requests before the UI thread runs still show both texts, in order.
     static void showToastMessage(const std::string& toastMsg);
+    // A toast confirming a gain kept in the saved progress ("5000$ Added").
+    // While the store cannot save, the text says the gain is not saved yet: a
+    // player is never told of progress that a restart would lose. Main thread.
+    static void showGainToast(const std::string& toastMsg);
     // UI thread: makes the toast of one request and shows it. Touches only the
     // phone's objects; its log line is handed to the main thread.
     static void showToast(vx::sdk::android::Activity& activity, const std::string& text);

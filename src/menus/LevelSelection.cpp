@@ -1,6 +1,7 @@
 #include "menus/LevelSelection.h"
 
 #include "ads/GoogleAdMobController.h"
+#include "ads/RewardDispatch.h"
 #include "audio/SoundManager.h"
 #include "menus/CurrentLevelOnDisplay.h"
 #include "menus/MenuUtil.h"
@@ -180,6 +181,11 @@ void LevelSelection::loadlevels() {
 
 void LevelSelection::LevelUnlockRV() {
     LevelUnlockRVbol = true;
+    // An answer that comes after this list is gone still opens the level in the mode it was asked in.
+    vx::ads::claimReward(LevelUnlockRVbol, *this, [mode = savedMode()] {
+        unlockInMode(mode);
+        if (LevelSelection* list = instance.get()) list->AllLevelButton();
+    });
     if (GoogleAdMobController* ads = GoogleAdMobController::Instance.get()) ads->ShowQuorinAdmobRewarded();
 }
 
@@ -192,7 +198,10 @@ void LevelSelection::AfterWatchVideo() {
 }
 
 void LevelSelection::UnlockLevelOnReward() {
-    const int mode = savedMode();
+    unlockInMode(savedMode());
+}
+
+void LevelSelection::unlockInMode(int mode) {
     const int P = savedProgress(mode);
     if (P < 0 || P >= kLastLevelIndex) return;
     vx::prefs().setInt(mode == 1 ? keys::level : keys::level1, P + 1);

@@ -62,6 +62,8 @@ public:
     static int savedProgress(int mode);
     // The saved "modeselected".
     static int savedMode();
+    // Opens the next level of `mode` (1 or 2; nothing once all 30 are open).
+    static void unlockInMode(int mode);
 
 private:
     struct ModeLists {

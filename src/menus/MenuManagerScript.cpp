@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ads/GoogleAdMobController.h"
+#include "ads/RewardDispatch.h"
 #include "ads/ShowToast.h"
 #include "audio/SoundManager.h"
 #include "menus/LevelSelection.h"
@@ -143,8 +144,11 @@ void MenuManagerScript::start() {
     GetFreecash = false;
     iscash = false;
     vx::PrefStore& store = vx::prefs();
-    for (int i = 0; i < kGunCount - 1; ++i)
-        if (!store.hasKey(keys::LockedGun(i))) store.setInt(keys::LockedGun(i), 0);
+    {
+        vx::PrefStore::Transaction save(store);
+        for (int i = 0; i < kGunCount - 1; ++i)
+            if (!store.hasKey(keys::LockedGun(i))) store.setInt(keys::LockedGun(i), 0);
+    }
     if (GameManager::LevelChecked) ModeSelectionFun();
     if (GameManagerNew::LevelChecked) ModeSelectionFun();
     setText(GunPriceText, "0");
@@ -297,6 +301,8 @@ void MenuManagerScript::GunPurchase() {
     if (store.getInt(keys::TotalCurrency) < p) {
         setActive(NosufficentCoin.get(), true);
     } else {
+        // The gun and its price are saved together: a crash keeps both or neither.
+        vx::PrefStore::Transaction save(store);
         store.setInt(keys::LockedGun(g), 1);
         store.setInt(keys::TotalCurrency, store.getInt(keys::TotalCurrency) - p);
     }
@@ -348,21 +354,39 @@ void MenuManagerScript::UpdateCurrency() {
 
 void MenuManagerScript::GetcashRV() {
     GetFreecash = true;
+    vx::ads::claimReward(GetFreecash, *this, &cashAfterLeaving);
     requestRewarded();
 }
 
 void MenuManagerScript::Wvfmoney() {
     iscash = true;
+    vx::ads::claimReward(iscash, *this, &cashAfterLeaving);
     requestRewarded();
 }
 
-void MenuManagerScript::addCash() {
+namespace {
+void saveFreeCash() {
     vx::PrefStore& store = vx::prefs();
     store.setInt(keys::TotalCurrency, menus::addSaturated(store.getInt(keys::TotalCurrency), 5000));
+}
+void confirmFreeCash() {
+    ShowToast::showGainToast("5000$ Added");
+    vx::sdk::analytics().logEvent("reward_GetCash");
+}
+}  // namespace
+
+void MenuManagerScript::addCash() {
+    saveFreeCash();
     UpdateCurrency();
     invoke("UpdateCurrency", 2.f);
-    ShowToast::showToastMessage("5000$ Added");
-    vx::sdk::analytics().logEvent("reward_GetCash");
+    confirmFreeCash();
+}
+
+void MenuManagerScript::cashAfterLeaving() {
+    // Cash is saved progress: it is paid whichever screen is open now.
+    saveFreeCash();
+    if (MenuManagerScript* menu = instance.get()) menu->UpdateCurrency();
+    confirmFreeCash();
 }
 
 void MenuManagerScript::GiveCash() {

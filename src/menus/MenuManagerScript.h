@@ -118,4 +118,6 @@ private:
     int priceOf(int gun) const;
     void showGun(int gun, bool on);
     void addCash();
+    // The free cash of an ad whose answer came after this menu was left.
+    static void cashAfterLeaving();
 };

@@ -30,6 +30,7 @@ void loader::start() {
         return;
     }
     menus::setActive(privacypanel.get(), true);
+    vx::PrefStore::Transaction save(store);
     store.setInt(keys::TotalCurrency, menus::addSaturated(store.getInt(keys::TotalCurrency), 1000));
     store.setInt(keys::modeselected, 1);
 }

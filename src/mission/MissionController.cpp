@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ads/GoogleAdMobController.h"
+#include "ads/RewardDispatch.h"
 #include "ads/ShowToast.h"
 #include "audio/SoundManager.h"
 #include "menus/LevelSelection.h"
@@ -278,24 +279,34 @@ void MissionController::Onlevelcomplete() {
     setActive(RateUsPanel, false);
     LevelHandler* h = handler();
     const int reward = h ? h->WinScore : 0;
-    vx::prefs().setInt(keys::TotalCurrency, vx::prefs().getInt(keys::TotalCurrency) + reward);
-    mission::setNumber(Cashtext, reward);
-    if (h) mission::setNumber(TotalEnemyKillCOmp, h->EnemyKill);
-    setActive(LevelComplete, true);
-    if (SoundManager* s = sounds()) s->GameCompleteSound();
-    LevelHandler::isGameOver = true;
-    UnlockLevel();
+    {
+        // The reward and the unlock are saved together: a crash between them
+        // must not leave a paid level locked (replaying it would pay again).
+        vx::PrefStore::Transaction save(vx::prefs());
+        vx::prefs().setInt(keys::TotalCurrency, vx::prefs().getInt(keys::TotalCurrency) + reward);
+        mission::setNumber(Cashtext, reward);
+        if (h) mission::setNumber(TotalEnemyKillCOmp, h->EnemyKill);
+        setActive(LevelComplete, true);
+        if (SoundManager* s = sounds()) s->GameCompleteSound();
+        LevelHandler::isGameOver = true;
+        UnlockLevel();
+    }
     if (GoogleAdMobController* a = ads()) a->OnShowInterstitial();
     if (mode_->level5SoundStep && currentLevel() == 5)
         if (SoundManager* s = sounds()) s->Level5FireingStopFun();
     logLevelEvent(mode_->events.completed);
 }
 
+namespace {
+// Opens the level after `level` when `level` is the newest open one of the mode.
+void unlockAfter(int level, std::string_view progressKey) {
+    const int progress = vx::prefs().getInt(progressKey);
+    if (level != keys::kLevelCount && level == progress + 1) vx::prefs().setInt(progressKey, progress + 1);
+}
+}  // namespace
+
 void MissionController::UnlockLevel() {
-    const int progress = vx::prefs().getInt(mode_->progressKey);
-    const int level = currentLevel();
-    if (level != keys::kLevelCount && level == progress + 1)
-        vx::prefs().setInt(mode_->progressKey, progress + 1);
+    unlockAfter(currentLevel(), mode_->progressKey);
 }
 
 void MissionController::StopTSLevelCom() {
@@ -397,8 +408,7 @@ void MissionController::ShowHealthRevivePanel() {
 }
 
 void MissionController::OnTimeRevive() {
-    *statics_.isrevive = true;
-    showRewardedAd();
+    requestReward(*statics_.isrevive);
 }
 
 void MissionController::GetTimeOnReviv() {
@@ -412,8 +422,7 @@ void MissionController::GetTimeOnReviv() {
 }
 
 void MissionController::OnHealthReviveRV() {
-    *statics_.isHealthRevive = true;
-    showRewardedAd();
+    requestReward(*statics_.isHealthRevive);
 }
 
 void MissionController::GetHealthOnRevive() {
@@ -453,8 +462,7 @@ void MissionController::Resume() {
 }
 
 void MissionController::OnPuseTimeRevive() {
-    *statics_.isPauseRevive = true;
-    showRewardedAd();
+    requestReward(*statics_.isPauseRevive);
 }
 
 void MissionController::GetTimeOnPause() {
@@ -469,25 +477,40 @@ void MissionController::GetTimeOnPause() {
     logEvent(mode_->events.timeRevive);
 }
 
+namespace {
+void payDoubleReward(int reward) {
+    vx::prefs().setInt(keys::TotalCurrency, vx::prefs().getInt(keys::TotalCurrency) + 2 * reward);
+}
+}  // namespace
+
 void MissionController::DoubleRewardRV() {
-    *statics_.isdoublereward = true;
-    showRewardedAd();
+    // Paid in cash even when the answer comes after the player has moved on.
+    LevelHandler* h = handler();
+    requestReward(*statics_.isdoublereward, [reward = h ? h->WinScore : 0, mode = mode_] {
+        payDoubleReward(reward);
+        ShowToast::showGainToast("Reward Doubled");
+        logEvent(mode->events.rewardDoubled);
+    });
 }
 
 void MissionController::GiveDoubleReward() {
     LevelHandler* h = handler();
     const int reward = h ? h->WinScore : 0;
-    vx::prefs().setInt(keys::TotalCurrency, vx::prefs().getInt(keys::TotalCurrency) + 2 * reward);
+    payDoubleReward(reward);
     mission::setNumber(Cashtext, 2LL * reward);
     setActive(doubleRbutton, false);
     setActive(doubleRtext, false);
-    ShowToast::showToastMessage("Reward Doubled");
+    ShowToast::showGainToast("Reward Doubled");
     logEvent(mode_->events.rewardDoubled);
 }
 
 void MissionController::SkipLevelRV() {
-    *statics_.SkipLevelBol = true;
-    showRewardedAd();
+    // An answer that comes after the player has left still counts the level as done.
+    requestReward(*statics_.SkipLevelBol, [level = currentLevel(), mode = mode_] {
+        unlockAfter(level, mode->progressKey);
+        ShowToast::showGainToast("Reward Skipped");
+        logEvent(mode->events.rewardSkipped);
+    });
 }
 
 void MissionController::SkipLevel() {
@@ -496,7 +519,7 @@ void MissionController::SkipLevel() {
     if (SoundManager* s = sounds()) s->ButtonClickSound();
     setActive(Loading, true);
     startLevelLoad(kMainMenuScene);
-    ShowToast::showToastMessage("Reward Skipped");
+    ShowToast::showGainToast("Reward Skipped");
     if (mode_->bannerOnResumeAndSkip)
         if (GoogleAdMobController* a = ads()) a->OnHideBannerRectangleBottomLeft();
     logEvent(mode_->events.rewardSkipped);
@@ -522,6 +545,8 @@ void MissionController::logLevelEvent(std::string_view base) const {
     logEvent(name);
 }
 
-void MissionController::showRewardedAd() const {
+void MissionController::requestReward(bool& flag, std::function<void()> lasting) {
+    flag = true;
+    vx::ads::claimReward(flag, *this, std::move(lasting));
     if (GoogleAdMobController* a = ads()) a->ShowQuorinAdmobRewarded();
 }

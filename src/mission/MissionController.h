@@ -6,6 +6,7 @@
 // with their own class-wide values and a MissionMode of their own.
 // Main thread only. Delays are engine timers by operation name (scaled time).
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -183,7 +184,9 @@ protected:
 private:
     void logLevelEvent(std::string_view base) const;
     void startLevelLoad(std::string_view scene);
-    void showRewardedAd() const;
+    // Sets a reward flag, records this attempt as the one asking (with what of
+    // the reward outlasts it) and asks for a rewarded ad.
+    void requestReward(bool& flag, std::function<void()> lasting = {});
 
     FailReason failCause() const;
 

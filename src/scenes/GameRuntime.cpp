@@ -1,5 +1,7 @@
 #include "scenes/GameRuntime.h"
 
+#include "ads/RewardDispatch.h"
+#include "ads/ShowToast.h"
 #include "mission/MissionState.h"
 #include "platform/engine/App.h"
 #include "platform/engine/Log.h"
@@ -41,12 +43,16 @@ GameRuntime::GameRuntime(RuntimeOptions options) : options_(std::move(options)) 
         prefs_ = std::make_unique<PrefStore>(options_.storePath.empty() ? PrefStore::defaultPath()
                                                                         : options_.storePath);
     a.prefs = prefs_.get();
+    // Saving trouble reaches the player as a toast, like the game's own notices.
+    prefs_->setNotice([](const std::string& text) { ShowToast::showToastMessage(text); });
 
     engine_ = std::make_unique<Engine>();
     seed(options_.seed);
     // The simulated SDKs start as on a fresh phone and answer with the frames.
     sdk::resetSimulators();
+    ads::forgetClaims();
     addFrameHook(&sdk::tick);
+    addFrameHook([this](double now) { prefs_->retrySaving(now); });
     if (options_.buildScenes) {
         scenes::registerAll(*engine_);
         addReport("mission.state", [] { return std::string(mission::levelState()); });

@@ -344,11 +344,11 @@ TEST_F(PrefStoreTest, OutOfRangeStoredValuesReadTheDefault) {
         PrefStore s(path_);  // creates the table
     }
     rawExec(path_,
-            "INSERT INTO prefs VALUES('big', 1, 1099511627776, NULL, NULL);"
-            "INSERT INTO prefs VALUES('intText', 1, 'seven', NULL, NULL);"
-            "INSERT INTO prefs VALUES('badBits', 2, -1, NULL, NULL);"
-            "INSERT INTO prefs VALUES('noText', 3, NULL, NULL, NULL);"
-            "INSERT INTO prefs VALUES('oddKind', 9, 5, NULL, 'x');");
+            "INSERT INTO prefs(key, kind, ival, fval, sval) VALUES('big', 1, 1099511627776, NULL, NULL);"
+            "INSERT INTO prefs(key, kind, ival, fval, sval) VALUES('intText', 1, 'seven', NULL, NULL);"
+            "INSERT INTO prefs(key, kind, ival, fval, sval) VALUES('badBits', 2, -1, NULL, NULL);"
+            "INSERT INTO prefs(key, kind, ival, fval, sval) VALUES('noText', 3, NULL, NULL, NULL);"
+            "INSERT INTO prefs(key, kind, ival, fval, sval) VALUES('oddKind', 9, 5, NULL, 'x');");
     PrefStore s(path_);
     vx::log::clear();
     EXPECT_EQ(s.getInt("big", 4), 4);
@@ -388,12 +388,17 @@ TEST_F(PrefStoreTest, AnotherProcessWritingAtTheSameTimeLosesNothing) {
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        PrefStore s(path_);
-        int bad = s.inMemory() ? 1 : 0;
-        for (int i = 0; i < kWrites; ++i) {
-            s.setInt(std::string("child").append(std::to_string(i)), i);
-            s.setInt("shared", i);
-            if (s.getInt(std::string("child").append(std::to_string(i)), -1) != i) bad = 1;
+        int bad = 0;
+        {
+            // A write that meets the other process's lock waits in memory for a
+            // moment; closing the store saves what still waits.
+            PrefStore s(path_);
+            bad = s.inMemory() ? 1 : 0;
+            for (int i = 0; i < kWrites; ++i) {
+                s.setInt(std::string("child").append(std::to_string(i)), i);
+                s.setInt("shared", i);
+                if (s.getInt(std::string("child").append(std::to_string(i)), -1) != i) bad = 1;
+            }
         }
         if (!vx::log::errorLines().empty()) std::fprintf(stderr, "child: %s", allErrors().c_str());
         _exit(bad || !vx::log::errorLines().empty() ? 1 : 0);
