@@ -91,13 +91,14 @@ int coverClaims() {
     ++shows;
     for (std::size_t i = 0; i < kRewardRows.size(); ++i) {
         Claim& c = claims[i];
-        if (!c.active) continue;
+        // A claim an earlier ad covers waits for that ad's answer.
+        if (!c.active || c.show != 0) continue;
         ResolvedRow r;
         std::string why;
         if (resolve(kRewardRows[i], r, why) && *r.flag)
-            c.show = shows;
+            c.show = shows;  // asked for since the last ad: this one is its ad
         else
-            c = Claim{};  // its flag was cleared (granted, or its screen started again): nothing to pay
+            c = Claim{};  // its screen cleared the flag before any ad showed: nothing to pay
     }
     return shows;
 }
@@ -126,14 +127,18 @@ void dispatchRewards(int show) {
         Claim claim = std::move(slot);
         slot = Claim{};
         Component* target = liveInstance(r);
-        if (claim.active && claim.owner.object() != target) {
-            // The reward arrived after the player left the screen that asked for it.
-            if (claim.lasting) {
+        Object* owner = claim.owner.object();
+        if (claim.active && (!owner || owner != target)) {
+            // The player left the screen that asked. Only the ad that was shown
+            // for it pays what outlasts the screen; a flag left over from an ad
+            // that never paid is cleared, as for any screen that is gone.
+            if (covered && claim.lasting) {
                 log::info("Reward " + rowName(row) + " arrived after its screen was left: granted to the saved "
                           "progress only");
                 claim.lasting();
             } else {
-                log::info("Reward " + rowName(row) + " dropped: it arrived after its screen was left");
+                log::info("Reward " + rowName(row) + " dropped: " +
+                          (covered ? "it arrived after its screen was left" : "its screen was left"));
             }
             continue;
         }

@@ -51,9 +51,10 @@ using LastingGrant = std::function<void()>;
 // the reward is worth once that screen is gone. Main thread.
 void claimReward(const bool& flag, const Component& requester, LastingGrant lasting = {});
 
-// Called as a rewarded ad starts showing: the claims whose flags are set now
-// are the ones that ad pays, even when a screen that starts meanwhile clears
-// their flags. Returns the show's number for dispatchRewards.
+// Called as a rewarded ad starts showing: the claims made since the last ad
+// whose flags are still set are the ones this ad is for; its answer pays them
+// even when a screen that starts meanwhile clears their flags. Returns the
+// show's number for dispatchRewards.
 int coverClaims();
 // The number of the latest show (0 before the first).
 int latestShow();
@@ -64,8 +65,9 @@ void forgetClaims();
 // claim was covered by `show` (the ad being paid for). A due row's flag is
 // cleared, then:
 // - when the screen that claimed it has been left (its component is gone or
-//   another one is registered now), its lasting grant runs, or the reward is
-//   dropped with a log line: it never reaches a later attempt's clock or health;
+//   another one is registered now), its lasting grant runs if `show` covered
+//   it, else the reward is dropped with a log line: it never reaches a later
+//   attempt's clock or health;
 // - else its grant runs on the class's registered instance; a class with no
 //   live instance gets nothing (a log line says so).
 // Flags that are not due are left alone.

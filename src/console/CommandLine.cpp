@@ -1,5 +1,6 @@
 #include "console/CommandLine.h"
 
+#include <filesystem>
 #include <string_view>
 
 #include "platform/engine/Reflection.h"
@@ -52,6 +53,11 @@ bool parseCommandLine(int argc, const char* const* argv, LaunchOptions& out, std
             if (!value(v)) return false;
             if (v.empty()) {
                 error = "--script needs a file name";
+                return false;
+            }
+            std::error_code ec;
+            if (std::filesystem::is_directory(std::string(v), ec)) {
+                error = "--script '" + std::string(v) + "' is a folder; it needs a script file";
                 return false;
             }
             out.script = std::string(v);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <istream>
 #include <ostream>
@@ -113,13 +114,22 @@ Reply Console::execute(std::string_view line, int lineNo) {
     return r;
 }
 
+namespace {
+
+// Editors on some desktops save scripts with a UTF-8 byte order mark, and a
+// pipe may pass one on; it is not part of the first command.
+void dropByteOrderMark(std::string& line, int lineNo) {
+    if (lineNo == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
+}
+
+}  // namespace
+
 int Console::runScript(std::istream& in, std::ostream& out) {
     std::string line;
     int lineNo = 0;
     while (std::getline(in, line)) {
         ++lineNo;
-        // Editors on some desktops save scripts with a UTF-8 byte order mark; it is not part of the command.
-        if (lineNo == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
+        dropByteOrderMark(line, lineNo);
         Reply r = execute(line, lineNo);
         if (r.kind == Reply::Kind::Value || r.kind == Reply::Kind::Fail || r.kind == Reply::Kind::Error)
             out << r.line << '\n';
@@ -130,6 +140,13 @@ int Console::runScript(std::istream& in, std::ostream& out) {
 }
 
 int Console::runScriptFile(const std::string& path, std::ostream& out) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        ++failed_;
+        out << "ERROR line 0: cannot run script '" << path << "': it is a folder\n" << summary() << '\n'
+            << std::flush;
+        return exitCode();
+    }
     std::ifstream in(path);
     if (!in) {
         const int err = errno;
@@ -148,6 +165,7 @@ int Console::runInteractive(std::istream& in, std::ostream& out) {
     int lineNo = 0;
     while (std::getline(in, line)) {
         ++lineNo;
+        dropByteOrderMark(line, lineNo);
         Reply r = execute(line, lineNo);
         switch (r.kind) {
             case Reply::Kind::None:
@@ -173,6 +191,11 @@ int Console::runInteractive(std::istream& in, std::ostream& out) {
 bool Console::framesFor(double seconds, long long& n, std::string& error) const {
     if (!std::isfinite(seconds) || seconds < 0) {
         error = "seconds must be a number >= 0";
+        return false;
+    }
+    if (seconds > kMaxSeconds) {
+        error = formatFloat(seconds) + " s is more than the limit of " + formatFloat(kMaxSeconds) +
+                " s of simulated time for one command";
         return false;
     }
     // Whole frames, rounded up; the slack keeps 9.1 s at 1/60 s from reading as 546.0000001 frames.
@@ -211,6 +234,9 @@ Reply Console::frames(Args a) {
     if (n > kMaxFrames)
         return errorReply(a[0].text + " frames is more than the limit of " + std::to_string(kMaxFrames) +
                           " for one command");
+    if (static_cast<double>(n) * runtime_.frameTime() > kMaxSeconds + 1e-9)
+        return errorReply(a[0].text + " frames of " + formatFloat(runtime_.frameTime()) + " s is more than the " +
+                          "limit of " + formatFloat(kMaxSeconds) + " s of simulated time for one command");
     return runFrames(n);
 }
 

@@ -37,6 +37,10 @@ public:
     // Frames one command may run at most (run, frames, until): 1,000,000, over
     // four and a half hours at 60 frames a second.
     static constexpr long long kMaxFrames = 1'000'000;
+    // Simulated (unscaled) seconds one command may run at most, whatever the
+    // frame time: the work of a frame grows with its length (physics steps,
+    // timers), so long frames must not multiply the frame limit.
+    static constexpr double kMaxSeconds = kMaxFrames / 60.0;
 
     explicit Console(GameRuntime& runtime);
 

@@ -1,5 +1,7 @@
 #include "console/Paths.h"
 
+#include <algorithm>
+
 #include "console/Compare.h"
 #include "console/Queries.h"
 #include "console/Roots.h"
@@ -304,10 +306,18 @@ bool Paths::typeRoot(const TypeInfo& type, std::vector<Segment>& segs, std::size
 
 bool Paths::objectRoot(std::vector<Segment>& segs, std::size_t& i, Node& out, PathError& error) {
     // Names may hold dots: the longest run of segments that names an object wins.
+    // The segments are views into one path, so a run is one span of it; runs
+    // longer than every object's name are never looked up (a path of many
+    // segments costs one pass, not one search per segment).
     Engine& engine = runtime_.engine();
+    std::size_t longest = 0;
+    for (const GameObject* g : engine.objects())
+        if (g) longest = std::max(longest, g->name().size());
+    const char* begin = segs[0].raw.data();
     for (std::size_t n = segs.size(); n >= 1; --n) {
-        std::string name(segs[0].raw);
-        for (std::size_t k = 1; k < n; ++k) name.append(".").append(segs[k].raw);
+        const std::string_view last = segs[n - 1].raw;
+        const std::string_view name(begin, static_cast<std::size_t>(last.data() + last.size() - begin));
+        if (name.size() > longest) continue;
         if (GameObject* g = engine.findAny(name)) {
             out = objectNode(g);
             i = n;

@@ -53,6 +53,7 @@ TEST(ConsoleCommandLine, ParsesTheLaunchForms) {
         {{"--headless", "--console", "--screen", "800"}, false, "--screen '800'"},
         {{"--headless", "--console", "--screen", "0x600"}, false, "--screen '0x600'"},
         {{"--headless", "--console", "--fast"}, false, "unknown argument '--fast'"},
+        {{"--headless", "--script", "/"}, false, "--script '/' is a folder"},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv{"vantorax"};
@@ -81,6 +82,9 @@ TEST_F(BinaryFixture, BadArgumentsExitTwo) {
     EXPECT_EQ(runBinary("--headless").code, 2);
     EXPECT_EQ(runBinary("--headless --console --seed nope").code, 2);
     EXPECT_EQ(runBinary("--headless --console --screen 10").code, 2);
+    const RunResult folder = runBinary("--headless --script '" + dir.string() + "'" + store());
+    EXPECT_EQ(folder.code, 2);
+    EXPECT_EQ(folder.out.find("passed"), std::string::npos) << folder.out;
 }
 
 TEST_F(BinaryFixture, ScriptExitCodesFollowTheClosingLine) {

@@ -2,6 +2,7 @@
 // reflected probe component, buttons) driven line by line.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -780,6 +781,67 @@ TEST_F(ConsoleFixture, ScriptMayStartWithAByteOrderMark) {
     const std::string out = script(bom + "boot\nexpect ConsoleProbe.count == 0\n", code);
     EXPECT_EQ(out, "1 passed, 0 failed\n");
     EXPECT_EQ(code, 0);
+}
+
+TEST_F(ConsoleFixture, InteractiveInputMayStartWithAByteOrderMark) {
+    std::istringstream in("\xEF\xBB\xBF" "boot\nexpect ConsoleProbe.count == 0\n");
+    std::ostringstream out;
+    EXPECT_EQ(console->runInteractive(in, out), 0);
+    EXPECT_EQ(out.str(), "ok\nok\n1 passed, 0 failed\n");
+}
+
+TEST_F(ConsoleFixture, AFolderIsNoScript) {
+    std::ostringstream out;
+    const std::string folder = std::filesystem::temp_directory_path().string();
+    EXPECT_EQ(console->runScriptFile(folder, out), 1);
+    EXPECT_EQ(out.str(), "ERROR line 0: cannot run script '" + folder + "': it is a folder\n0 passed, 1 failed\n");
+}
+
+// Long frames do as much work as many short ones: one line may ask for so
+// much simulated time, however it is cut into frames.
+TEST_F(ConsoleFixture, OneLineAsksForAtMostSoMuchSimulatedTime) {
+    ok("boot");
+    ok("dt 10");
+    struct Case {
+        const char* line;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"frames 1000000", "s of simulated time for one command"},
+        {"frames 1667", "s of simulated time for one command"},
+        {"run 20000", "s of simulated time for one command"},
+        {"until ConsoleProbe.count == 1 20000", "s of simulated time for one command"},
+    };
+    for (const Case& c : cases) {
+        Reply r = line(c.line);
+        EXPECT_EQ(r.kind, Reply::Kind::Error) << c.line;
+        EXPECT_NE(r.line.find(c.reason), std::string::npos) << c.line << " -> " << r.line;
+    }
+    const double before = runtime->engine().clock().unscaledTime;
+    ok("frames 3");
+    EXPECT_NEAR(runtime->engine().clock().unscaledTime - before, 30.0, 1e-6);
+}
+
+// A path of 100,000 segments is read in one pass, whatever its root.
+TEST_F(ConsoleFixture, AVeryLongPathIsAnErrorAtOnce) {
+    ok("boot");
+    std::string tail;
+    for (int i = 0; i < 100000; ++i) tail += ".a";
+    struct Case {
+        std::string path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"object" + tail, "no scene object named 'a'"},
+        {"object.Dotted.Name" + tail, "'a' on scene object 'Dotted.Name' is neither a built-in"},
+        {"ConsoleProbe" + tail, "ConsoleProbe has no field 'a'"},
+    };
+    for (const Case& c : cases) {
+        Reply r = line("get " + c.path);
+        EXPECT_EQ(r.kind, Reply::Kind::Error);
+        EXPECT_NE(r.line.find(c.reason), std::string::npos) << r.line.substr(0, 200);
+    }
+    EXPECT_EQ(value("object.Dotted.Name.active"), "true");
 }
 
 TEST_F(ConsoleFixture, MissingScriptFileIsAnError) {

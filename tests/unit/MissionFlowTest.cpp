@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "ads/GoogleAdMobController.h"
+#include "ads/QuorinAds.h"
 #include "menus/LevelSelection.h"
 #include "mission/GameManager.h"
 #include "mission/GameManagerNew.h"
@@ -24,6 +26,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/PathMover.h"
+#include "platform/engine/PrefStore.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/UIRect.h"
 #include "platform/fps/HitZone.h"
@@ -128,6 +131,54 @@ TEST_F(MissionScene, OfferWithoutAdKeepsItsFlagUntilTheNextReward) {
     EXPECT_FALSE(GameManager::isrevive);
     EXPECT_FALSE(GameManager::isHealthRevive);
     EXPECT_EQ(sdk::toastLog(), (std::vector<std::string>{"Extra Time Added", "Health Revive"}));
+}
+
+// A doubled reward whose ad is still on screen when the player goes on: the
+// next attempt starts (clearing the flag) and gets an ad of its own. Each
+// answer pays its own request, whichever comes first: the old level's in
+// cash only, the new attempt's on its own clock.
+TEST_F(MissionScene, EachLateAnswerPaysTheRequestItsAdWasFor) {
+    std::vector<std::function<void(sdk::ViewerChoice)>> finish;
+    sdk::setAdViewer([&](const sdk::AdShowing& a, std::function<void(sdk::ViewerChoice)> f) {
+        if (a.format == sdk::AdShowing::Format::Rewarded)
+            finish.push_back(std::move(f));
+        else
+            f(sdk::ViewerChoice::Watched);
+    });
+    load("VantoraxGameplay", 2);
+    GoogleAdMobController& ads = startAds();
+    ads.gameObject().addComponent<QuorinAds>();  // the second network lives with it, through every load
+    frames(3);
+    ASSERT_TRUE(QuorinAds::instance->isrewardedReady);
+    prefs().setInt("TotalCurrency", 0);
+    LevelHandler::instance->WinScore = 1000;
+    GameManager::instance->Onlevelcomplete();
+    GameManager::instance->DoubleRewardRV();
+    frames(2);
+    ASSERT_EQ(finish.size(), 1u);
+
+    load("VantoraxGameplay", 3);  // the next attempt
+    frames(1);
+    EXPECT_FALSE(GameManager::isdoublereward);
+    GameManager& next = *GameManager::instance;
+    next.StartboolFunc();
+    LevelHandler::instance->timer = 50.f;
+    next.OnPuseTimeRevive();  // the primary ad is still out: the second network's shows
+    frames(2);
+    ASSERT_EQ(finish.size(), 2u);
+
+    finish[1](sdk::ViewerChoice::Watched);
+    frames(3);
+    EXPECT_NEAR(LevelHandler::instance->timer, 170.f, 0.5f);
+    EXPECT_EQ(prefs().getInt("TotalCurrency"), 1000);  // not the old level's answer
+
+    finish[0](sdk::ViewerChoice::Watched);
+    frames(3);
+    EXPECT_EQ(prefs().getInt("TotalCurrency"), 3000);
+    EXPECT_TRUE(next.doubleRbutton->activeSelf());  // the new attempt's panel is not the old one's
+    EXPECT_EQ(sdk::analyticsCount("reward_doubled"), 1);
+    EXPECT_EQ(sdk::analyticsCount("time_revive"), 1);
+    sdk::setAdViewer(nullptr);
 }
 
 TEST_F(MissionScene, GrantForAControllerWhoseSceneIsGoneIsClearedAndSkipped) {
