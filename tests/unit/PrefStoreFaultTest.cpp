@@ -39,15 +39,8 @@ using vx::testing::FaultVfs;
 
 namespace {
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using vx::testing::readBytes;
+using vx::testing::writeBytes;
 
 int waitChild(pid_t pid) {
     int status = 0;
@@ -178,7 +171,7 @@ protected:
 
 TEST_F(StoreFaults, FullStorageAtLaunchReadsTheStoreAndMovesNothing) {
     makeProgress();
-    const std::string before = readFile(store);
+    const std::string before = readBytes(store);
     std::vector<std::string> notices;
     {
         FaultVfs vfs;
@@ -202,7 +195,7 @@ TEST_F(StoreFaults, FullStorageAtLaunchReadsTheStoreAndMovesNothing) {
     // What never reached the file is named as lost when the game closes.
     EXPECT_EQ(errorsMentioning("lost: 'TotalCurrency'").size(), 1u) << allErrors();
     EXPECT_EQ(filesNamed(dir, "corrupt"), 0);
-    EXPECT_TRUE(readFile(store) == before);
+    EXPECT_TRUE(readBytes(store) == before);
     expectNextLaunchShowsProgress();
 }
 
@@ -264,6 +257,25 @@ TEST_F(StoreFaults, StorageFillingUpDuringPlayIsReportedOnceAndRetried) {
     EXPECT_EQ(again.getFloat("Music"), 0.25f);
 }
 
+TEST_F(StoreFaults, GoingToTheBackgroundSavesWhatWaitsAtOnce) {
+    makeProgress();
+    {
+        FaultVfs vfs;
+        vfs.plan().onlyFiles = store;
+        PrefStore s(store);
+        vfs.plan().full = true;
+        s.setInt("level", 8);
+        s.retrySaving(0.5);
+        EXPECT_FALSE(s.flush());  // still full: it waits on
+        vfs.plan().full = false;
+        EXPECT_TRUE(s.flush());  // no retry time to wait for: the system may end the process now
+        EXPECT_TRUE(s.allSaved());
+        EXPECT_FALSE(fs::exists(store + "-wal") && fs::file_size(store + "-wal") > 0);
+    }
+    const vx::testing::CommandResult r = nextLaunch();
+    EXPECT_EQ(value(r, "pref.int.level"), "8") << r.out;
+}
+
 // A real full filesystem: a small tmpfs in a mount namespace of a child
 // process (so nothing stays mounted). Needs the right to mount.
 TEST_F(StoreFaults, FullStorageOnARealFilesystem) {
@@ -276,7 +288,7 @@ TEST_F(StoreFaults, FullStorageOnARealFilesystem) {
             mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=256k") != 0)
             _exit(77);
         store = (mnt / "prefs.db").string();
-        writeFile(dir / "1.txt", launch("boot\ncall loader.Acceptit\nset pref.int.TotalCurrency 123456\n"
+        writeBytes(dir / "1.txt", launch("boot\ncall loader.Acceptit\nset pref.int.TotalCurrency 123456\n"
                                         "set pref.int.level 7\n")
                                      .out);
         {
@@ -285,14 +297,14 @@ TEST_F(StoreFaults, FullStorageOnARealFilesystem) {
             while (fill.write(block.data(), block.size())) {
             }
         }
-        writeFile(dir / "2.txt", launch("boot\nget pref.int.TotalCurrency\nget pref.int.level\n"
+        writeBytes(dir / "2.txt", launch("boot\nget pref.int.TotalCurrency\nget pref.int.level\n"
                                         "set pref.int.level 8\nget pref.int.level\nget log.error.count\nget toasts.log\n")
                                      .out);
         std::string listing;
         for (const auto& e : fs::directory_iterator(mnt)) listing += e.path().filename().string() + "\n";
-        writeFile(dir / "files.txt", listing);
+        writeBytes(dir / "files.txt", listing);
         fs::remove(mnt / "fill");
-        writeFile(dir / "3.txt", nextLaunch().out);
+        writeBytes(dir / "3.txt", nextLaunch().out);
         umount(mnt.c_str());
         _exit(0);
     }
@@ -300,14 +312,14 @@ TEST_F(StoreFaults, FullStorageOnARealFilesystem) {
     ASSERT_TRUE(WIFEXITED(status));
     if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no right to mount a tmpfs here; the injected fault covers it";
     ASSERT_EQ(WEXITSTATUS(status), 0);
-    const vx::testing::CommandResult full{0, readFile(dir / "2.txt")};
+    const vx::testing::CommandResult full{0, readBytes(dir / "2.txt")};
     EXPECT_EQ(value(full, "pref.int.TotalCurrency"), "123456") << full.out;
     EXPECT_EQ(value(full, "pref.int.level"), "8") << full.out;
     EXPECT_EQ(value(full, "log.error.count"), "1") << full.out;
     EXPECT_NE(value(full, "toasts.log").find("Progress cannot be saved: storage is full"), std::string::npos)
         << full.out;
-    EXPECT_EQ(readFile(dir / "files.txt").find("corrupt"), std::string::npos) << readFile(dir / "files.txt");
-    const vx::testing::CommandResult next{0, readFile(dir / "3.txt")};
+    EXPECT_EQ(readBytes(dir / "files.txt").find("corrupt"), std::string::npos) << readBytes(dir / "files.txt");
+    const vx::testing::CommandResult next{0, readBytes(dir / "3.txt")};
     EXPECT_EQ(value(next, "pref.int.TotalCurrency"), "123456") << next.out;
     EXPECT_EQ(value(next, "pref.int.level"), "7") << next.out;
     EXPECT_EQ(value(next, "log.error.count"), "0") << next.out;
@@ -540,13 +552,13 @@ void clearStoreFiles(const fs::path& dir) {
 
 TEST_F(StoreFaults, AFlippedBitInAValueLosesThatValueAlone) {
     makeProgress();
-    std::string bytes = readFile(store);
+    std::string bytes = readBytes(store);
     const std::string cash("\x01\xE2\x40", 3);  // 123456, as SQLite stores it
     const std::size_t at = bytes.find(cash);
     ASSERT_NE(at, std::string::npos);
     ASSERT_EQ(bytes.find(cash, at + 1), std::string::npos);
     flipBit(bytes, at * 8 + 5);  // 0x01 -> 0x21: 2220608 if read as it lies
-    writeFile(store, bytes);
+    writeBytes(store, bytes);
 
     std::vector<std::string> notices;
     {
@@ -563,7 +575,7 @@ TEST_F(StoreFaults, AFlippedBitInAValueLosesThatValueAlone) {
     const std::string& line = vx::log::errorLines()[0];
     EXPECT_NE(line.find("'TotalCurrency'"), std::string::npos) << line;
     EXPECT_NE(line.find(store + ".corrupt-1"), std::string::npos) << line;
-    EXPECT_TRUE(readFile(store + ".corrupt-1") == bytes);  // kept for inspection as found
+    EXPECT_TRUE(readBytes(store + ".corrupt-1") == bytes);  // kept for inspection as found
     EXPECT_EQ(notices, std::vector<std::string>{"Some saved progress was damaged and could not be restored"});
 
     const vx::testing::CommandResult r = nextLaunch();
@@ -582,12 +594,12 @@ class DamagedFirstPage : public StoreFaults, public ::testing::WithParamInterfac
 
 TEST_P(DamagedFirstPage, KeepsEveryRow) {
     makeProgress();
-    std::string bytes = readFile(store);
+    std::string bytes = readBytes(store);
     const std::size_t at = bytes.find(GetParam().near);
     ASSERT_NE(at, std::string::npos);
     ASSERT_LT(at, 4096u);
     flipBit(bytes, at * 8 + 2);
-    writeFile(store, bytes);
+    writeBytes(store, bytes);
     {
         PrefStore s(store);
         expectProgress(s);
@@ -609,7 +621,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DamagedFirstPage,
 // and whatever was damaged, the store that results opens clean and saves.
 TEST_F(StoreFaults, NoFlippedBitIsReadAsAnotherValue) {
     makeProgress();
-    const std::string original = readFile(store);
+    const std::string original = readBytes(store);
     std::map<std::string, std::string> expected;
     {
         PrefStore s(store);
@@ -624,7 +636,7 @@ TEST_F(StoreFaults, NoFlippedBitIsReadAsAnotherValue) {
         std::string bytes = original;
         flipBit(bytes, bit);
         clearStoreFiles(dir);
-        writeFile(store, bytes);
+        writeBytes(store, bytes);
         vx::log::clear();
         std::map<std::string, std::string> got;
         {
@@ -717,7 +729,7 @@ TEST_F(StoreFaults, ARepairCutShortIsFinishedOrDropped) {
     EXPECT_FALSE(fs::exists(store + ".salvage"));
     EXPECT_TRUE(vx::log::errorLines().empty()) << allErrors();
     // Killed before the damaged file was moved: the half-made copy goes, the repair starts over.
-    writeFile(store + ".salvage", "half a store");
+    writeBytes(store + ".salvage", "half a store");
     {
         PrefStore s(store);
         expectProgress(s);

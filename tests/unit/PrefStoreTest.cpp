@@ -17,6 +17,7 @@
 #include <iterator>
 #include <optional>
 
+#include "RunCommand.h"
 #include "platform/engine/Log.h"
 
 namespace fs = std::filesystem;
@@ -24,15 +25,8 @@ using vx::PrefStore;
 
 namespace {
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using vx::testing::readBytes;
+using vx::testing::writeBytes;
 
 std::string garbage(std::size_t n, unsigned seed) {
     std::string s(n, '\0');
@@ -238,7 +232,7 @@ struct BadFile {
 };
 
 void plantGarbage(const std::string& path) {
-    writeFile(path, garbage(5000, 1));
+    writeBytes(path, garbage(5000, 1));
 }
 void plantForeignDatabase(const std::string& path) {
     rawExec(path, "CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES('a', 1);");
@@ -257,11 +251,11 @@ void plantDamagedPages(const std::string& path) {
             s.setString(std::string("key").append(std::to_string(i)), std::string(200, 'v'));
     }
     ASSERT_FALSE(fs::exists(path + "-wal"));  // the last close checkpointed everything
-    std::string bytes = readFile(path);
+    std::string bytes = readBytes(path);
     ASSERT_GT(bytes.size(), 8192u);
     const std::string junk = garbage(bytes.size() - 4096, 2);
     bytes.replace(4096, std::string::npos, junk.substr(0, bytes.size() - 4096));
-    writeFile(path, bytes);
+    writeBytes(path, bytes);
 }
 
 class PrefStoreBadFileTest : public PrefStoreTest, public ::testing::WithParamInterface<BadFile> {};
@@ -271,9 +265,9 @@ TEST_P(PrefStoreBadFileTest, IsMovedAsideAndAFreshStoreOpens) {
     fs::create_directories(fs::path(path_).parent_path());
     c.plant(path_);
     if (::testing::Test::HasFatalFailure()) return;
-    const std::string before = readFile(path_);
+    const std::string before = readBytes(path_);
     const std::string wal = garbage(3000, 3);
-    if (c.garbageWal) writeFile(path_ + "-wal", wal);
+    if (c.garbageWal) writeBytes(path_ + "-wal", wal);
     vx::log::clear();
 
     {
@@ -284,9 +278,9 @@ TEST_P(PrefStoreBadFileTest, IsMovedAsideAndAFreshStoreOpens) {
         s.setInt("level", 3);
         EXPECT_EQ(s.getInt("level"), 3);
     }
-    EXPECT_TRUE(readFile(path_ + ".corrupt-1") == before);  // moved untouched
+    EXPECT_TRUE(readBytes(path_ + ".corrupt-1") == before);  // moved untouched
     if (c.garbageWal) {
-        EXPECT_TRUE(readFile(path_ + ".corrupt-1-wal") == wal);
+        EXPECT_TRUE(readBytes(path_ + ".corrupt-1-wal") == wal);
     }
     ASSERT_EQ(vx::log::errorLines().size(), 1u);
     EXPECT_NE(vx::log::errorLines()[0].find(path_ + ".corrupt-1"), std::string::npos);
@@ -309,23 +303,23 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PrefStoreBadFileTest,
 
 TEST_F(PrefStoreTest, EachCorruptionGetsTheNextFreeNumber) {
     fs::create_directories(fs::path(path_).parent_path());
-    writeFile(path_, garbage(100, 4));
+    writeBytes(path_, garbage(100, 4));
     { PrefStore s(path_); }
-    writeFile(path_, garbage(200, 5));
+    writeBytes(path_, garbage(200, 5));
     { PrefStore s(path_); }
-    EXPECT_TRUE(readFile(path_ + ".corrupt-1") == garbage(100, 4));
-    EXPECT_TRUE(readFile(path_ + ".corrupt-2") == garbage(200, 5));
+    EXPECT_TRUE(readBytes(path_ + ".corrupt-1") == garbage(100, 4));
+    EXPECT_TRUE(readBytes(path_ + ".corrupt-2") == garbage(200, 5));
     EXPECT_EQ(vx::log::errorLines().size(), 2u);
 }
 
 TEST_F(PrefStoreTest, FallsBackToMemoryWhenNoFileCanBeMade) {
     fs::create_directories(dir_);
-    writeFile(dir_ / "plain-file", "x");
+    writeBytes(dir_ / "plain-file", "x");
     const std::string impossible = (dir_ / "plain-file" / "prefs.db").string();
     PrefStore s(impossible);
     EXPECT_TRUE(s.inMemory());
     EXPECT_TRUE(anyErrorMentions(impossible));
-    EXPECT_EQ(readFile(dir_ / "plain-file"), "x");  // a file that is in the way is left alone
+    EXPECT_EQ(readBytes(dir_ / "plain-file"), "x");  // a file that is in the way is left alone
     s.setInt("level", 2);
     EXPECT_EQ(s.getInt("level"), 2);
 }

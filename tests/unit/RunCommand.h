@@ -1,6 +1,6 @@
 #pragma once
 // Helpers for the tests that run the real binary: a shell command with its
-// standard output captured, and a scratch folder per test.
+// standard output captured, a scratch folder per test, files as bytes.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace vx::testing {
@@ -37,6 +38,16 @@ inline std::filesystem::path scratchPath(const std::string& prefix) {
     for (char& c : name)
         if (c == '/') c = '_';  // parameterised names
     return std::filesystem::temp_directory_path() / (prefix + std::to_string(getpid()) + "-" + name);
+}
+
+// A file's bytes as they are, and a file made of exactly these bytes.
+inline std::string readBytes(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+inline void writeBytes(const std::filesystem::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // A fresh folder named after the running test, removed afterwards.
