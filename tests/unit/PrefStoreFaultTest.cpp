@@ -184,6 +184,7 @@ TEST_F(StoreFaults, FullStorageAtLaunchReadsTheStoreAndMovesNothing) {
         EXPECT_NE(vx::log::errorLines()[0].find(store), std::string::npos);
 
         // Play goes on: changes are kept and read back, retried, and reported once.
+        s.setInt("level", 7);  // what the file holds already waits for nothing
         s.setInt("TotalCurrency", 130000);
         EXPECT_EQ(s.getInt("TotalCurrency"), 130000);
         EXPECT_FALSE(s.allSaved());
@@ -193,7 +194,10 @@ TEST_F(StoreFaults, FullStorageAtLaunchReadsTheStoreAndMovesNothing) {
         EXPECT_EQ(notices[0].rfind("Progress cannot be saved: ", 0), 0u) << notices[0];
     }
     // What never reached the file is named as lost when the game closes.
-    EXPECT_EQ(errorsMentioning("lost: 'TotalCurrency'").size(), 1u) << allErrors();
+    ASSERT_EQ(vx::log::errorLines().size(), 2u) << allErrors();
+    const std::string& lost = vx::log::errorLines()[1];
+    EXPECT_EQ(lost.substr(lost.size() - std::string("lost: 'TotalCurrency'").size()), "lost: 'TotalCurrency'")
+        << lost;
     EXPECT_EQ(filesNamed(dir, "corrupt"), 0);
     EXPECT_TRUE(readBytes(store) == before);
     expectNextLaunchShowsProgress();
@@ -441,9 +445,18 @@ struct ReadOnlyCase {
 
 class ReadOnlyStore : public StoreFaults, public ::testing::WithParamInterface<ReadOnlyCase> {};
 
+// Whether this process may run a child as `user` (root dropping its rights).
+bool canRunAs(uid_t user) {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(setgid(user) == 0 && setuid(user) == 0 ? 0 : 1);
+    const int status = waitChild(pid);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 TEST_P(ReadOnlyStore, IsReadAndSaysOnceThatProgressCannotBeSaved) {
     // Root ignores permissions: the game then runs as another user.
     const uid_t user = geteuid() == 0 ? 65534 : 0;
+    if (user != 0 && !canRunAs(user)) GTEST_SKIP() << "running as root without the right to drop it";
     makeProgress();
     fs::permissions(dir, fs::perms::all);
     fs::permissions(store, GetParam().filePerms);

@@ -303,6 +303,7 @@ void PrefStore::Impl::write(std::string_view key, const Value* v) {
     Waiting* slot = nullptr;
     for (std::size_t i = 0; i < waitingCount && !slot; ++i)
         if (waiting[i].key == key) slot = &waiting[i];
+    if (!slot && !waitingClearAll && sameAsSaved(key, v)) return;  // nothing would change in the file
     if (!slot) {
         if (waitingCount == waiting.size()) waiting.emplace_back();
         slot = &waiting[waitingCount++];
@@ -319,6 +320,16 @@ void PrefStore::Impl::write(std::string_view key, const Value* v) {
         slot->value.text.assign(v->text);
     }
     if (groupDepth == 0) flush();
+}
+
+bool PrefStore::Impl::sameAsSaved(std::string_view key, const Value* v) const {
+    if (!db || !get) return false;
+    StmtUse use{get};
+    prefstore::Seen s;
+    const bool found = lookup(key, s, "read");
+    if (!v) return !found;
+    return found && s.kind == v->kind && s.ivalIsInteger && s.ival == v->ival && s.hasText == v->hasText &&
+           s.text == std::string_view(v->text);
 }
 
 void PrefStore::Impl::clearAll() {

@@ -89,7 +89,6 @@ struct PrefStore::Impl {
     enum class Mode {
         Memory,    // an in-memory database that takes the writes (nothing behind it on disk)
         File,      // a writable connection to the file
-        ReadOnly,  // a read-only connection to the file: saving needs a writable reopen
         Copy,      // an in-memory copy of what the file gave: saving needs a writable reopen
     };
 
@@ -174,6 +173,8 @@ struct PrefStore::Impl {
     // (the caller resets `get`). False when absent.
     bool lookup(std::string_view key, prefstore::Seen& out, const char* what) const;
     void write(std::string_view key, const Value* value);  // null: erase
+    // Whether the row already holds this value (null: the key is absent).
+    bool sameAsSaved(std::string_view key, const Value* value) const;
     void clearAll();
     bool flush();
     int commitWaiting();

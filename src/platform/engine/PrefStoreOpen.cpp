@@ -696,7 +696,8 @@ bool PrefStore::Impl::openAtLaunch(const std::string& file) {
     reported = true;
     lastRc = writeRc;
     lastError = writeError;
-    const std::string reason = " (" + (writeError.empty() ? why : writeError) + ")";
+    const std::string reason =
+        " (" + (writeError.empty() ? why : writeError) + ": " + prefstore::reasonFor(writeRc, file) + ")";
     if (!existed) {
         log::error("prefs: cannot create " + file + reason +
                    "; progress is kept in memory and saved when the file can be made");
