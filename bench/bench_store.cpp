@@ -20,8 +20,12 @@ using vx::PrefStore;
 
 namespace {
 
+fs::path scratchDir() {
+    return fs::temp_directory_path() / ("vx-bench-store-" + std::to_string(getpid()));
+}
+
 std::string scratch(const char* name) {
-    const fs::path dir = fs::temp_directory_path() / ("vx-bench-store-" + std::to_string(getpid()));
+    const fs::path dir = scratchDir();
     fs::create_directories(dir);
     return (dir / name).string();
 }
@@ -138,4 +142,12 @@ BENCHMARK(BM_StoreGroupOfTwo)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StoreRead)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StoreRetryWithNothingWaiting);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ec;
+    fs::remove_all(scratchDir(), ec);
+    return 0;
+}
