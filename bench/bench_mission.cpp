@@ -1,26 +1,41 @@
-// Gameplay scene costs: assembling each gameplay scene from its content, a
-// steady-state gameplay frame (time and heap allocations), and the resident
-// memory of a headless gameplay run. Aims: assembly <= 50 ms, memory < 100 MB,
-// no allocation in a steady frame.
+// Gameplay costs: assembling each gameplay scene from its content; a headless
+// frame on every level of both modes, played for a stretch of game time (per
+// frame median and the worst level's median, heap allocations counted at
+// malloc); a field of N characters, half of them walking (frame and assembly);
+// and the resident memory of a headless gameplay run.
+//
+// Aims: the worst level's frame <= 10 us with no allocation; assembly <= 5 ms
+// per gameplay scene; 1,000 characters <= 1 ms a frame and <= 10 ms to
+// assemble, 8,000 assembled in <= 50 ms; memory < 100 MB.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <new>
 #include <string>
+#include <vector>
 
 #include "audio/SoundBank.h"
 #include "menus/LevelSelection.h"
-#include "mission/GameManager.h"
+#include "mission/ActiveController.h"
+#include "mission/LevelController.h"
+#include "mission/MissionController.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/NavAgent.h"
 #include "platform/engine/Navigation.h"
 #include "scenes/GameRuntime.h"
+#include "scenes/SceneBuilder.h"
 
 #include "AllocationCounter.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // The game is torn down before main returns, as the real binary does: at static
 // destruction the engine's services and tables may already be gone.
@@ -42,10 +57,24 @@ vx::GameRuntime& runtime() {
     return *rt;
 }
 
-void load(const char* scene, int level) {
+void load(std::string_view scene, int level) {
     LevelSelection::LoadLevel = level;
     std::string error;
-    if (!runtime().loadScene(scene, error)) std::abort();
+    if (!runtime().loadScene(std::string(scene), error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        std::abort();
+    }
+}
+
+double microseconds(Clock::duration d) {
+    return std::chrono::duration<double, std::micro>(d).count();
+}
+
+double median(std::vector<double>& v) {
+    if (v.empty()) return 0.0;
+    const auto mid = v.begin() + static_cast<long>(v.size() / 2);
+    std::nth_element(v.begin(), mid, v.end());
+    return *mid;
 }
 
 double residentMegabytes() {
@@ -63,7 +92,7 @@ double residentMegabytes() {
 }
 
 // Loading a gameplay scene: content read and checked, every object built, the
-// navigation mesh built, one frame run.
+// navigation mesh built (or taken from the cache), one frame run.
 void BM_AssembleGameplay(benchmark::State& state, const char* scene) {
     int level = 1;
     for (auto _ : state) {
@@ -78,22 +107,142 @@ void BM_AssembleGameplay(benchmark::State& state, const char* scene) {
 BENCHMARK_CAPTURE(BM_AssembleGameplay, mode1, "VantoraxGameplay")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_AssembleGameplay, mode2, "Vize Vari")->Unit(benchmark::kMillisecond);
 
-// A frame of play: HUD, clock, characters walking, animators, physics.
-void BM_GameplayFrame(benchmark::State& state) {
-    load("VantoraxGameplay", 12);
-    GameManager::instance->StartboolFunc();
-    GameManager::instance->ObjectiveCameraoff();
-    for (int i = 0; i < 120; ++i) runtime().frame();
-    long long frames = 0;
-    const long long before = g_allocations.load();
+// Every level of both modes, started as the objective panel's start button
+// does and played for a stretch of game time with nobody at the controls:
+// characters walk, helicopters fly, waves come, clocks run. The time column is
+// the median frame over all levels; worst_us is the median frame of the most
+// expensive level (so one slow level is not averaged away).
+constexpr double kWarmUpSeconds = 2.0;
+constexpr double kPlaySeconds = 20.0;
+
+void BM_GameplayFrameAllLevels(benchmark::State& state) {
+    const double dt = vx::GameRuntime::kDefaultFrameTime;
+    const int warmUp = static_cast<int>(kWarmUpSeconds / dt);
+    const int frames = static_cast<int>(kPlaySeconds / dt);
+    std::vector<double> all, level;
+    double worst = 0.0, worstFrame = 0.0;
+    std::string worstName;
+    long long allocs = 0, measured = 0, levels = 0;
     for (auto _ : state) {
-        runtime().frame();
-        ++frames;
+        all.clear();
+        worst = worstFrame = 0.0;
+        allocs = measured = levels = 0;
+        for (std::string_view scene : {kMode1Scene, kMode2Scene}) {
+            load(scene, 1);
+            const int count = static_cast<int>(activeMissionController()->LevelToActive.size());
+            for (int n = 1; n <= count; ++n) {
+                if (n > 1) load(scene, n);
+                MissionController* gm = activeMissionController();
+                gm->ObjectiveCameraoff();
+                gm->StartboolFunc();
+                for (int i = 0; i < warmUp; ++i) runtime().frame();
+                level.assign(static_cast<std::size_t>(frames), 0.0);
+                all.reserve(all.size() + level.size());
+                const long long before = g_allocations.load();
+                for (int i = 0; i < frames; ++i) {
+                    const auto t0 = Clock::now();
+                    runtime().frame();
+                    level[static_cast<std::size_t>(i)] = microseconds(Clock::now() - t0);
+                }
+                allocs += g_allocations.load() - before;
+                measured += frames;
+                ++levels;
+                worstFrame = std::max(worstFrame, *std::max_element(level.begin(), level.end()));
+                all.insert(all.end(), level.begin(), level.end());
+                if (const double m = median(level); m > worst) {
+                    worst = m;
+                    worstName = std::string(scene) + " level " + std::to_string(n);
+                }
+            }
+        }
+        state.SetIterationTime(median(all) * 1e-6);
     }
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames ? frames : 1);
+    state.counters["median_us"] = median(all);
+    state.counters["worst_us"] = worst;
+    state.counters["slowest_frame_us"] = worstFrame;
+    state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(std::max(1LL, measured));
+    state.counters["levels"] = static_cast<double>(levels);
+    state.SetLabel("worst: " + worstName);
 }
-BENCHMARK(BM_GameplayFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameplayFrameAllLevels)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// A flat field of N characters of the game (renderer, navigation agent,
+// animator, damage receiver, brain, level controller, hit-zone colliders) at a
+// fixed density; every other one walks across the field, the rest stand.
+constexpr float kSpacing = 4.f;
+constexpr float kWalk = 60.f;  // metres each walker heads off to
+
+void assembleField(vx::Engine& engine, int count) {
+    using namespace vx;
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
+    const float extent = static_cast<float>(side) * kSpacing;
+    engine.beginAssembly();
+    GameObject* world = engine.createObject("World");
+    scenes::makeGround(world, "Ground", {extent * 0.5f, -0.5f, extent * 0.5f},
+                       {extent + 2.f * kWalk, 1.f, extent + 2.f * kWalk}, {0.3f, 0.5f, 0.3f, 1.f});
+    GameObject* people = engine.createObject("People");
+    for (int i = 0; i < count; ++i) {
+        const float x = (static_cast<float>(i % side) + 0.5f) * kSpacing;
+        const float z = (static_cast<float>(i / side) + 0.5f) * kSpacing;
+        scenes::CharacterSpec spec;
+        spec.name = "Person" + std::to_string(i);
+        spec.role = i % 3 == 0 ? scenes::CharacterRole::Enemy : scenes::CharacterRole::Civilian;
+        spec.position = {x, 0.f, z};
+        spec.notWalking = i % 2 == 1;
+        spec.animationFlags = {spec.notWalking ? "IsTalking" : "IsWalking"};
+        GameObject* g = scenes::makeCharacter(people, spec);
+        if (!spec.notWalking) {
+            const float dir = (i / side) % 2 == 0 ? 1.f : -1.f;
+            GameObject* target = scenes::makeMarker(people, "Target" + std::to_string(i), {x + dir * kWalk, 0.f, z});
+            scenes::levelControllerOf(g)->walkingtarget = &target->transform();
+        }
+    }
+    engine.endAssembly();
+}
+
+void BM_Characters(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    vx::Engine& engine = runtime().engine();
+    const std::string scene = "CharacterField" + std::to_string(count);
+    engine.registerScene(scene, [count](vx::Engine& e) { assembleField(e, count); });
+    const int frames = count >= 4000 ? 60 : 240;
+    std::vector<double> assembly, frame;
+    int walking = 0, crowd = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        load(scene, 1);
+        assembly.push_back(microseconds(Clock::now() - t0) * 1e-3);
+        // Walkers set off a second after they start; let them get going.
+        for (int i = 0; i < 90; ++i) runtime().frame();
+        frame.assign(static_cast<std::size_t>(frames), 0.0);
+        for (int i = 0; i < frames; ++i) {
+            const auto t1 = Clock::now();
+            runtime().frame();
+            frame[static_cast<std::size_t>(i)] = microseconds(Clock::now() - t1);
+        }
+        const double frameMedian = median(frame);
+        state.SetIterationTime(frameMedian * 1e-6);
+        walking = crowd = 0;
+        for (vx::Component* c : engine.components())
+            if (auto* a = dynamic_cast<vx::NavAgent*>(c); a && a->isActiveAndEnabled()) {
+                crowd += a->isOnNavMesh() ? 1 : 0;
+                walking += a->velocity() != glm::vec3(0.f) ? 1 : 0;
+            }
+        state.counters["frame_us"] = frameMedian;
+    }
+    state.counters["frame_us"] = median(frame);
+    state.counters["assembly_ms"] = median(assembly);
+    state.counters["walking"] = walking;
+    state.counters["in_crowd"] = crowd;
+}
+BENCHMARK(BM_Characters)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(8000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // Resident memory after a minute of headless play in each scene.
 void BM_HeadlessRunMemory(benchmark::State& state) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/engine/Object.h"
 #include "platform/engine/Reflection.h"
@@ -55,6 +56,19 @@ public:
     // see Engine::applicationPause.
     virtual void onApplicationPause(bool paused) { (void)paused; }
 
+    // The frame phases a component type has work in: the engine keeps only such
+    // components in each phase's list, so an idle one costs nothing per frame.
+    // VX_COMPONENT derives the set from which of the calls the type overrides.
+    enum Phase : unsigned { kStartPhase = 1, kFixedPhase = 2, kUpdatePhase = 4, kLatePhase = 8 };
+    static constexpr unsigned kAllPhases = kStartPhase | kFixedPhase | kUpdatePhase | kLatePhase;
+    virtual unsigned phases() const { return kAllPhases; }
+    template <class Start, class Fixed, class Update, class Late>
+    static constexpr unsigned phasesOverridden() {
+        using Base = void (Component::*)();
+        return (std::is_same_v<Start, Base> ? 0u : kStartPhase) | (std::is_same_v<Fixed, Base> ? 0u : kFixedPhase) |
+               (std::is_same_v<Update, Base> ? 0u : kUpdatePhase) | (std::is_same_v<Late, Base> ? 0u : kLatePhase);
+    }
+
     // Named values beyond the reflected fields, for paths such as an animator's
     // "bool.Walk". Return false when the path is not known.
     virtual bool getDynamic(std::string_view path, std::string& out) const {
@@ -93,6 +107,8 @@ private:
     bool enabledCalled_ = false;  // onEnable ran without a matching onDisable
     bool destroyed_ = false;
     bool held_ = false;  // created inside an assembly scope, lifecycle not run yet
+    std::uint8_t listed_ = 0;  // phase lists that hold an entry for it (Phase bits)
+    std::uint8_t wanted_ = 0;  // phases it takes part in now (Phase bits)
 };
 
 }  // namespace vx

@@ -108,6 +108,11 @@ void Engine::componentAdded(Component* c) {
 }
 
 void Engine::runLifecycleFor(Component* c) {
+    lifecycleFor(c);
+    refreshPhases(c);
+}
+
+void Engine::lifecycleFor(Component* c) {
     if (c->held_ || c->destroyed_ || c->owner_->template_) return;
     if (!c->owner_->activeInHierarchy()) return;
     if (!c->awoken_) {
@@ -125,9 +130,12 @@ void Engine::componentEnabledChanged(Component* c) {
     if (c->held_ || c->destroyed_ || c->owner_->template_) return;
     if (c->enabled_) {
         runLifecycleFor(c);
-    } else if (c->enabledCalled_) {
-        c->enabledCalled_ = false;
-        c->onDisable();
+    } else {
+        if (c->enabledCalled_) {
+            c->enabledCalled_ = false;
+            c->onDisable();
+        }
+        refreshPhases(c);
     }
 }
 
@@ -147,11 +155,134 @@ void Engine::objectActiveChanged(GameObject* g) {
         if (c->destroyed_ || c->held_) continue;
         if (c->owner_->activeInHierarchy()) {
             runLifecycleFor(c);
-        } else if (c->enabledCalled_) {
-            c->enabledCalled_ = false;
-            c->onDisable();
+        } else {
+            if (c->enabledCalled_) {
+                c->enabledCalled_ = false;
+                c->onDisable();
+            }
+            refreshPhases(c);
         }
     }
+}
+
+// ---- phase lists ---------------------------------------------------------------
+
+namespace {
+bool createdBefore(const Component* a, const Component* b) { return a->creationIndex() < b->creationIndex(); }
+}  // namespace
+
+void Engine::refreshPhases(Component* c) {
+    unsigned want = 0;
+    if (c->awoken_ && !c->held_ && !c->destroyed_ && c->isActiveAndEnabled()) {
+        const unsigned has = c->phases();
+        // Every component with work goes through start first, so it starts in the
+        // start phase even when the type has no start of its own.
+        want = !c->started_ ? (has ? Component::kStartPhase : 0u) : has & ~Component::kStartPhase;
+    }
+    if (want == c->wanted_) return;
+    for (int p = 0; p < kPhaseCount; ++p) {
+        const unsigned bit = 1u << p;
+        if (want & bit) {
+            if (c->wanted_ & bit) continue;
+            c->wanted_ |= bit;
+            if (!(c->listed_ & bit)) joinPhase(p, c);
+        } else if (c->wanted_ & bit) {
+            c->wanted_ &= ~bit;
+            phaseLists_[p].holes = true;  // the entry goes when the list is next prepared
+        }
+    }
+}
+
+void Engine::joinPhase(int phase, Component* c) {
+    PhaseList& list = phaseLists_[phase];
+    c->listed_ |= 1u << phase;
+    if (list.running) {
+        list.incoming.push_back(c);
+        return;
+    }
+    if (!list.items.empty() && createdBefore(c, list.items.back())) list.unsorted = true;
+    list.items.push_back(c);
+}
+
+void Engine::preparePhase(int phase) {
+    PhaseList& list = phaseLists_[phase];
+    const unsigned bit = 1u << phase;
+    if (list.holes) {
+        list.holes = false;
+        std::erase_if(list.items, [bit](Component* c) {
+            if ((c->wanted_ & bit) && !c->destroyed_) return false;
+            c->listed_ &= ~bit;
+            return true;
+        });
+    }
+    if (list.unsorted) {
+        list.unsorted = false;
+        std::sort(list.items.begin(), list.items.end(), createdBefore);
+    }
+}
+
+void Engine::mergeIncoming(PhaseList& list) {
+    // Merged from the back into the grown list: no scratch memory.
+    std::sort(list.incoming.begin(), list.incoming.end(), createdBefore);
+    std::size_t i = list.items.size(), j = list.incoming.size();
+    list.items.resize(i + j);
+    for (std::size_t w = i + j; j > 0;) {
+        if (i > 0 && createdBefore(list.incoming[j - 1], list.items[i - 1])) list.items[--w] = list.items[--i];
+        else list.items[--w] = list.incoming[--j];
+    }
+    list.incoming.clear();
+    ++list.version;
+}
+
+std::size_t Engine::phaseMembers(unsigned phase) const {
+    std::size_t n = 0;
+    for (int p = 0; p < kPhaseCount; ++p)
+        if (phase == 1u << p) {
+            for (const Component* c : phaseLists_[p].items) n += (c->wanted_ & phase) && !c->destroyed_;
+            for (const Component* c : phaseLists_[p].incoming) n += (c->wanted_ & phase) && !c->destroyed_;
+        }
+    return n;
+}
+
+void Engine::dropFromPhases(Component* c) {
+    for (int p = 0; p < kPhaseCount; ++p) {
+        const unsigned bit = 1u << p;
+        if (!(c->listed_ & bit)) continue;
+        PhaseList& list = phaseLists_[p];
+        std::erase(list.incoming, c);
+        if (std::erase(list.items, c) > 0) ++list.version;
+    }
+    c->listed_ = c->wanted_ = 0;
+}
+
+// Calls `call` on each component of the phase's list in creation order. The
+// list may change under the calls: a component that leaves before its turn is
+// skipped, one that joins is called when its turn is still to come, and one
+// created during the phase waits for the next run.
+template <class Call>
+void Engine::runPhase(int phase, Call&& call) {
+    preparePhase(phase);
+    PhaseList& list = phaseLists_[phase];
+    const unsigned bit = 1u << phase;
+    const std::uint64_t createdBeforeRun = nextCreation_;
+    std::uint64_t last = 0, seen = list.version;
+    std::size_t i = 0;
+    list.running = true;
+    for (;;) {
+        if (!list.incoming.empty()) mergeIncoming(list);
+        if (list.version != seen) {
+            seen = list.version;
+            i = static_cast<std::size_t>(
+                std::upper_bound(list.items.begin(), list.items.end(), last,
+                                 [](std::uint64_t v, const Component* c) { return v < c->creationIndex(); }) -
+                list.items.begin());
+        }
+        if (i >= list.items.size()) break;
+        Component* c = list.items[i++];
+        last = c->creationIndex_;
+        if (last < createdBeforeRun && (c->wanted_ & bit) && !c->destroyed_) call(c);
+    }
+    list.running = false;
 }
 
 void Engine::beginAssembly() { ++assemblyDepth_; }
@@ -289,6 +420,7 @@ void Engine::destroyComponentNow(Component* c) {
     auto& list = c->owner_->components_;
     auto it = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
     if (it != list.end()) {
+        dropFromPhases(c);
         std::unique_ptr<Component> owned = std::move(*it);
         list.erase(it);
         listsDirty_ = true;
@@ -350,7 +482,18 @@ void Engine::destroyObjectNow(GameObject* g) {
 void Engine::compactLists() {
     // Not while a destroy is calling back: it still walks the objects it collected.
     if (!listsDirty_ || destroying_ > 0) return;
+    // Not under a running phase: it still walks its list (the frame's end compacts).
+    for (const PhaseList& l : phaseLists_)
+        if (l.running) return;
     listsDirty_ = false;
+    for (int p = 0; p < kPhaseCount; ++p) {
+        const unsigned bit = 1u << p;
+        std::erase_if(phaseLists_[p].items, [bit](Component* c) {
+            if (!c->destroyed_) return false;
+            c->listed_ &= ~bit;
+            return true;
+        });
+    }
     components_.erase(std::remove_if(components_.begin(), components_.end(),
                                      [](Component* c) { return !c || c->destroyed_; }),
                       components_.end());
@@ -517,14 +660,11 @@ void Engine::runRoutines() {
 // ---- frame -------------------------------------------------------------------------
 
 void Engine::runStartPhase() {
-    const std::size_t n = components_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (c && !c->started_ && c->awoken_ && c->isActiveAndEnabled()) {
-            c->started_ = true;
-            c->start();
-        }
-    }
+    runPhase(0, [this](Component* c) {
+        c->started_ = true;
+        c->start();
+        refreshPhases(c);  // from the start list to the lists of its other phases
+    });
 }
 
 void Engine::applicationPause(bool paused) {
@@ -579,36 +719,20 @@ void Engine::step(double unscaledDt) {
         clock_.fixedAccumulator -= clock_.fixedDelta;
         ++steps;
         for (std::size_t i = 0; i < services_.size(); ++i) services_[i].second->fixedStep(clock_.fixedDelta);
-        const std::size_t n = components_.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Component* c = components_[i];
-            if (c && c->started_ && c->isActiveAndEnabled()) c->fixedUpdate();
-        }
+        runPhase(1, [](Component* c) { c->fixedUpdate(); });
     }
     if (steps == kMaxFixedStepsPerFrame) clock_.fixedAccumulator = 0;  // don't spiral
 
     // 4-5. start, update
     runStartPhase();
-    {
-        const std::size_t n = components_.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Component* c = components_[i];
-            if (c && c->started_ && c->isActiveAndEnabled()) c->update();
-        }
-    }
+    runPhase(2, [](Component* c) { c->update(); });
     // 6. services after update
     for (std::size_t i = 0; i < services_.size(); ++i) services_[i].second->afterUpdate();
     // 7. timers, routines
     runTimers();
     runRoutines();
     // 8. late update
-    {
-        const std::size_t n = components_.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Component* c = components_[i];
-            if (c && c->started_ && c->isActiveAndEnabled()) c->lateUpdate();
-        }
-    }
+    runPhase(3, [](Component* c) { c->lateUpdate(); });
     // 9. services frame end
     for (std::size_t i = 0; i < services_.size(); ++i) services_[i].second->frameEnd();
     // 10. destroys and loads

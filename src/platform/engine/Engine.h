@@ -186,6 +186,9 @@ public:
     bool isRoutineRunning(const Component* c, std::string_view name) const;
     std::size_t pendingTimers() const { return timers_.size(); }
     std::size_t runningRoutines() const;
+    // Components that take part in a phase now (one Component::Phase bit;
+    // diagnostics): enabled, on an active object, with work in that phase.
+    std::size_t phaseMembers(unsigned phase) const;
 
     // ---- internal: component registration ----
     void componentAdded(Component* c);
@@ -211,8 +214,30 @@ private:
         Ref<Object> target;  // GameObject or Component
     };
 
+    // Per-phase list of the components that take part in it: creation order,
+    // holding only enabled components on active objects whose type has work in
+    // the phase (the start list: those still waiting for start). Entries that
+    // left stay until the list is next prepared; components that join while the
+    // phase runs wait in `incoming` and are merged in creation order.
+    struct PhaseList {
+        std::vector<Component*> items;
+        std::vector<Component*> incoming;
+        std::uint64_t version = 0;  // bumped when items move under a running phase
+        bool unsorted = false;
+        bool holes = false;
+        bool running = false;
+    };
+    static constexpr int kPhaseCount = 4;
+
     void runLifecycleFor(Component* c);
-    void wakeObjectTree(GameObject* g);
+    void lifecycleFor(Component* c);
+    void refreshPhases(Component* c);
+    void joinPhase(int phase, Component* c);
+    void preparePhase(int phase);
+    void mergeIncoming(PhaseList& list);
+    void dropFromPhases(Component* c);
+    template <class Call>
+    void runPhase(int phase, Call&& call);
     void runStartPhase();
     void runTimers();
     void runRoutines();
@@ -229,6 +254,7 @@ private:
     long long frame_ = 0;
     std::vector<GameObject*> objects_;  // owning, creation order
     std::vector<Component*> components_;
+    PhaseList phaseLists_[kPhaseCount];
     bool listsDirty_ = false;
     int destroying_ = 0;  // destroyObjectNow calls in progress (they nest through callbacks)
     std::uint64_t nextCreation_ = 1;

@@ -357,6 +357,10 @@ public:                                                                         
     static const ::vx::TypeInfo& staticType();                                          \
     const ::vx::TypeInfo& type() const override { return staticType(); }                \
     ::vx::Component* cloneInto(::vx::GameObject& owner) const override;                 \
+    unsigned phases() const override {                                                  \
+        return phasesOverridden<decltype(&Type::start), decltype(&Type::fixedUpdate),    \
+                                decltype(&Type::update), decltype(&Type::lateUpdate)>(); \
+    }                                                                                   \
                                                                                         \
 private:
 
