@@ -185,6 +185,27 @@ TEST_F(AudioFixture, PausedClockStandsStillAndScheduledSoundsWait) {
     EXPECT_FLOAT_EQ(mixer.lastPeak(), 0.5f);
 }
 
+// The null backend plays the frame without mixing it; its meters mix that
+// frame when read, even after the voice has stopped or moved on since.
+TEST_F(AudioFixture, HeadlessMetersReadTheLastFramesAudio) {
+    AudioSource* s = source(level(1.0, 0.5f));
+    s->play();
+    frames(1);
+    s->stop();
+    EXPECT_FLOAT_EQ(mixer.lastPeak(), 0.5f);
+    EXPECT_FLOAT_EQ(mixer.lastRms(), 0.5f);
+    frames(1);
+    EXPECT_FLOAT_EQ(mixer.lastPeak(), 0.f);
+    // A clip that ends a quarter into the frame: a quarter of the frame sounds.
+    AudioSource* shortOne = source(level(200.0 / kRate, 0.8f), "short");
+    shortOne->play();
+    frames(1);
+    EXPECT_FALSE(shortOne->isPlaying());
+    EXPECT_FLOAT_EQ(mixer.lastPeak(), 0.8f);
+    EXPECT_NEAR(mixer.lastRms(), 0.8f * std::sqrt(0.25f), 1e-5f);
+    EXPECT_EQ(mixer.clockFrames(), 2400);
+}
+
 TEST_F(AudioFixture, VolumeMuteAndMasterScaleTheMix) {
     struct Case {
         float volume, master;

@@ -84,9 +84,31 @@ void AudioMixer::mix(float* out, int frames) {
     for (int i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i] * master, -1.f, 1.f);
 }
 
+void AudioMixer::advanceVoice(Voice& v, std::int64_t frames, std::int64_t clock) {
+    std::int64_t begin = 0;
+    if (v.startFrame > clock) {
+        begin = v.startFrame - clock;
+        if (begin >= frames) return;
+    }
+    if (v.step <= 0.0) return;
+    const double len = static_cast<double>(v.frames);
+    double pos = v.position + v.step * static_cast<double>(frames - begin);
+    if (pos >= len) {
+        if (!v.loop) {
+            v.state = State::Finished;
+            return;
+        }
+        pos = std::fmod(pos, len);
+    }
+    v.position = pos;
+}
+
 void AudioMixer::frameEnd() {
     sync();
-    lastPeak_ = lastRms_ = 0.f;
+    for (int i = 0; i < meterFrame_.count; ++i) meterFrame_.voices[static_cast<std::size_t>(i)].clip.reset();
+    meterFrame_.count = 0;
+    meterFrame_.frames = 0;
+    metered_ = false;
     if (deviceAttached_ || paused()) return;
     const double dt = std::clamp(static_cast<double>(Time::unscaledDeltaTime()), 0.0, kMaxFrameSeconds);
     pendingFrames_ += dt * kSampleRate;
@@ -94,21 +116,46 @@ void AudioMixer::frameEnd() {
     auto todo = static_cast<std::int64_t>(std::floor(pendingFrames_ + 1e-3));
     pendingFrames_ = std::max(0.0, pendingFrames_ - static_cast<double>(todo));
     if (todo <= 0) return;
+    std::lock_guard lock(mutex_);
+    const std::int64_t clock = clock_.load(std::memory_order_relaxed);
+    meterFrame_.clock = clock;
+    meterFrame_.frames = todo;
+    meterFrame_.master = masterVolume();
+    for (Voice& v : voices_) {
+        if (v.state != State::Playing) continue;
+        meterFrame_.voices[static_cast<std::size_t>(meterFrame_.count++)] = v;
+        advanceVoice(v, todo, clock);
+    }
+    clock_.store(clock + todo, std::memory_order_release);
+}
+
+void AudioMixer::meter() const {
+    if (metered_) return;
+    metered_ = true;
+    lastPeak_ = lastRms_ = 0.f;
+    MeterFrame& f = meterFrame_;
+    if (f.frames <= 0) return;
     double sumSquares = 0.0;
     float peak = 0.f;
-    const std::int64_t total = todo;
-    while (todo > 0) {
+    std::int64_t clock = f.clock;
+    for (std::int64_t todo = f.frames; todo > 0;) {
         const int chunk = static_cast<int>(std::min<std::int64_t>(todo, kScratchFrames));
-        mix(scratch_.data(), chunk);
+        float* out = scratch_.data();
+        std::fill(out, out + 2 * static_cast<std::size_t>(chunk), 0.f);
+        for (int i = 0; i < f.count; ++i) {
+            Voice& v = f.voices[static_cast<std::size_t>(i)];
+            if (v.state == State::Playing) mixVoice(v, out, chunk, clock);
+        }
         for (int i = 0; i < 2 * chunk; ++i) {
-            const float s = scratch_[static_cast<std::size_t>(i)];
+            const float s = std::clamp(out[i] * f.master, -1.f, 1.f);
             peak = std::max(peak, std::fabs(s));
             sumSquares += static_cast<double>(s) * s;
         }
+        clock += chunk;
         todo -= chunk;
     }
     lastPeak_ = peak;
-    lastRms_ = static_cast<float>(std::sqrt(sumSquares / (2.0 * static_cast<double>(total))));
+    lastRms_ = static_cast<float>(std::sqrt(sumSquares / (2.0 * static_cast<double>(f.frames))));
 }
 
 // ---- voices (main thread) --------------------------------------------------------

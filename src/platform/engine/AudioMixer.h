@@ -6,9 +6,11 @@
 // Backends. A sound device (the desktop shell's SDL callback, opened as 48000 Hz
 // float stereo) calls mix() from its own thread and so drives the clock; call
 // setDeviceAttached(true) first, and stop the device before the Engine goes.
-// Without a device the mixer is its own null backend: every frameEnd mixes the
-// frame's unscaled time into a scratch buffer (kept as level meters), so the
-// clock advances deterministically with the frames.
+// Without a device the mixer is its own null backend: every frameEnd advances
+// the voices and the clock by the frame's unscaled time, deterministically with
+// the frames. Nobody hears that audio, so it is not mixed unless its level
+// meters are read (lastPeak / lastRms mix the frame's audio then, from the
+// voices as they were at the frame's start).
 //
 // Threading: one short std::mutex. mix() holds it while it adds up the voices
 // of one block; main-thread calls hold it for a few field writes. Voices keep
@@ -61,9 +63,15 @@ public:
     // True while a sound device calls mix(); frameEnd then leaves the mixing to it.
     void setDeviceAttached(bool attached) { deviceAttached_ = attached; }
     bool deviceAttached() const { return deviceAttached_; }
-    // Levels of the audio the null backend mixed in the last frameEnd (0 with a device).
-    float lastPeak() const { return lastPeak_; }
-    float lastRms() const { return lastRms_; }
+    // Levels of the audio the null backend played in the last frameEnd (0 with a device).
+    float lastPeak() const {
+        meter();
+        return lastPeak_;
+    }
+    float lastRms() const {
+        meter();
+        return lastRms_;
+    }
     // Voices playing, paused or waiting for their scheduled time.
     int activeVoices() const;
     // Applies each source's current settings (volume, pitch, pan, spatial,
@@ -122,6 +130,9 @@ private:
     void release(Voice& v);
     void applySettings(Voice& v, const AudioSource& s);
     static void mixVoice(Voice& v, float* out, int frames, std::int64_t clock);
+    // Moves a voice on by `frames` output frames without mixing it.
+    static void advanceVoice(Voice& v, std::int64_t frames, std::int64_t clock);
+    void meter() const;
 
     mutable std::mutex mutex_;
     std::array<Voice, kMaxVoices> voices_;
@@ -131,9 +142,20 @@ private:
     std::atomic<float> master_{1.f};
     bool deviceAttached_ = false;
     double pendingFrames_ = 0.0;  // null backend: fraction of a frame carried over
-    float lastPeak_ = 0.f;
-    float lastRms_ = 0.f;
-    std::vector<float> scratch_;
+    // The null backend's last frame, mixed on demand: its voices as they were
+    // when it began (their clips kept alive), its first clock frame and length.
+    struct MeterFrame {
+        std::array<Voice, kMaxVoices> voices;
+        int count = 0;
+        std::int64_t clock = 0;
+        std::int64_t frames = 0;
+        float master = 1.f;
+    };
+    mutable MeterFrame meterFrame_;
+    mutable bool metered_ = true;
+    mutable float lastPeak_ = 0.f;
+    mutable float lastRms_ = 0.f;
+    mutable std::vector<float> scratch_;
     std::vector<Ref<AudioListener>> listeners_;  // enabled ones; the last live one hears
 };
 
