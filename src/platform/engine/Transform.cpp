@@ -11,9 +11,9 @@
 namespace vx {
 
 VX_REFLECT(Transform) {
-    VX_FIELD(localPosition);
-    VX_FIELD(localRotation);
-    VX_FIELD(localScale);
+    VX_PROPERTY_RW("localPosition", getLocalPosition, setLocalPosition);
+    VX_PROPERTY_RW("localRotation", getLocalRotation, setLocalRotation);
+    VX_PROPERTY_RW("localScale", getLocalScale, setLocalScale);
     VX_PROPERTY_RW("position", position, setPosition);
     VX_PROPERTY_RW("rotation", rotation, setRotation);
     VX_PROPERTY_RW("eulerAngles", eulerAngles, setEulerAngles);
@@ -22,29 +22,90 @@ VX_REFLECT(Transform) {
     VX_PROPERTY("forward", forward);
 }
 
-glm::mat4 Transform::localToWorld() const {
-    glm::mat4 m = glm::translate(glm::mat4(1.f), localPosition) * glm::mat4_cast(localRotation) *
-                  glm::scale(glm::mat4(1.f), localScale);
-    return parent_ ? parent_->localToWorld() * m : m;
+Transform::~Transform() {
+    if (watch_) watch_->log = nullptr;
 }
 
-glm::mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
+void Transform::poseChanged() {
+    if (!stale_) markMoved();
+}
+
+void Transform::markMoved() {
+    stale_ = true;
+    if (watch_ && watch_->log && !watch_->logged) {
+        watch_->logged = true;
+        watch_->log->push_back(watch_);
+    }
+    for (Transform* c : children_)
+        if (!c->stale_) c->markMoved();
+}
+
+void Transform::refresh() const {
+    if (!stale_) return;
+    const glm::mat4 m = glm::translate(glm::mat4(1.f), localPosition.get()) * glm::mat4_cast(localRotation.get()) *
+                        glm::scale(glm::mat4(1.f), localScale.get());
+    if (parent_) {
+        parent_->refresh();
+        world_ = parent_->world_ * m;
+        worldRotation_ = parent_->worldRotation_ * localRotation.get();
+        worldScale_ = parent_->worldScale_ * localScale.get();
+    } else {
+        world_ = m;
+        worldRotation_ = localRotation;
+        worldScale_ = localScale;
+    }
+    stale_ = false;
+    inverseStale_ = true;
+}
+
+const glm::mat4& Transform::inverseWorld() const {
+    refresh();
+    if (inverseStale_) {
+        inverseWorld_ = glm::inverse(world_);
+        inverseStale_ = false;
+    }
+    return inverseWorld_;
+}
+
+void Transform::setMoveWatch(MoveWatch* watch) {
+    watch_ = watch;
+    // Stale already: nothing would log it, so the watcher starts with it logged.
+    if (watch_ && watch_->log && !watch_->logged && stale_) {
+        watch_->logged = true;
+        watch_->log->push_back(watch_);
+    }
+}
+
+void Transform::takeMoved() const {
+    if (watch_) watch_->logged = false;
+    refresh();
+}
+
+glm::mat4 Transform::localToWorld() const {
+    refresh();
+    return world_;
+}
+
+glm::mat4 Transform::worldToLocal() const { return inverseWorld(); }
 
 glm::vec3 Transform::position() const {
-    return parent_ ? glm::vec3(parent_->localToWorld() * glm::vec4(localPosition, 1.f)) : localPosition;
+    if (!parent_) return localPosition;
+    parent_->refresh();
+    return glm::vec3(parent_->world_ * glm::vec4(localPosition.get(), 1.f));
 }
 
 void Transform::setPosition(const glm::vec3& world) {
-    localPosition = parent_ ? glm::vec3(parent_->worldToLocal() * glm::vec4(world, 1.f)) : world;
+    localPosition = parent_ ? glm::vec3(parent_->inverseWorld() * glm::vec4(world, 1.f)) : world;
 }
 
 glm::quat Transform::rotation() const {
-    return parent_ ? parent_->rotation() * localRotation : localRotation;
+    if (!parent_) return localRotation;
+    refresh();
+    return worldRotation_;
 }
 
 void Transform::setRotation(const glm::quat& world) {
-    localRotation = parent_ ? glm::inverse(parent_->rotation()) * world : world;
-    localRotation = glm::normalize(localRotation);
+    localRotation = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * world : world);
 }
 
 glm::vec3 Transform::eulerAngles() const { return math::quatToEuler(rotation()); }
@@ -52,7 +113,11 @@ void Transform::setEulerAngles(const glm::vec3& degrees) { setRotation(math::eul
 glm::vec3 Transform::localEulerAngles() const { return math::quatToEuler(localRotation); }
 void Transform::setLocalEulerAngles(const glm::vec3& degrees) { localRotation = math::eulerToQuat(degrees); }
 
-glm::vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale : localScale; }
+glm::vec3 Transform::lossyScale() const {
+    if (!parent_) return localScale;
+    refresh();
+    return worldScale_;
+}
 
 glm::vec3 Transform::forward() const { return rotation() * glm::vec3(0.f, 0.f, 1.f); }
 glm::vec3 Transform::right() const { return rotation() * glm::vec3(1.f, 0.f, 0.f); }
@@ -73,7 +138,7 @@ void Transform::lookAt(const glm::vec3& worldTarget, const glm::vec3& up) {
 }
 
 void Transform::rotate(const glm::vec3& eulerDegrees) {
-    localRotation = glm::normalize(localRotation * math::eulerToQuat(eulerDegrees));
+    localRotation = glm::normalize(localRotation.get() * math::eulerToQuat(eulerDegrees));
 }
 
 void Transform::setParent(Transform* newParent, bool worldPositionStays) {
@@ -88,6 +153,7 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
     }
     parent_ = newParent;
     if (parent_) parent_->children_.push_back(this);
+    if (!stale_) markMoved();
     if (worldPositionStays) {
         setPosition(wp);
         setRotation(wr);
