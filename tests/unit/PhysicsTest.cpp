@@ -749,6 +749,100 @@ TEST_F(PhysicsFixture, SceneLoadRemovesTheOldScenesColliders) {
     frames(3);
 }
 
+// ---- incremental work -------------------------------------------------------------
+
+// Triggers remember what they touch and look again only at what moved or
+// changed: each way an overlap can begin or end without the trigger moving.
+struct RestingTrigger : PhysicsFixture {
+    BoxCollider* volume = nullptr;
+    void SetUp() override {
+        PhysicsFixture::SetUp();
+        box("ground", {0, -0.5f, 0}, {40, 1, 40});
+        volume = box("volume", {0, 1, 0}, {2, 2, 2}, "Untagged", 3);  // on the ground, within the slop
+        volume->isTrigger = true;
+        volume->gameObject().addComponent<PhysProbe>();
+        frames(3);
+    }
+};
+
+TEST_F(RestingTrigger, ColliderMadeInsideItIsReportedAndNothingRepeats) {
+    EXPECT_TRUE(g_entries.empty());  // resting exactly on the ground: not touching
+    BoxCollider* crate = box("crate", {0.5f, 1, 0});
+    frames(3);
+    const std::vector<std::string> once{"volume <- crate"};
+    EXPECT_EQ(g_entries, once);
+    EXPECT_EQ(world.trackedTriggerPairs(), 1u);
+    frames(30);
+    EXPECT_EQ(g_entries, once);
+    engine.destroy(&crate->gameObject());
+    frames(3);
+    EXPECT_EQ(world.trackedTriggerPairs(), 0u);
+    box("crate2", {-0.5f, 1, 0});
+    frames(3);
+    EXPECT_EQ(g_entries.back(), "volume <- crate2");
+}
+
+TEST_F(RestingTrigger, ShapeGrowingIntoItIsReported) {
+    BoxCollider* wall = box("wall", {3, 1, 0}, {1, 1, 1});
+    frames(3);
+    EXPECT_TRUE(g_entries.empty());
+    wall->size = {5, 1, 1};  // now reaches into the volume, to x = 0.5
+    frames(3);
+    EXPECT_EQ(g_entries, (std::vector<std::string>{"volume <- wall"}));
+}
+
+TEST_F(RestingTrigger, IgnoredOrSplitLayersDropThePairAndRestoringReportsAgain) {
+    BoxCollider* crate = box("crate", {0.5f, 1, 0}, glm::vec3(1.f), "Untagged", 5);
+    frames(3);
+    ASSERT_EQ(g_entries.size(), 1u);
+    world.ignoreCollision(*volume, *crate);
+    frames(3);
+    EXPECT_EQ(world.trackedTriggerPairs(), 0u);
+    world.ignoreCollision(*volume, *crate, false);
+    frames(3);
+    EXPECT_EQ(g_entries.size(), 2u);
+    world.setLayersCollide(3, 5, false);
+    frames(3);
+    EXPECT_EQ(world.trackedTriggerPairs(), 0u);
+    world.setLayersCollide(3, 5, true);
+    frames(3);
+    EXPECT_EQ(g_entries.size(), 3u);
+    EXPECT_EQ(world.trackedTriggerPairs(), 1u);
+}
+
+TEST_F(RestingTrigger, TriggerCarriedByItsParentReports) {
+    GameObject* carrier = object("carrier", {10, 0, 0});
+    BoxCollider* sensor = box("sensor", {10, 1, 0});
+    sensor->isTrigger = true;
+    sensor->gameObject().setParent(carrier);
+    sensor->gameObject().addComponent<PhysProbe>();
+    box("post", {0, 1, 5});
+    frames(3);
+    EXPECT_TRUE(g_entries.empty());
+    carrier->transform().setPosition({0, 0, 5});  // the sensor lands on the post
+    frames(3);
+    EXPECT_EQ(g_entries, (std::vector<std::string>{"sensor <- post"}));
+}
+
+TEST_F(PhysicsFixture, StaticCollidersAndRestingTriggersCostNothingPerStep) {
+    box("ground", {0, -0.5f, 0}, {200, 1, 200});
+    for (int i = 0; i < 200; ++i) {
+        BoxCollider* b = box("b" + std::to_string(i), {static_cast<float>(i % 20) * 4.f, 1, static_cast<float>(i / 20) * 4.f});
+        b->isTrigger = i % 2 == 0;  // half of them triggers on the ground
+    }
+    frames(5);
+    const std::uint64_t poses = world.poseSyncs(), tests = world.triggerPairTests();
+    frames(60);
+    EXPECT_EQ(world.poseSyncs(), poses);
+    EXPECT_EQ(world.triggerPairTests(), tests);
+    // One moved collider is looked at on its own, with the triggers it may touch.
+    GameObject* mover = engine.findAny("b1");
+    mover->transform().setPosition({1, 1, 0});
+    frames(1);
+    EXPECT_EQ(world.poseSyncs(), poses + 1);
+    EXPECT_LE(world.triggerPairTests() - tests, 4u);
+}
+
 // ---- reflection -------------------------------------------------------------------
 
 TEST_F(PhysicsFixture, ConsoleSeesCollidersAndBodies) {

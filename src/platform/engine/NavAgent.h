@@ -91,6 +91,7 @@ private:
     glm::vec3 lastWritten_{0.f};  // where the crowd last put the transform
     glm::vec3 meshTarget_{0.f};   // the destination snapped onto the mesh
     bool finalApproach_ = false;  // steering the last stretch by velocity
+    bool crowdWalking_ = false;   // the crowd steers it (it has a target to walk to)
 };
 
 }  // namespace vx

@@ -526,7 +526,13 @@ float NavigationWorld::pathLength(const glm::vec3& from, const glm::vec3& to) co
 // ---- agents -----------------------------------------------------------------
 
 namespace {
-dtCrowdAgentParams agentParams(const NavAgent& a) {
+// A standing agent needs none of the steering passes (avoidance samples,
+// separation, corner anticipation, corridor optimisation): it is still pushed
+// aside by the others, and walkers still steer around it.
+constexpr unsigned char kWalkingFlags =
+    DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_TOPO;
+
+dtCrowdAgentParams agentParams(const NavAgent& a, bool walking) {
     dtCrowdAgentParams p{};
     p.radius = std::min(a.radius(), kMaxAgentRadius);
     p.height = a.height();
@@ -537,8 +543,7 @@ dtCrowdAgentParams agentParams(const NavAgent& a) {
     p.separationWeight = 2.f;
     // No per-frame visibility raycast: the funnel already pulls paths taut and the
     // periodic topology pass shortens corridors; it was a sixth of the crowd's cost.
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
-                    DT_CROWD_OPTIMIZE_TOPO;
+    p.updateFlags = walking ? kWalkingFlags : 0;
     p.obstacleAvoidanceType = 0;
     p.queryFilterType = 0;
     return p;
@@ -577,7 +582,8 @@ void NavigationWorld::join(NavAgent& agent) {
         agent.loggedOffMesh_ = true;
         return;
     }
-    const dtCrowdAgentParams p = agentParams(agent);
+    agent.crowdWalking_ = false;
+    const dtCrowdAgentParams p = agentParams(agent, false);
     const int idx = crowd->addAgent(snapped, &p);
     if (idx < 0) {
         log::error("NavAgent on '" + objectName(agent) + "': the crowd is full (" +
@@ -608,6 +614,7 @@ void NavigationWorld::leave(NavAgent& agent) {
 void NavigationWorld::haltInCrowd(NavAgent& agent) {
     if (agent.crowdIndex_ < 0) return;
     agent.finalApproach_ = false;
+    setWalking(agent, false);
     impl_->crowd->resetMoveTarget(agent.crowdIndex_);
     dtCrowdAgent* ag = impl_->crowd->getEditableAgent(agent.crowdIndex_);
     dtVset(ag->vel, 0.f, 0.f, 0.f);
@@ -630,12 +637,20 @@ void NavigationWorld::requestTarget(NavAgent& agent) {
     }
     agent.meshTarget_ = toVec(target);
     agent.finalApproach_ = false;
+    setWalking(agent, true);
     impl_->crowd->requestMoveTarget(agent.crowdIndex_, ref, target);
+}
+
+void NavigationWorld::setWalking(NavAgent& agent, bool walking) {
+    if (agent.crowdWalking_ == walking) return;
+    agent.crowdWalking_ = walking;
+    const dtCrowdAgentParams p = agentParams(agent, walking);
+    impl_->crowd->updateAgentParameters(agent.crowdIndex_, &p);
 }
 
 void NavigationWorld::parametersChanged(NavAgent& agent) {
     if (agent.crowdIndex_ < 0) return;
-    const dtCrowdAgentParams p = agentParams(agent);
+    const dtCrowdAgentParams p = agentParams(agent, agent.crowdWalking_);
     impl_->crowd->updateAgentParameters(agent.crowdIndex_, &p);
 }
 

@@ -116,6 +116,7 @@ private:
     void leave(NavAgent& agent);
     void requestTarget(NavAgent& agent);
     void haltInCrowd(NavAgent& agent);
+    void setWalking(NavAgent& agent, bool walking);
     void steer(NavAgent& agent);
     void writeBack(NavAgent& agent, float dt);
     void dropDeadAgents();

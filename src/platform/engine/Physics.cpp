@@ -16,11 +16,138 @@ bool detail::PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadp
         return false;
     const Owner* a = PhysicsWorld::Impl::ownerOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
     const Owner* b = PhysicsWorld::Impl::ownerOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
-    if (!a || !b || a->trigger || b->trigger) return false;
+    if (!a || !b) return false;
+    // What a trigger may touch; the trigger pass decides (ignores, bodies) when it tests.
+    if (a->trigger || b->trigger) return a->queryable && b->queryable;
     // Static and kinematic colliders never need pairs among themselves; this
     // keeps thousands of level colliders out of the pair cache.
     if (!a->dynamic && !b->dynamic) return false;
     return !world->ownersIgnored(*a, *b);
+}
+
+namespace {
+
+Owner* proxyOwner(btBroadphaseProxy* p) {
+    return PhysicsWorld::Impl::ownerOf(static_cast<const btCollisionObject*>(p->m_clientObject));
+}
+
+// The trigger that keeps a pair (the older one when both are triggers), or null.
+ColliderEntry* keeperOf(Owner* a, Owner* b, Owner*& other) {
+    auto* ta = a && a->trigger ? static_cast<ColliderEntry*>(a) : nullptr;
+    auto* tb = b && b->trigger ? static_cast<ColliderEntry*>(b) : nullptr;
+    if (ta && (!tb || ta->order < tb->order)) {
+        other = b;
+        return ta;
+    }
+    other = a;
+    return tb;
+}
+
+// Bullet's narrowphase for everything but trigger pairs, which the trigger pass tests itself.
+void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    const Owner* a = proxyOwner(pair.m_pProxy0);
+    const Owner* b = proxyOwner(pair.m_pProxy1);
+    if ((a && a->trigger) || (b && b->trigger)) return;
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+}  // namespace
+
+btBroadphasePair* detail::TriggerPairs::addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) {
+    Owner* other = nullptr;
+    if (ColliderEntry* t = keeperOf(proxyOwner(p0), proxyOwner(p1), other); t && other)
+        world->addCandidate(*t, *other);
+    return nullptr;
+}
+
+void* detail::TriggerPairs::removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1, btDispatcher*) {
+    Owner* other = nullptr;
+    if (ColliderEntry* t = keeperOf(proxyOwner(p0), proxyOwner(p1), other); t && other)
+        world->removeCandidate(*t, *other);
+    return nullptr;
+}
+
+// Candidates come and go as things move past a trigger: their slots (and the
+// storage of their hits) are kept for the next one.
+void PhysicsWorld::Impl::addCandidate(ColliderEntry& t, Owner& other) {
+    for (std::size_t i = 0; i < t.candidateCount; ++i)
+        if (t.candidates[i].other == &other) return;
+    if (t.candidateCount == t.candidates.size()) t.candidates.emplace_back().hits.reserve(2);
+    detail::TriggerCandidate& c = t.candidates[t.candidateCount++];
+    c.other = &other;
+    c.tested = 0;
+    c.hits.clear();
+    t.candidatesChanged = true;
+}
+
+void PhysicsWorld::Impl::removeCandidate(ColliderEntry& t, Owner& other) {
+    for (std::size_t i = 0; i < t.candidateCount; ++i)
+        if (t.candidates[i].other == &other) {
+            std::swap(t.candidates[i], t.candidates[--t.candidateCount]);
+            t.candidates[t.candidateCount].other = nullptr;
+            t.candidatesChanged = true;
+            return;
+        }
+}
+
+// ---- transform watches -------------------------------------------------------------
+
+detail::TransformWatch* PhysicsWorld::Impl::watchOf(Transform& t) {
+    if (auto* w = static_cast<detail::TransformWatch*>(t.moveWatch())) return w;
+    detail::TransformWatch* w;
+    if (!freeWatches.empty()) {
+        w = freeWatches.back();
+        freeWatches.pop_back();
+    } else {
+        watchPool.push_back(std::make_unique<detail::TransformWatch>());
+        w = watchPool.back().get();
+    }
+    *w = detail::TransformWatch{};
+    w->log = &moved;
+    w->transform = &t;
+    t.setMoveWatch(w);
+    return w;
+}
+
+void PhysicsWorld::Impl::releaseWatch(detail::TransformWatch* w) {
+    if (!w || w->colliders || w->body) return;
+    if (w->transform) w->transform->setMoveWatch(nullptr);
+    w->transform = nullptr;
+    if (!w->logged) freeWatches.push_back(w);  // a logged one goes when the log is read
+}
+
+void PhysicsWorld::Impl::watch(ColliderEntry& e) {
+    detail::TransformWatch* w = watchOf(e.collider->transform());
+    e.watch = w;
+    e.nextOnWatch = w->colliders;
+    w->colliders = &e;
+}
+
+void PhysicsWorld::Impl::unwatch(ColliderEntry& e) {
+    detail::TransformWatch* w = e.watch;
+    if (!w) return;
+    for (ColliderEntry** p = &w->colliders; *p; p = &(*p)->nextOnWatch)
+        if (*p == &e) {
+            *p = e.nextOnWatch;
+            break;
+        }
+    e.watch = nullptr;
+    e.nextOnWatch = nullptr;
+    releaseWatch(w);
+}
+
+void PhysicsWorld::Impl::watch(BodyEntry& b) {
+    detail::TransformWatch* w = watchOf(b.rb->transform());
+    w->body = &b;
+    b.watch = w;
+}
+
+void PhysicsWorld::Impl::unwatch(BodyEntry& b) {
+    detail::TransformWatch* w = b.watch;
+    if (!w) return;
+    w->body = nullptr;
+    b.watch = nullptr;
+    releaseWatch(w);
 }
 
 // ---- Impl -------------------------------------------------------------------------
@@ -28,10 +155,17 @@ bool detail::PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadp
 PhysicsWorld::Impl::Impl() {
     matrix.fill(kAllLayers);
     filter.world = this;
+    triggerPairs.world = this;
     world.getPairCache()->setOverlapFilterCallback(&filter);
+    world.getPairCache()->setInternalGhostPairCallback(&triggerPairs);
+    dispatcher.setNearCallback(&nearCallback);
     world.setGravity(btVector3(0.f, -9.81f, 0.f));
     // Static colliders keep their boxes until they move; we update those ourselves.
     world.setForceUpdateAllAabbs(false);
+    // A moving box's leaf is stretched a quarter of its size the way it moves, so
+    // it is not re-inserted (and re-collided) in the tree every step: that kept
+    // thousands of moving colliders from costing more each as their number grew.
+    broadphase.setVelocityPrediction(0.5f);
     queryObject.setCollisionShape(&querySphere);
     colliders.reserve(1024);
     triggers.reserve(64);
@@ -46,6 +180,8 @@ PhysicsWorld::Impl::Impl() {
 
 PhysicsWorld::Impl::~Impl() {
     detachAll();
+    for (auto& w : watchPool)
+        if (w->transform) w->transform->setMoveWatch(nullptr);
 }
 
 void PhysicsWorld::Impl::detachAll() {
@@ -55,6 +191,7 @@ void PhysicsWorld::Impl::detachAll() {
         if (b->compound)
             while (b->compound->getNumChildShapes() > 0)
                 b->compound->removeChildShapeByIndex(b->compound->getNumChildShapes() - 1);
+        unwatch(*b);
         b->rb->entry_ = nullptr;
         b->rb->world_ = nullptr;
         delete b;
@@ -63,6 +200,7 @@ void PhysicsWorld::Impl::detachAll() {
     for (ColliderEntry* e : colliders) {
         if (!e) continue;
         removeStandalone(*e);
+        unwatch(*e);
         e->collider->entry_ = nullptr;
         e->collider->world_ = nullptr;
         delete e;
@@ -90,8 +228,15 @@ void PhysicsWorld::Impl::addCollider(Collider& c) {
     // The shape is built at the next sync, so fields set right after
     // addComponent are seen (and not reported as bad first).
     e->paramCount = -1;
+    // Room for what a trigger usually overlaps, so passing movers allocate nothing.
+    if (e->trigger) {
+        e->candidates.resize(4);
+        for (detail::TriggerCandidate& slot : e->candidates) slot.hits.reserve(2);
+        e->hits.reserve(4);
+    }
     if (!e->trigger && !c.staticOnly())
         if (BodyEntry* b = bodyFor(c)) joinBody(*e, *b);
+    watch(*e);
     triggersDirty = true;
     stale = true;
 }
@@ -101,6 +246,8 @@ void PhysicsWorld::Impl::removeCollider(Collider& c) {
     if (!e) return;
     if (e->body) leaveBody(*e);
     removeStandalone(*e);
+    unwatch(*e);
+    if (!e->hits.empty()) pairsDirty = true;
     colliders[e->index] = nullptr;
     collidersHoles = true;
     triggersDirty = true;
@@ -119,6 +266,8 @@ void PhysicsWorld::Impl::addBody(RigidBody& rb) {
     bodies.push_back(b);
     rb.entry_ = b;
     rb.world_ = self;
+    watch(*b);
+    changedEverything();  // colliders under it now move with a body
     for (const auto& comp : rb.gameObject().components()) {
         auto* c = dynamic_cast<Collider*>(comp.get());
         if (!c || !c->entry_ || c->entry_->body || c->entry_->trigger || c->staticOnly()) continue;
@@ -144,6 +293,8 @@ void PhysicsWorld::Impl::removeBody(RigidBody& rb) {
     }
     bodies[b->index] = nullptr;
     bodiesHoles = true;
+    unwatch(*b);
+    changedEverything();
     rb.entry_ = nullptr;
     rb.world_ = nullptr;
     delete b;
@@ -222,6 +373,8 @@ void PhysicsWorld::fixedStep(float dt) {
 void PhysicsWorld::sceneUnloading() {
     impl_->pairs.clear();
     impl_->entered.clear();
+    for (ColliderEntry* e : impl_->colliders)
+        if (e) e->hits.clear();
 }
 
 void PhysicsWorld::setGravity(const glm::vec3& g) {
@@ -288,6 +441,7 @@ void PhysicsWorld::ignoreCollision(Collider& a, Collider& b, bool ignore) {
         if (c.entry_->body) return c.entry_->body->body.get();
         return c.entry_->object.get();
     };
+    w.changedEverything();
     if (ignore) {
         w.ignores.push_back({Ref<Collider>(&a), Ref<Collider>(&b)});
         ++a.ignoreCount_;
@@ -305,12 +459,17 @@ void PhysicsWorld::ignoreCollision(Collider& a, Collider& b, bool ignore) {
         });
         --a.ignoreCount_;
         --b.ignoreCount_;
-        // Re-adding a body lets the broadphase find the pair again.
-        for (Collider* c : {&a, &b})
-            if (c->entry_ && c->entry_->body && c->entry_->body->inWorld) {
-                w.removeBodyFromWorld(*c->entry_->body);
-                w.addBodyToWorld(*c->entry_->body);
+        // Re-adding a body or a trigger lets the broadphase find the pair again.
+        for (Collider* c : {&a, &b}) {
+            ColliderEntry* e = c->entry_;
+            if (e && e->body && e->body->inWorld) {
+                w.removeBodyFromWorld(*e->body);
+                w.addBodyToWorld(*e->body);
+            } else if (e && e->trigger && e->object) {
+                w.removeStandalone(*e);
+                w.insertStandalone(*e);
             }
+        }
     }
 }
 
@@ -335,6 +494,14 @@ std::size_t PhysicsWorld::bodyCount() const {
 
 std::size_t PhysicsWorld::trackedTriggerPairs() const {
     return impl_->pairs.size();
+}
+
+std::uint64_t PhysicsWorld::poseSyncs() const {
+    return impl_->poseSyncs;
+}
+
+std::uint64_t PhysicsWorld::triggerPairTests() const {
+    return impl_->pairTests;
 }
 
 void PhysicsWorld::addCollider(Collider& c) {

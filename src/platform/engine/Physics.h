@@ -8,12 +8,13 @@
 // dt, writes rigid-body poses back to their transforms and dispatches trigger
 // entries. Main thread only.
 //
-// Transform sync: colliders follow their object's world pose. Before each step
-// and before the first query after a frame boundary or a step, every registered
-// collider compares the local poses of its transform chain with the ones it
-// last saw (a few float compares per level, no matrix maths) and re-syncs only
-// when something changed, so thousands of static colliders cost little. A pose
-// changed between two queries of the same phase is seen after syncTransforms().
+// Transform sync: colliders follow their object's world pose. A transform tells
+// the world when its pose (or an ancestor's) changes, so only moved colliders
+// and bodies are re-synced: before each step and before every query. Shape
+// values (sizes, centre, trigger flag, layer) are plain fields and are compared
+// before each step and before the first query after a frame boundary or a step
+// (a few float compares per collider); a shape changed between two queries of
+// the same phase is seen after syncTransforms().
 //
 // Triggers: a collider with isTrigger reports overlaps instead of colliding. On
 // the step where a collider starts overlapping a trigger, every enabled
@@ -21,7 +22,10 @@
 // enabled component of the other object gets onTriggerEnter(trigger). Two
 // triggers report each other only when one of them has a RigidBody. A pair
 // fires again after it has stopped overlapping for a step. Entries are
-// dispatched after the step in creation order of (trigger, other). A moving
+// dispatched after the step in creation order of (trigger, other). Overlaps
+// are tested only between a trigger and what its box overlaps, and only when
+// one of the two moved or changed since they were last tested, so volumes at
+// rest on static ground cost nothing per step. A moving
 // trigger also sweeps its shape from its last pose, so a fast projectile that
 // passes through a thin collider within one step still reports it (a move of
 // more than 20 units in one step is taken as a teleport and not swept).
@@ -137,6 +141,10 @@ public:
     std::size_t colliderCount() const;  // registered colliders
     std::size_t bodyCount() const;      // registered rigid bodies
     std::size_t trackedTriggerPairs() const;
+    // Cumulative counts of the world's work: collider and body poses looked at
+    // because their transforms moved, and trigger pair tests.
+    std::uint64_t poseSyncs() const;
+    std::uint64_t triggerPairTests() const;
 
     // ---- internal: called by Collider and RigidBody ----
     void addCollider(Collider& c);

@@ -104,9 +104,33 @@ struct Owner {
     bool dynamic = false;   // a non-kinematic rigid body
     bool trigger = false;   // reports overlaps, no contacts
     bool queryable = true;  // seen by casts and overlap queries
+    // World version of its last change of pose or shape (the trigger pass
+    // re-tests only pairs with a side changed since it last tested them).
+    std::uint64_t changed = 0;
 };
 
 struct BodyEntry;
+struct ColliderEntry;
+
+// The physics world's watch of one transform: the colliders and the body that
+// sit on its object. Logged by the transform when its world pose changes.
+struct TransformWatch : Transform::MoveWatch {
+    ColliderEntry* colliders = nullptr;  // list through ColliderEntry::nextOnWatch
+    BodyEntry* body = nullptr;
+};
+
+// What one trigger may be touching: another collision object whose box
+// overlaps the trigger's in the broadphase, and what the last test found.
+struct TriggerHit {
+    std::uint64_t order;  // creation index of the collider touched
+    Ref<Collider> collider;
+    bool trigger;
+};
+struct TriggerCandidate {
+    Owner* other = nullptr;
+    std::uint64_t tested = 0;  // world version of the last test; 0: never tested
+    std::vector<TriggerHit> hits;
+};
 
 struct ColliderEntry : Owner {
     ColliderEntry() : Owner(Kind::Collider) {}
@@ -125,9 +149,18 @@ struct ColliderEntry : Owner {
     BodyEntry* body = nullptr;  // compound this collider is part of
     int childIndex = -1;
     PoseSnapshot pose;
+    TransformWatch* watch = nullptr;
+    ColliderEntry* nextOnWatch = nullptr;
     bool moved = false;  // has moved since it was added: kinematic from then on
     bool poseProblemLogged = false;
-    // Trigger sweep: the pose at the previous trigger pass.
+    // Trigger state: the objects its box overlaps, what it touches (by creation
+    // index, sorted), and the pose at its previous pass (for sweeps).
+    std::vector<TriggerCandidate> candidates;  // the first candidateCount are live; the rest keep storage
+    std::size_t candidateCount = 0;
+    std::vector<TriggerHit> hits;
+    std::uint64_t passed = 0;  // world version at its last evaluation
+    bool candidatesChanged = false;
+    bool sweptHits = false;  // `hits` holds what a sweep passed through: evaluate again
     btTransform lastPose;
     bool hasLastPose = false;
 };
@@ -143,6 +176,7 @@ struct BodyEntry : Owner {
     std::vector<ColliderEntry*> parts;
     bool shapeDirty = true;
     PoseSnapshot pose;
+    TransformWatch* watch = nullptr;
     float mass = 1.f;
     bool kinematic = false;
     bool gravity = true;
@@ -152,10 +186,20 @@ struct BodyEntry : Owner {
 };
 
 // Broadphase pair filter: layers, ignore pairs, and only pairs that involve a
-// dynamic body and no trigger (triggers are tested on their own).
+// dynamic body or a trigger. Trigger pairs are the trigger pass's candidates;
+// Bullet's own narrowphase skips them.
 struct PairFilter final : btOverlapFilterCallback {
     PhysicsWorld::Impl* world = nullptr;
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+};
+
+// Told by the pair cache when boxes start and stop overlapping: keeps the
+// triggers' candidate lists.
+struct TriggerPairs final : btOverlappingPairCallback {
+    PhysicsWorld::Impl* world = nullptr;
+    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) override;
+    void* removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1, btDispatcher* d) override;
+    void removeOverlappingPairsContainingProxy(btBroadphaseProxy*, btDispatcher*) override {}
 };
 
 // Logs a collider problem once until the collider is healthy again.
@@ -181,6 +225,18 @@ struct PhysicsWorld::Impl {
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     detail::PairFilter filter;
+    detail::TriggerPairs triggerPairs;
+
+    // Transforms watched for moves; `moved` is their log (see Transform::MoveWatch).
+    std::vector<std::unique_ptr<detail::TransformWatch>> watchPool;
+    std::vector<detail::TransformWatch*> freeWatches;
+    std::vector<Transform::MoveWatch*> moved;
+    // Bumped on every change the trigger pass may need to see.
+    std::uint64_t version = 1;
+    std::uint64_t globalChange = 1;  // version of the last change that affects every pair
+    bool pairsDirty = false;         // some trigger's hits changed: rebuild `pairs`
+    std::uint64_t poseSyncs = 0;
+    std::uint64_t pairTests = 0;
 
     // Registered parts, creation order once sorted.
     std::vector<ColliderEntry*> colliders;
@@ -209,7 +265,8 @@ struct PhysicsWorld::Impl {
         bool operator==(const TriggerPair& o) const { return a == o.a && b == o.b; }
     };
     std::vector<TriggerPair> pairs, nextPairs, entered;
-    std::vector<ColliderEntry*> scratchHits;
+    std::vector<ColliderEntry*> scratchHits, contactScratch;
+    std::vector<detail::TriggerHit> hitScratch;
 
     // Query scratch (reused, no allocation once warm).
     struct RawHit {
@@ -228,6 +285,14 @@ struct PhysicsWorld::Impl {
     btCollisionObject queryObject;
 
     // ---- registration (Physics.cpp) ----
+    void watch(ColliderEntry& e);
+    void watch(BodyEntry& b);
+    void unwatch(ColliderEntry& e);
+    void unwatch(BodyEntry& b);
+    detail::TransformWatch* watchOf(Transform& t);
+    void releaseWatch(detail::TransformWatch* w);
+    void addCandidate(ColliderEntry& trigger, Owner& other);
+    void removeCandidate(ColliderEntry& trigger, Owner& other);
     void addCollider(Collider& c);
     void removeCollider(Collider& c);
     void addBody(RigidBody& b);
@@ -250,19 +315,31 @@ struct PhysicsWorld::Impl {
     int groupOf(int layer) const { return static_cast<int>(layerBit(layer)); }
     int maskOf(int layer) const { return static_cast<int>(matrix[static_cast<std::size_t>(layer)]); }
     void compact();
+    // Settings (shape values, trigger flag, layer, body values) of every
+    // collider and body, then the poses of those whose transforms moved.
     void sync();
-    void syncCollider(ColliderEntry& e);
-    void syncBody(BodyEntry& b);
+    // Only the poses of the colliders and bodies whose transforms moved.
+    void syncMoves();
+    void syncSettings(ColliderEntry& e);
+    void syncPose(ColliderEntry& e);
+    void syncSettings(BodyEntry& b);
+    void syncPose(BodyEntry& b);
     void makeKinematic(ColliderEntry& e);
     void applyMatrix();
     void prepareQuery() {
         if (stale || matrixDirty) sync();
+        else if (!moved.empty()) syncMoves();
     }
+    void changedEverything() { globalChange = ++version; }
 
     // ---- step (PhysicsStep.cpp) ----
     void step(float dt);
     void writeBack();
     void triggerPass();
+    bool evaluateTrigger(ColliderEntry& t);
+    void testCandidate(ColliderEntry& t, detail::TriggerCandidate& c);
+    void dropHits(ColliderEntry& t);
+    void rebuildPairs();
     void dispatchEntered();
     bool pairAllowed(const ColliderEntry& trigger, const Owner& other,
                      const ColliderEntry* otherCollider) const;

@@ -38,23 +38,31 @@ bool triggerSees(PhysicsWorld::Impl& world, const ColliderEntry& trigger, btBroa
     return world.pairAllowed(trigger, *owner, other);
 }
 
-// Contacts of one trigger with everything its layer sees.
+// Contacts of one trigger with one collision object (a collider or a body's compound).
 struct TriggerContacts final : btCollisionWorld::ContactResultCallback {
-    TriggerContacts(PhysicsWorld::Impl& w, ColliderEntry& t) : world(w), trigger(t) {}
+    TriggerContacts(PhysicsWorld::Impl& w, ColliderEntry& t, std::vector<ColliderEntry*>& o)
+        : world(w), trigger(t), out(o) {}
     PhysicsWorld::Impl& world;
     ColliderEntry& trigger;
+    std::vector<ColliderEntry*>& out;
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return triggerSees(world, trigger, proxy); }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper* w1, int, int) override {
         if (cp.getDistance() > -detail::kTriggerSlop) return 0.f;
         const btCollisionObjectWrapper* w = w0->getCollisionObject() == trigger.object.get() ? w1 : w0;
         auto* e = static_cast<ColliderEntry*>(w->getCollisionShape()->getUserPointer());
         if (!e) e = world.colliderOf(w->getCollisionObject(), w->m_index);
-        if (e && e != &trigger && world.pairAllowed(trigger, *e, e)) pushUnique(world.scratchHits, e);
+        if (e && e != &trigger && world.pairAllowed(trigger, *e, e)) pushUnique(out, e);
         return 0.f;
     }
 };
+
+btCollisionObject* objectOf(Owner& o) {
+    if (o.kind == Owner::Kind::Collider) return static_cast<ColliderEntry&>(o).object.get();
+    return static_cast<BodyEntry&>(o).body.get();
+}
+
+bool byOrder(const detail::TriggerHit& a, const detail::TriggerHit& b) { return a.order < b.order; }
 
 // Everything a moving trigger passed through since the last pass.
 struct TriggerSweep final : btCollisionWorld::ConvexResultCallback {
@@ -113,8 +121,8 @@ void PhysicsWorld::Impl::step(float dt) {
     }
     world.stepSimulation(dt, 0);
     writeBack();
-    // Triggers follow their objects, which the write-back may have moved.
-    for (std::size_t i = 0; i < triggers.size(); ++i) syncCollider(*triggers[i]);
+    // Colliders (triggers among them) follow the objects the write-back moved.
+    syncMoves();
     compact();
     stale = true;
     triggerPass();
@@ -131,49 +139,112 @@ void PhysicsWorld::Impl::writeBack() {
         t.setRotation(toGlm(tr.getRotation()));
         b->pose.capture(t);
         // Bullet refreshes boxes before it moves bodies; queries need them after.
-        if (body.isActive()) world.updateSingleAabb(&body);
+        if (body.isActive()) {
+            world.updateSingleAabb(&body);
+            b->changed = ++version;
+        }
     }
 }
 
+// Each trigger keeps what it touches. A pass looks again only at triggers with
+// something new: the trigger moved, a box began or stopped overlapping it, or
+// something it overlaps moved or changed. Those re-test just the candidates
+// that changed, so triggers resting on static ground cost next to nothing.
 void PhysicsWorld::Impl::triggerPass() {
-    nextPairs.clear();
+    entered.clear();
     for (std::size_t i = 0; i < triggers.size(); ++i) {
         ColliderEntry& t = *triggers[i];
         if (!t.trigger || !t.object || !usable(t)) {
             t.hasLastPose = false;
+            if (!t.hits.empty()) dropHits(t);
             continue;
         }
-        scratchHits.clear();
-        btCollisionObject* obj = t.object.get();
-        const btTransform cur = obj->getWorldTransform();
-        const btCollisionShape* shape = t.built.shape.get();
-        if (t.hasLastPose && shape && shape->isConvex()) {
-            const float moved = (cur.getOrigin() - t.lastPose.getOrigin()).length();
-            if (moved > 0.5f * std::max(t.built.minExtent, detail::kMinExtent) &&
-                moved <= detail::kMaxTriggerSweep) {
-                TriggerSweep sweep(*this, t);
-                world.convexSweepTest(static_cast<const btConvexShape*>(shape), t.lastPose, cur, sweep);
-            }
-        }
-        TriggerContacts contacts(*this, t);
-        world.contactTest(obj, contacts);
-        t.lastPose = cur;
-        t.hasLastPose = true;
-        for (ColliderEntry* o : scratchHits) {
-            // Two triggers make one pair, named from the older one.
-            const bool swap = o->trigger && o->order < t.order;
-            const ColliderEntry& a = swap ? *o : t;
-            const ColliderEntry& b = swap ? t : *o;
-            nextPairs.push_back({a.order, b.order, Ref<Collider>(a.collider), Ref<Collider>(b.collider)});
+        if (evaluateTrigger(t)) pairsDirty = true;
+    }
+    if (pairsDirty) rebuildPairs();
+    dispatchEntered();
+}
+
+bool PhysicsWorld::Impl::evaluateTrigger(ColliderEntry& t) {
+    const bool movedOrNew = t.changed > t.passed || globalChange > t.passed;
+    bool look = movedOrNew || t.candidatesChanged || t.sweptHits;
+    for (std::size_t k = 0; !look && k < t.candidateCount; ++k)
+        look = t.candidates[k].other->changed > t.candidates[k].tested;
+    if (!look) return false;
+    t.candidatesChanged = false;
+    t.passed = version;
+
+    scratchHits.clear();
+    const btTransform cur = t.object->getWorldTransform();
+    const btCollisionShape* shape = t.built.shape.get();
+    bool swept = false;
+    if (t.hasLastPose && shape && shape->isConvex()) {
+        const float moved = (cur.getOrigin() - t.lastPose.getOrigin()).length();
+        if (moved > 0.5f * std::max(t.built.minExtent, detail::kMinExtent) && moved <= detail::kMaxTriggerSweep) {
+            TriggerSweep sweep(*this, t);
+            world.convexSweepTest(static_cast<const btConvexShape*>(shape), t.lastPose, cur, sweep);
+            swept = !scratchHits.empty();
         }
     }
+    t.lastPose = cur;
+    t.hasLastPose = true;
+
+    // What the trigger touches now: the sweep's hits and every candidate's.
+    std::vector<detail::TriggerHit>& now = hitScratch;
+    now.clear();
+    for (ColliderEntry* e : scratchHits) now.push_back({e->order, Ref<Collider>(e->collider), e->trigger});
+    for (std::size_t k = 0; k < t.candidateCount; ++k) {
+        detail::TriggerCandidate& c = t.candidates[k];
+        if (movedOrNew || c.tested == 0 || c.other->changed > c.tested) testCandidate(t, c);
+        now.insert(now.end(), c.hits.begin(), c.hits.end());
+    }
+    t.sweptHits = swept;
+    std::sort(now.begin(), now.end(), byOrder);
+    now.erase(std::unique(now.begin(), now.end(),
+                          [](const detail::TriggerHit& a, const detail::TriggerHit& b) { return a.order == b.order; }),
+              now.end());
+    const bool same = now.size() == t.hits.size() &&
+                      std::equal(now.begin(), now.end(), t.hits.begin(),
+                                 [](const detail::TriggerHit& a, const detail::TriggerHit& b) { return a.order == b.order; });
+    if (same) return false;
+    t.hits.assign(now.begin(), now.end());
+    return true;
+}
+
+void PhysicsWorld::Impl::testCandidate(ColliderEntry& t, detail::TriggerCandidate& c) {
+    c.tested = version;
+    c.hits.clear();
+    btCollisionObject* other = objectOf(*c.other);
+    if (!other || !other->getBroadphaseHandle() || !triggerSees(*this, t, other->getBroadphaseHandle())) return;
+    ++pairTests;
+    contactScratch.clear();
+    TriggerContacts contacts(*this, t, contactScratch);
+    world.contactPairTest(t.object.get(), other, contacts);
+    for (ColliderEntry* e : contactScratch) c.hits.push_back({e->order, Ref<Collider>(e->collider), e->trigger});
+}
+
+void PhysicsWorld::Impl::dropHits(ColliderEntry& t) {
+    t.hits.clear();
+    t.sweptHits = false;
+    pairsDirty = true;
+}
+
+void PhysicsWorld::Impl::rebuildPairs() {
+    pairsDirty = false;
+    nextPairs.clear();
+    for (ColliderEntry* t : triggers)
+        for (const detail::TriggerHit& h : t->hits) {
+            // Two triggers make one pair, named from the older one.
+            if (h.trigger && h.order < t->order)
+                nextPairs.push_back({h.order, t->order, h.collider, Ref<Collider>(t->collider)});
+            else
+                nextPairs.push_back({t->order, h.order, Ref<Collider>(t->collider), h.collider});
+        }
     std::sort(nextPairs.begin(), nextPairs.end());
     nextPairs.erase(std::unique(nextPairs.begin(), nextPairs.end()), nextPairs.end());
-    entered.clear();
     std::set_difference(nextPairs.begin(), nextPairs.end(), pairs.begin(), pairs.end(),
                         std::back_inserter(entered));
     pairs.swap(nextPairs);
-    dispatchEntered();
 }
 
 namespace {

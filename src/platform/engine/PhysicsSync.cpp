@@ -59,6 +59,7 @@ void PhysicsWorld::Impl::placeStandalone(ColliderEntry& e, bool updateAabb) {
     e.object->setWorldTransform(tr);
     e.object->setInterpolationWorldTransform(tr);
     if (updateAabb && e.object->getBroadphaseHandle()) world.updateSingleAabb(e.object.get());
+    e.changed = ++version;
 }
 
 void PhysicsWorld::Impl::insertStandalone(ColliderEntry& e) {
@@ -75,14 +76,19 @@ void PhysicsWorld::Impl::insertStandalone(ColliderEntry& e) {
     e.dynamic = false;
     e.queryable = true;
     placeStandalone(e, false);
+    if (e.trigger) {
+        triggersDirty = true;
+        e.candidatesChanged = true;
+    }
     world.addCollisionObject(e.object.get(), groupOf(e.layer), maskOf(e.layer));
-    if (e.trigger) triggersDirty = true;
 }
 
 void PhysicsWorld::Impl::removeStandalone(ColliderEntry& e) {
     if (!e.object) return;
-    world.removeCollisionObject(e.object.get());
+    world.removeCollisionObject(e.object.get());  // its trigger pairs go with it
     e.object.reset();
+    e.candidateCount = 0;
+    e.changed = ++version;
     if (e.trigger) triggersDirty = true;
 }
 
@@ -130,6 +136,7 @@ void PhysicsWorld::Impl::addBodyToWorld(BodyEntry& b) {
         toBt(finite(b.rb->angularVelocity_) ? b.rb->angularVelocity_ : glm::vec3(0.f)));
     world.addRigidBody(b.body.get(), groupOf(b.layer), b.queryable ? maskOf(b.layer) : 0);
     b.inWorld = true;
+    b.changed = ++version;
 }
 
 void PhysicsWorld::Impl::removeBodyFromWorld(BodyEntry& b) {
@@ -270,17 +277,26 @@ void PhysicsWorld::Impl::compact() {
         for (std::size_t i = 0; i < bodies.size(); ++i) bodies[i]->index = i;
     if (triggersDirty) {
         triggers.clear();
-        for (ColliderEntry* e : colliders)
+        for (ColliderEntry* e : colliders) {
             if (e->trigger && e->object) triggers.push_back(e);
+            else if (!e->hits.empty()) dropHits(*e);
+        }
         triggersDirty = false;
     }
 }
 
 void PhysicsWorld::Impl::applyMatrix() {
     matrixDirty = false;
+    changedEverything();
     for (ColliderEntry* e : colliders)
         if (e && e->object && e->object->getBroadphaseHandle())
             e->object->getBroadphaseHandle()->m_collisionFilterMask = maskOf(e->layer);
+    // Triggers find their candidates again under the new masks.
+    for (ColliderEntry* e : colliders)
+        if (e && e->trigger && e->object) {
+            removeStandalone(*e);
+            insertStandalone(*e);
+        }
     // Pairs always involve a body: re-adding bodies drops and re-finds them.
     for (BodyEntry* b : bodies)
         if (b && b->inWorld) {
@@ -289,9 +305,8 @@ void PhysicsWorld::Impl::applyMatrix() {
         }
 }
 
-void PhysicsWorld::Impl::syncCollider(ColliderEntry& e) {
+void PhysicsWorld::Impl::syncSettings(ColliderEntry& e) {
     Collider& c = *e.collider;
-    const Transform& t = c.transform();
     if (c.isTrigger != e.wantTrigger) {
         e.wantTrigger = c.isTrigger;
         leaveBody(e);
@@ -313,18 +328,29 @@ void PhysicsWorld::Impl::syncCollider(ColliderEntry& e) {
     }
     float p[Collider::kMaxParams];
     const int n = c.shapeParams(p);
-    const bool paramsChanged =
-        n != e.paramCount ||
-        std::memcmp(p, e.params.data(), static_cast<std::size_t>(n) * sizeof(float)) != 0;
-    const bool poseChanged = !e.pose.matches(t);
-    if (!paramsChanged && !poseChanged) return;
-    const bool first = e.paramCount < 0;
-    glm::vec3 scale = e.scale;
-    if (poseChanged) {
-        e.pose.capture(t);
-        scale = t.lossyScale();
+    if (n == e.paramCount && std::memcmp(p, e.params.data(), static_cast<std::size_t>(n) * sizeof(float)) == 0)
+        return;
+    // A new shape, placed at the transform's current pose.
+    const Transform& t = c.transform();
+    e.pose.capture(t);
+    if (BodyEntry* b = e.body) {
+        releaseShape(e, *b);
+        e.childIndex = -1;
+        b->shapeDirty = true;
     }
-    if (paramsChanged || std::memcmp(&scale, &e.scale, sizeof scale) != 0) {
+    removeStandalone(e);
+    rebuildShape(e, t.lossyScale());
+    insertStandalone(e);
+}
+
+void PhysicsWorld::Impl::syncPose(ColliderEntry& e) {
+    if (e.paramCount < 0) return;  // not built yet: the next settings pass builds and places it
+    const Transform& t = e.collider->transform();
+    ++poseSyncs;
+    if (e.pose.matches(t)) return;
+    e.pose.capture(t);
+    const glm::vec3 scale = t.lossyScale();
+    if (std::memcmp(&scale, &e.scale, sizeof scale) != 0) {
         if (BodyEntry* b = e.body) {
             releaseShape(e, *b);
             e.childIndex = -1;
@@ -336,11 +362,11 @@ void PhysicsWorld::Impl::syncCollider(ColliderEntry& e) {
         return;
     }
     if (e.body || !e.object) return;
-    if (!e.moved && !first) makeKinematic(e);
+    if (!e.moved) makeKinematic(e);
     placeStandalone(e, true);
 }
 
-void PhysicsWorld::Impl::syncBody(BodyEntry& b) {
+void PhysicsWorld::Impl::syncSettings(BodyEntry& b) {
     RigidBody& rb = *b.rb;
     if (rb.gameObject().layer() != b.layer || std::memcmp(&rb.mass, &b.mass, sizeof(float)) != 0 ||
         rb.isKinematic != b.kinematic)
@@ -351,8 +377,13 @@ void PhysicsWorld::Impl::syncBody(BodyEntry& b) {
         b.body->setGravity(b.gravity && !b.kinematic ? world.getGravity() : btVector3(0.f, 0.f, 0.f));
         b.body->activate(true);
     }
+}
+
+void PhysicsWorld::Impl::syncPose(BodyEntry& b) {
+    RigidBody& rb = *b.rb;
     const Transform& t = rb.transform();
-    if (b.pose.matches(t)) return;
+    ++poseSyncs;
+    if (!b.body || b.pose.matches(t)) return;
     b.pose.capture(t);
     glm::vec3 pos;
     glm::quat rot;
@@ -368,15 +399,38 @@ void PhysicsWorld::Impl::syncBody(BodyEntry& b) {
         b.body->activate(true);
     }
     if (b.inWorld) world.updateSingleAabb(b.body.get());
+    b.changed = ++version;
+}
+
+void PhysicsWorld::Impl::syncMoves() {
+    // Syncing reads world poses, which never logs a move, so the log holds still.
+    for (Transform::MoveWatch* m : moved) {
+        auto* w = static_cast<detail::TransformWatch*>(m);
+        w->logged = false;
+        if (!w->colliders && !w->body) {
+            if (w->transform && w->transform->moveWatch() == w) w->transform->setMoveWatch(nullptr);
+            w->transform = nullptr;
+            freeWatches.push_back(w);
+            continue;
+        }
+        if (!w->transform) continue;
+        w->transform->takeMoved();
+        for (ColliderEntry* e = w->colliders; e; e = e->nextOnWatch) syncPose(*e);
+        if (w->body) syncPose(*w->body);
+    }
+    moved.clear();
 }
 
 void PhysicsWorld::Impl::sync() {
     compact();
     if (matrixDirty) applyMatrix();
+    // Shape values are plain fields, so every collider's are compared; poses
+    // only for the transforms that logged a move.
     for (std::size_t i = 0; i < colliders.size(); ++i)
-        if (colliders[i]) syncCollider(*colliders[i]);
+        if (colliders[i]) syncSettings(*colliders[i]);
     for (std::size_t i = 0; i < bodies.size(); ++i)
-        if (bodies[i]) syncBody(*bodies[i]);
+        if (bodies[i]) syncSettings(*bodies[i]);
+    syncMoves();
     compact();
     stale = false;
 }

@@ -23,7 +23,7 @@ VX_REFLECT(Transform) {
 }
 
 Transform::~Transform() {
-    if (watch_) watch_->log = nullptr;
+    if (watch_) watch_->transform = nullptr;
 }
 
 void Transform::poseChanged() {

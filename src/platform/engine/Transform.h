@@ -45,6 +45,7 @@ public:
     // took it out (Transform::takeMoved). Owned by the watcher.
     struct MoveWatch {
         std::vector<MoveWatch*>* log = nullptr;
+        Transform* transform = nullptr;  // null once the transform is gone
         bool logged = false;
     };
 
