@@ -35,12 +35,16 @@ extern "C" {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     return __libc_realloc(p, n);
 }
-[[gnu::used]] void free(void* p) noexcept { __libc_free(p); }
+[[gnu::used]] void free(void* p) noexcept {
+    __libc_free(p);
+}
 [[gnu::used]] void* memalign(std::size_t alignment, std::size_t n) noexcept {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     return __libc_memalign(alignment, n);
 }
-[[gnu::used]] void* aligned_alloc(std::size_t alignment, std::size_t n) noexcept { return memalign(alignment, n); }
+[[gnu::used]] void* aligned_alloc(std::size_t alignment, std::size_t n) noexcept {
+    return memalign(alignment, n);
+}
 [[gnu::used]] int posix_memalign(void** out, std::size_t alignment, std::size_t n) noexcept {
     void* p = memalign(alignment, n);
     if (!p) return ENOMEM;

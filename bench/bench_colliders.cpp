@@ -37,7 +37,9 @@ public:
 };
 VX_REFLECT(EntryCounter) {}
 
-int side(int count) { return std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))))); }
+int side(int count) {
+    return std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count)))));
+}
 
 // Runs `warmUp` frames, then `frames` timed ones; sets the median as the
 // iteration time and reports it with the heap allocations per frame.
@@ -74,8 +76,8 @@ void BM_Triggers(benchmark::State& state) {
         ground->addComponent<BoxCollider>()->size = {extent + 20.f, 1.f, extent + 20.f};
         for (int i = 0; i < count; ++i) {
             GameObject* g = engine.createObject("Zone" + std::to_string(i));
-            g->transform().setPosition({(static_cast<float>(i % n) + 0.5f) * 6.f, 1.f,
-                                        (static_cast<float>(i / n) + 0.5f) * 6.f});
+            g->transform().setPosition(
+                {(static_cast<float>(i % n) + 0.5f) * 6.f, 1.f, (static_cast<float>(i / n) + 0.5f) * 6.f});
             auto* box = g->addComponent<BoxCollider>();
             box->size = {2.f, 2.f, 2.f};
             box->isTrigger = true;
@@ -99,8 +101,14 @@ void BM_Triggers(benchmark::State& state) {
         state.counters["entries"] = static_cast<double>(EntryCounter::entries);
     }
 }
-BENCHMARK(BM_Triggers)->Arg(0)->Arg(10)->Arg(100)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(
-    benchmark::kMicrosecond);
+BENCHMARK(BM_Triggers)
+    ->Arg(0)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // N helicopter-sized boxes, each flying a square 12 m path in its own 20 m cell
 // over a ground box; none touch.
@@ -117,12 +125,13 @@ void BM_MovingColliders(benchmark::State& state) {
         ground->addComponent<BoxCollider>()->size = {extent, 1.f, extent};
         for (int i = 0; i < count; ++i) {
             GameObject* g = engine.createObject("Heli" + std::to_string(i));
-            const glm::vec3 c{(static_cast<float>(i % n) + 0.5f) * 20.f, 30.f, (static_cast<float>(i / n) + 0.5f) * 20.f};
+            const glm::vec3 c{(static_cast<float>(i % n) + 0.5f) * 20.f, 30.f,
+                              (static_cast<float>(i / n) + 0.5f) * 20.f};
             g->transform().setPosition(c + glm::vec3(-6.f, 0.f, -6.f));
             g->addComponent<BoxCollider>()->size = {3.f, 2.5f, 9.f};
             auto* m = g->addComponent<PathMover>();
-            m->points = {c + glm::vec3(-6.f, 0.f, -6.f), c + glm::vec3(6.f, 0.f, -6.f), c + glm::vec3(6.f, 0.f, 6.f),
-                         c + glm::vec3(-6.f, 0.f, 6.f)};
+            m->points = {c + glm::vec3(-6.f, 0.f, -6.f), c + glm::vec3(6.f, 0.f, -6.f),
+                         c + glm::vec3(6.f, 0.f, 6.f), c + glm::vec3(-6.f, 0.f, 6.f)};
             m->loop = true;
             m->speed = 8.f;
         }

@@ -160,7 +160,8 @@ void BM_GameplayFrameAllLevels(benchmark::State& state) {
     state.counters["median_us"] = median(all);
     state.counters["worst_us"] = worst;
     state.counters["slowest_frame_us"] = worstFrame;
-    state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(std::max(1LL, measured));
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocs) / static_cast<double>(std::max(1LL, measured));
     state.counters["levels"] = static_cast<double>(levels);
     state.SetLabel("worst: " + worstName);
 }
@@ -193,7 +194,8 @@ void assembleField(vx::Engine& engine, int count) {
         GameObject* g = scenes::makeCharacter(people, spec);
         if (!spec.notWalking) {
             const float dir = (i / side) % 2 == 0 ? 1.f : -1.f;
-            GameObject* target = scenes::makeMarker(people, "Target" + std::to_string(i), {x + dir * kWalk, 0.f, z});
+            GameObject* target =
+                scenes::makeMarker(people, "Target" + std::to_string(i), {x + dir * kWalk, 0.f, z});
             scenes::levelControllerOf(g)->walkingtarget = &target->transform();
         }
     }

@@ -155,7 +155,8 @@ TEST_F(FrameLoop, CreatedDuringAPhaseStartsNextFrame) {
         a->onUpdate = nullptr;
     };
     EXPECT_EQ(updates(), (Calls{"a", "b"}));
-    EXPECT_EQ(frame(), (Calls{"new.start", "a.update", "b.update", "new.update", "a.late", "b.late", "new.late"}));
+    EXPECT_EQ(frame(),
+              (Calls{"new.start", "a.update", "b.update", "new.update", "a.late", "b.late", "new.late"}));
 }
 
 // A whole subtree activated from inside update joins in one go, in creation

@@ -827,7 +827,8 @@ TEST_F(RestingTrigger, TriggerCarriedByItsParentReports) {
 TEST_F(PhysicsFixture, StaticCollidersAndRestingTriggersCostNothingPerStep) {
     box("ground", {0, -0.5f, 0}, {200, 1, 200});
     for (int i = 0; i < 200; ++i) {
-        BoxCollider* b = box("b" + std::to_string(i), {static_cast<float>(i % 20) * 4.f, 1, static_cast<float>(i / 20) * 4.f});
+        const glm::vec3 at{static_cast<float>(i % 20) * 4.f, 1, static_cast<float>(i / 20) * 4.f};
+        BoxCollider* b = box(std::string("b").append(std::to_string(i)), at);
         b->isTrigger = i % 2 == 0;  // half of them triggers on the ground
     }
     frames(5);

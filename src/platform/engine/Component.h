@@ -65,8 +65,10 @@ public:
     template <class Start, class Fixed, class Update, class Late>
     static constexpr unsigned phasesOverridden() {
         using Base = void (Component::*)();
-        return (std::is_same_v<Start, Base> ? 0u : kStartPhase) | (std::is_same_v<Fixed, Base> ? 0u : kFixedPhase) |
-               (std::is_same_v<Update, Base> ? 0u : kUpdatePhase) | (std::is_same_v<Late, Base> ? 0u : kLatePhase);
+        return (std::is_same_v<Start, Base> ? 0u : kStartPhase) |
+               (std::is_same_v<Fixed, Base> ? 0u : kFixedPhase) |
+               (std::is_same_v<Update, Base> ? 0u : kUpdatePhase) |
+               (std::is_same_v<Late, Base> ? 0u : kLatePhase);
     }
 
     // Named values beyond the reflected fields, for paths such as an animator's

@@ -168,7 +168,9 @@ void Engine::objectActiveChanged(GameObject* g) {
 // ---- phase lists ---------------------------------------------------------------
 
 namespace {
-bool createdBefore(const Component* a, const Component* b) { return a->creationIndex() < b->creationIndex(); }
+bool createdBefore(const Component* a, const Component* b) {
+    return a->creationIndex() < b->creationIndex();
+}
 }  // namespace
 
 void Engine::refreshPhases(Component* c) {
@@ -227,8 +229,10 @@ void Engine::mergeIncoming(PhaseList& list) {
     std::size_t i = list.items.size(), j = list.incoming.size();
     list.items.resize(i + j);
     for (std::size_t w = i + j; j > 0;) {
-        if (i > 0 && createdBefore(list.incoming[j - 1], list.items[i - 1])) list.items[--w] = list.items[--i];
-        else list.items[--w] = list.incoming[--j];
+        if (i > 0 && createdBefore(list.incoming[j - 1], list.items[i - 1]))
+            list.items[--w] = list.items[--i];
+        else
+            list.items[--w] = list.incoming[--j];
     }
     list.incoming.clear();
     ++list.version;

@@ -60,7 +60,8 @@ btBroadphasePair* detail::TriggerPairs::addOverlappingPair(btBroadphaseProxy* p0
     return nullptr;
 }
 
-void* detail::TriggerPairs::removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1, btDispatcher*) {
+void* detail::TriggerPairs::removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1,
+                                                  btDispatcher*) {
     Owner* other = nullptr;
     if (ColliderEntry* t = keeperOf(proxyOwner(p0), proxyOwner(p1), other); t && other)
         world->removeCandidate(*t, *other);

@@ -328,7 +328,8 @@ struct PhysicsWorld::Impl {
     void applyMatrix();
     void prepareQuery() {
         if (stale || matrixDirty) sync();
-        else if (!moved.empty()) syncMoves();
+        else if (!moved.empty())
+            syncMoves();
     }
     void changedEverything() { globalChange = ++version; }
 

@@ -62,7 +62,9 @@ btCollisionObject* objectOf(Owner& o) {
     return static_cast<BodyEntry&>(o).body.get();
 }
 
-bool byOrder(const detail::TriggerHit& a, const detail::TriggerHit& b) { return a.order < b.order; }
+bool byOrder(const detail::TriggerHit& a, const detail::TriggerHit& b) {
+    return a.order < b.order;
+}
 
 // Everything a moving trigger passed through since the last pass.
 struct TriggerSweep final : btCollisionWorld::ConvexResultCallback {
@@ -180,7 +182,8 @@ bool PhysicsWorld::Impl::evaluateTrigger(ColliderEntry& t) {
     bool swept = false;
     if (t.hasLastPose && shape && shape->isConvex()) {
         const float moved = (cur.getOrigin() - t.lastPose.getOrigin()).length();
-        if (moved > 0.5f * std::max(t.built.minExtent, detail::kMinExtent) && moved <= detail::kMaxTriggerSweep) {
+        if (moved > 0.5f * std::max(t.built.minExtent, detail::kMinExtent) &&
+            moved <= detail::kMaxTriggerSweep) {
             TriggerSweep sweep(*this, t);
             world.convexSweepTest(static_cast<const btConvexShape*>(shape), t.lastPose, cur, sweep);
             swept = !scratchHits.empty();
@@ -201,11 +204,15 @@ bool PhysicsWorld::Impl::evaluateTrigger(ColliderEntry& t) {
     t.sweptHits = swept;
     std::sort(now.begin(), now.end(), byOrder);
     now.erase(std::unique(now.begin(), now.end(),
-                          [](const detail::TriggerHit& a, const detail::TriggerHit& b) { return a.order == b.order; }),
+                          [](const detail::TriggerHit& a, const detail::TriggerHit& b) {
+                              return a.order == b.order;
+                          }),
               now.end());
     const bool same = now.size() == t.hits.size() &&
                       std::equal(now.begin(), now.end(), t.hits.begin(),
-                                 [](const detail::TriggerHit& a, const detail::TriggerHit& b) { return a.order == b.order; });
+                                 [](const detail::TriggerHit& a, const detail::TriggerHit& b) {
+                                     return a.order == b.order;
+                                 });
     if (same) return false;
     t.hits.assign(now.begin(), now.end());
     return true;
@@ -215,12 +222,14 @@ void PhysicsWorld::Impl::testCandidate(ColliderEntry& t, detail::TriggerCandidat
     c.tested = version;
     c.hits.clear();
     btCollisionObject* other = objectOf(*c.other);
-    if (!other || !other->getBroadphaseHandle() || !triggerSees(*this, t, other->getBroadphaseHandle())) return;
+    if (!other || !other->getBroadphaseHandle() || !triggerSees(*this, t, other->getBroadphaseHandle()))
+        return;
     ++pairTests;
     contactScratch.clear();
     TriggerContacts contacts(*this, t, contactScratch);
     world.contactPairTest(t.object.get(), other, contacts);
-    for (ColliderEntry* e : contactScratch) c.hits.push_back({e->order, Ref<Collider>(e->collider), e->trigger});
+    for (ColliderEntry* e : contactScratch)
+        c.hits.push_back({e->order, Ref<Collider>(e->collider), e->trigger});
 }
 
 void PhysicsWorld::Impl::dropHits(ColliderEntry& t) {

@@ -279,7 +279,8 @@ void PhysicsWorld::Impl::compact() {
         triggers.clear();
         for (ColliderEntry* e : colliders) {
             if (e->trigger && e->object) triggers.push_back(e);
-            else if (!e->hits.empty()) dropHits(*e);
+            else if (!e->hits.empty())
+                dropHits(*e);
         }
         triggersDirty = false;
     }
@@ -328,7 +329,8 @@ void PhysicsWorld::Impl::syncSettings(ColliderEntry& e) {
     }
     float p[Collider::kMaxParams];
     const int n = c.shapeParams(p);
-    if (n == e.paramCount && std::memcmp(p, e.params.data(), static_cast<std::size_t>(n) * sizeof(float)) == 0)
+    if (n == e.paramCount &&
+        std::memcmp(p, e.params.data(), static_cast<std::size_t>(n) * sizeof(float)) == 0)
         return;
     // A new shape, placed at the transform's current pose.
     const Transform& t = c.transform();

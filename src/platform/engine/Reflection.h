@@ -358,8 +358,9 @@ public:                                                                         
     const ::vx::TypeInfo& type() const override { return staticType(); }                \
     ::vx::Component* cloneInto(::vx::GameObject& owner) const override;                 \
     unsigned phases() const override {                                                  \
-        return phasesOverridden<decltype(&Type::start), decltype(&Type::fixedUpdate),    \
-                                decltype(&Type::update), decltype(&Type::lateUpdate)>(); \
+        return phasesOverridden<decltype(&Type::start), decltype(&Type::fixedUpdate),   \
+                                decltype(&Type::update),                                \
+                                decltype(&Type::lateUpdate)>();                         \
     }                                                                                   \
                                                                                         \
 private:

@@ -42,8 +42,8 @@ void Transform::markMoved() {
 
 void Transform::refresh() const {
     if (!stale_) return;
-    const glm::mat4 m = glm::translate(glm::mat4(1.f), localPosition.get()) * glm::mat4_cast(localRotation.get()) *
-                        glm::scale(glm::mat4(1.f), localScale.get());
+    const glm::mat4 m = glm::translate(glm::mat4(1.f), localPosition.get()) *
+                        glm::mat4_cast(localRotation.get()) * glm::scale(glm::mat4(1.f), localScale.get());
     if (parent_) {
         parent_->refresh();
         world_ = parent_->world_ * m;
@@ -86,7 +86,9 @@ glm::mat4 Transform::localToWorld() const {
     return world_;
 }
 
-glm::mat4 Transform::worldToLocal() const { return inverseWorld(); }
+glm::mat4 Transform::worldToLocal() const {
+    return inverseWorld();
+}
 
 glm::vec3 Transform::position() const {
     if (!parent_) return localPosition;

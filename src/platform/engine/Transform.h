@@ -52,7 +52,9 @@ public:
     Transform() = default;
     // Copies the local pose only; the hierarchy is rebuilt by the object copy.
     Transform(const Transform& o)
-        : Component(o), localPosition(*this, o.localPosition), localRotation(*this, o.localRotation),
+        : Component(o),
+          localPosition(*this, o.localPosition),
+          localRotation(*this, o.localRotation),
           localScale(*this, o.localScale) {}
     ~Transform() override;
     Local<glm::vec3> localPosition{*this, glm::vec3(0.f)};
