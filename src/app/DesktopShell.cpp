@@ -14,6 +14,7 @@
 #include "app/Gl.h"
 #include "app/InputBridge.h"
 #include "app/Overlays.h"
+#include "app/RwopsStream.h"
 #include "app/ShellRenderer.h"
 #include "app/ShellWindow.h"
 #include "console/Console.h"
@@ -46,6 +47,7 @@ RuntimeOptions runtimeOptions(const console::LaunchOptions& launch, int w, int h
     o.screenHeight = h;
     // The shell stands in for the phone: the game sees the Android platform (toasts and all).
     o.platform = "android";
+    o.openStream = openRwopsStream;  // content archives through SDL, as on the phone
     return o;
 }
 

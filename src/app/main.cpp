@@ -9,6 +9,7 @@
 #include "app/ShellOptions.h"
 #include "console/CommandLine.h"
 #include "console/Console.h"
+#include "platform/engine/ContentFiles.h"
 #include "scenes/GameRuntime.h"
 
 namespace {
@@ -45,6 +46,13 @@ int main(int argc, char** argv) {
         std::fputs(vx::console::usageText(), stdout);
         std::fputs(vx::shell::shellUsageText(), stdout);
         return 0;
+    }
+    if (!options.runtime.contentPath.empty()) {
+        // A content folder or archive that cannot be read is a bad command line.
+        if (!vx::openContent(options.runtime.contentPath, error)) {
+            std::fprintf(stderr, "vantorax: --content: %s\n", error.c_str());
+            return 2;
+        }
     }
     if (options.headless) return runHeadless(options);
     return vx::shell::runDesktop(shell, options);

@@ -25,9 +25,9 @@ bool parseScreen(std::string_view s, int& w, int& h) {
 }  // namespace
 
 const char* usageText() {
-    return "usage: vantorax [--store PATH] [--seed N] [--screen WxH] [--safe-area N]\n"
-           "       vantorax --headless --script FILE [--store PATH] [--seed N] [--screen WxH] [--safe-area N]\n"
-           "       vantorax --headless --console [--store PATH] [--seed N] [--screen WxH] [--safe-area N]\n";
+    return "usage: vantorax [--store PATH] [--seed N] [--screen WxH] [--safe-area N] [--content PATH]\n"
+           "       vantorax --headless --script FILE [--store PATH] [--seed N] [--screen WxH] [--safe-area N] [--content PATH]\n"
+           "       vantorax --headless --console [--store PATH] [--seed N] [--screen WxH] [--safe-area N] [--content PATH]\n";
 }
 
 bool parseCommandLine(int argc, const char* const* argv, LaunchOptions& out, std::string& error) {
@@ -76,6 +76,13 @@ bool parseCommandLine(int argc, const char* const* argv, LaunchOptions& out, std
                 return false;
             }
             out.runtime.seed = static_cast<std::uint32_t>(n);
+        } else if (arg == "--content") {
+            if (!value(v)) return false;
+            if (v.empty()) {
+                error = "--content needs a folder or an archive";
+                return false;
+            }
+            out.runtime.contentPath = std::string(v);
         } else if (arg == "--safe-area") {
             if (!value(v)) return false;
             long long n = 0;

@@ -1,8 +1,8 @@
 #pragma once
 // The vantorax command line:
-//   vantorax [--store PATH] [--seed N] [--screen WxH] [--safe-area N]                 the desktop shell
-//   vantorax --headless --script FILE [--store PATH] [--seed N] [--screen WxH] [--safe-area N]
-//   vantorax --headless --console     [--store PATH] [--seed N] [--screen WxH] [--safe-area N]
+//   vantorax [--store PATH] [--seed N] [--screen WxH] [--safe-area N] [--content PATH]                 the desktop shell
+//   vantorax --headless --script FILE [--store PATH] [--seed N] [--screen WxH] [--safe-area N] [--content PATH]
+//   vantorax --headless --console     [--store PATH] [--seed N] [--screen WxH] [--safe-area N] [--content PATH]
 
 #include <string>
 

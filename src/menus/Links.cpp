@@ -1,11 +1,12 @@
 #include "menus/Links.h"
 
-#include <cstdlib>
 #include <fstream>
+#include <iterator>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/App.h"
+#include "platform/engine/ContentFiles.h"
 #include "platform/engine/Log.h"
 
 namespace {
@@ -31,12 +32,18 @@ void addError(std::string& errors, const std::string& line) {
 
 bool loadLinks(const std::string& path, Links& out, std::string& errors) {
     out = Links{};
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
         addError(errors, path + ": cannot open the links file");
         return false;
     }
-    nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return parseLinks(text, path, out, errors);
+}
+
+bool parseLinks(std::string_view text, const std::string& path, Links& out, std::string& errors) {
+    out = Links{};
+    nlohmann::json doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {
         addError(errors, path + ": not a JSON object");
         return false;
@@ -57,10 +64,11 @@ bool loadLinks(const std::string& path, Links& out, std::string& errors) {
 const Links& links() {
     static const Links loaded = [] {
         Links l;
-        std::string errors;
-        const char* dir = std::getenv("VANTORAX_CONTENT");
-        const std::string root = dir && *dir ? dir : VX_CONTENT_DIR;
-        loadLinks(root + "/config/links.json", l, errors);
+        std::string errors, text;
+        if (!vx::content().read("config/links.json", text, errors))
+            addError(errors, "content/config/links.json: no links");
+        else
+            parseLinks(text, "content/config/links.json", l, errors);
         if (!errors.empty()) vx::log::error(errors);
         return l;
     }();

@@ -20,14 +20,16 @@ struct Links {
     std::string parkingGame;
 };
 
-// The game's links, loaded once from config/links.json under the content
-// directory ($VANTORAX_CONTENT when set, else the build's content folder).
+// The game's links, loaded once from config/links.json of the content
+// (vx::content(): a folder or an archive).
 const Links& links();
 
 // Parses a links file. Fields it cannot read stay empty; every problem is
 // appended to `errors` (one line each). False when the file cannot be read or
 // parsed at all.
 bool loadLinks(const std::string& path, Links& out, std::string& errors);
+// The same from the file's text; `path` names it in the messages.
+bool parseLinks(std::string_view text, const std::string& path, Links& out, std::string& errors);
 
 // Opens `url` through the device (vx::app().openURL); an empty address logs an
 // error naming `what` instead.

@@ -1,11 +1,11 @@
 #include "scenes/ContentReader.h"
 
-#include <fstream>
 #include <sstream>
 #include <type_traits>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/ContentFiles.h"
 #include "scenes/LevelContent.h"
 
 namespace vx::scenes {
@@ -195,14 +195,11 @@ const ContentReader::Json* ContentReader::object(const char* field, bool require
 
 bool readContentJson(const std::string& relativePath, nlohmann::json& out, std::vector<std::string>& errors) {
     const std::string label = "content/" + relativePath;
-    std::ifstream in(contentDirectory() + "/" + relativePath, std::ios::binary);
-    if (!in) {
-        errors.push_back(label + ": cannot be read");
+    std::string text, error;
+    if (!content().read(relativePath, text, error)) {
+        errors.push_back(error);
         return false;
     }
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    const std::string text = buf.str();
     out = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
     if (out.is_discarded()) {
         errors.push_back(label + ": not valid JSON");

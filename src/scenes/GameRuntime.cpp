@@ -46,6 +46,13 @@ GameRuntime::GameRuntime(RuntimeOptions options) : options_(std::move(options)) 
     // Saving trouble reaches the player as a toast, like the game's own notices.
     prefs_->setNotice([](const std::string& text) { ShowToast::showToastMessage(text); });
 
+    std::string error;
+    std::unique_ptr<ContentSource> source = openContent(
+        options_.contentPath.empty() ? defaultContentPath() : options_.contentPath, error,
+        options_.openStream ? options_.openStream : StreamOpener(openFileStream));
+    if (!source) log::error("content: " + error + "; reading the build's content folder instead");
+    setContent(std::move(source));
+
     engine_ = std::make_unique<Engine>();
     seed(options_.seed);
     // The simulated SDKs start as on a fresh phone and answer with the frames.
@@ -62,6 +69,7 @@ GameRuntime::GameRuntime(RuntimeOptions options) : options_(std::move(options)) 
 
 GameRuntime::~GameRuntime() {
     engine_.reset();
+    setContent(nullptr);
     App& a = app();
     if (a.prefs == prefs_.get()) a.prefs = saved_->prefs;
     a.onOpenURL = nullptr;

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/ContentFiles.h"
 #include "platform/engine/Engine.h"
 
 namespace vx {
@@ -26,6 +27,11 @@ struct RuntimeOptions {
     int safeAreaInset = 0;  // pixels at each end of the long axis (a camera cut-out)
     std::string platform = "android";  // "android" (headless phone) or "desktop"
     bool buildScenes = true;           // register the build's scenes; tests register their own
+    // Where the content is read from: a folder or an archive (content.zip);
+    // empty: $VANTORAX_CONTENT, else the build's content folder. Archives are
+    // opened with `openStream` (plain files unless the shell gives SDL_RWops).
+    std::string contentPath;
+    StreamOpener openStream;
 };
 
 class GameRuntime {

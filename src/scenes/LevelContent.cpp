@@ -1,13 +1,12 @@
 #include "scenes/LevelContent.h"
 
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <type_traits>
 
 #include <nlohmann/json.hpp>
 
 #include "mission/LevelController.h"
+#include "platform/engine/ContentFiles.h"
 
 namespace vx::scenes {
 
@@ -316,22 +315,15 @@ ModeContent parseModeContent(std::string_view text, std::string_view fileLabel,
     return out;
 }
 
-std::string contentDirectory() {
-    if (const char* env = std::getenv("VANTORAX_CONTENT"); env && *env) return env;
-    return VX_CONTENT_DIR;
-}
-
 ModeContent loadModeContent(std::string_view relativePath, std::vector<std::string>& errors) {
     const std::string label = "content/" + std::string(relativePath);
-    std::ifstream in(contentDirectory() + "/" + std::string(relativePath), std::ios::binary);
-    if (!in) {
-        errors.push_back(label + ": cannot be read");
+    std::string text, error;
+    if (!content().read(relativePath, text, error)) {
+        errors.push_back(error);
         std::vector<std::string> ignored;
         return parseModeContent("{\"levels\": []}", label, ignored);
     }
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    return parseModeContent(buf.str(), label, errors);
+    return parseModeContent(text, label, errors);
 }
 
 }  // namespace vx::scenes

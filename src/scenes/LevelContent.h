@@ -94,9 +94,8 @@ inline constexpr int kContentLevels = 30;
 // appends one message per problem to `errors`.
 ModeContent parseModeContent(std::string_view text, std::string_view fileLabel,
                              std::vector<std::string>& errors);
-// Reads and parses a file under the content directory (e.g. "levels/mode1.json").
+// Reads (through vx::content(): a folder or an archive) and parses a content
+// file (e.g. "levels/mode1.json").
 ModeContent loadModeContent(std::string_view relativePath, std::vector<std::string>& errors);
-// The content directory (VX_CONTENT_DIR, or $VANTORAX_CONTENT when set).
-std::string contentDirectory();
 
 }  // namespace vx::scenes

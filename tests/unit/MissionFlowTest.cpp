@@ -19,6 +19,7 @@
 #include "mission/LevelHandler.h"
 #include "mission/LevelTriggers.h"
 #include "mission/Wavespawner.h"
+#include "platform/engine/ContentFiles.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/App.h"
 #include "platform/engine/Collider.h"
@@ -257,9 +258,9 @@ TEST_F(MissionScene, BrokenContentIsReportedAndTheSceneStillAssembles) {
         text.replace(at, good.size(), "\"clock\": \"soon\"");
         std::ofstream(dir / "levels" / "mode1.json") << text;
     }
-    setenv("VANTORAX_CONTENT", dir.c_str(), 1);
+    vx::setContent(std::make_unique<vx::FolderSource>(dir.string()));  // as --content DIR does
     load("VantoraxGameplay", 4);
-    unsetenv("VANTORAX_CONTENT");
+    vx::setContent(nullptr);
     fs::remove_all(dir);
     const auto& errors = log::errorLines();
     EXPECT_NE(std::find(errors.begin(), errors.end(),
