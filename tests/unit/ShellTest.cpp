@@ -29,9 +29,11 @@
 #include "app/ShellOptions.h"
 #include "app/ShellRenderer.h"
 #include "app/ShellWindow.h"
+#include "console/Console.h"
 #include "platform/engine/App.h"
 #include "platform/engine/AudioMixer.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/EventSystem.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/MathUtil.h"
@@ -39,6 +41,7 @@
 #include "platform/engine/UI.h"
 #include "platform/engine/Log.h"
 #include "platform/fps/PauseControl.h"
+#include "platform/fps/DeathFall.h"
 #include "platform/fps/TouchButton.h"
 #include "platform/sdk/SimState.h"
 #include "scenes/GameRuntime.h"
@@ -512,6 +515,43 @@ TEST_F(ShellRenderTest, TheMouseHoldsAnOnScreenControl) {
     EXPECT_FALSE(in.held("fire"));
 }
 
+TEST_F(ShellRenderTest, WhileAnotherCameraFillsTheScreenThePlayersControlsDoNothing) {
+    GameObject* eye = engine().createObject("MainCamera");
+    eye->tag = "MainCamera";
+    eye->addComponent<Camera>();
+    GameObject* cinema = engine().createObject("BulletCamera");
+    cinema->addComponent<Camera>()->depth = 5.f;
+    cinema->setActive(false);
+    draw();
+    Overlays overlays;
+    InputBridge input(nullptr, overlays);
+    Input& in = engine().service<Input>();
+    SDL_Event space{};
+    space.type = SDL_KEYDOWN;
+    space.key.keysym.scancode = SDL_SCANCODE_SPACE;
+    SDL_Event release = space;
+    release.type = SDL_KEYUP;
+    EXPECT_FALSE(InputBridge::cinematic());
+    input.handle(engine(), space);
+    draw();
+    EXPECT_TRUE(in.held("fire"));
+    input.handle(engine(), release);
+    draw();
+    EXPECT_FALSE(in.held("fire"));
+
+    cinema->setActive(true);
+    draw();
+    EXPECT_TRUE(InputBridge::cinematic());
+    EXPECT_FALSE(InputBridge::gameplayLive(engine()));
+    input.handle(engine(), space);
+    input.handle(engine(), mouseButton(true, 60, 35, SDL_BUTTON_RIGHT));
+    draw();
+    EXPECT_FALSE(in.held("fire")) << "no shot from the kill camera";
+    EXPECT_FALSE(in.held("zoom"));
+    input.handle(engine(), release);
+    input.handle(engine(), mouseButton(false, 60, 35, SDL_BUTTON_RIGHT));
+}
+
 TEST_F(ShellRenderTest, EscapeTapsThePauseButtonAndTheWheelScrollsTheListUnderThePointer) {
     using namespace scenes;
     GameObject* canvas = makeCanvas("Canvas");
@@ -674,6 +714,155 @@ TEST_F(ShellRenderTest, RewardedVideoPaysOnlyWhenWatchedToTheEnd) {
         EXPECT_FALSE(overlays.blocking()) << c.what;
     }
     overlays.uninstall();
+}
+
+// ---- the bullet camera, played in the game's own scene ---------------------------------
+
+// The final shot of mode 1 level 1 driven through the player's controls, with
+// a picture of each phase: the creep out of the muzzle, the end of the swing,
+// the circling before and after the contact.
+class BulletCameraShellTest : public ShellRenderTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(setupError_.empty()) << setupError_;
+        RuntimeOptions o;
+        o.memoryStore = true;
+        o.screenWidth = kW;
+        o.screenHeight = kH;
+        runtime_ = std::make_unique<GameRuntime>(o);
+        console_ = std::make_unique<console::Console>(*runtime_);
+    }
+    void TearDown() override {
+        console_.reset();
+        ShellRenderTest::TearDown();
+    }
+    // Runs console lines; a line that cannot run fails the test.
+    void play(std::initializer_list<std::string_view> lines) {
+        for (std::string_view line : lines) {
+            const console::Reply r = console_->execute(line, ++line_);
+            ASSERT_NE(r.kind, console::Reply::Kind::Error) << line << ": " << r.line;
+            ASSERT_NE(r.kind, console::Reply::Kind::Fail) << line << ": " << r.line;
+        }
+    }
+    Picture shoot(const std::string& name) {
+        renderer_->draw(engine(), nullptr, kW, kH, 0.0);
+        std::vector<unsigned char> px;
+        renderer_->readPixels(kW, kH, px);
+        Picture p(kW, kH, std::move(px));
+        keep(p, name);
+        return p;
+    }
+    GameObject* object(std::string_view name) {
+        GameObject* g = engine().findAny(name);
+        EXPECT_NE(g, nullptr) << name;
+        return g;
+    }
+    // Where the screen's camera shows a world point (pixels, bottom left; z in front).
+    glm::vec3 onScreen(std::string_view name) {
+        const Camera* cam = Camera::top();
+        GameObject* g = object(name);
+        if (!cam || !g) return glm::vec3(-1.f);
+        return cam->worldToScreenPoint(g->transform().position(), kW, kH);
+    }
+    static bool inFrame(glm::vec3 s) { return s.z > 0.f && s.x >= 0.f && s.x < kW && s.y >= 0.f && s.y < kH; }
+    static bool inMiddleThird(glm::vec3 s) {
+        return s.z > 0.f && std::abs(s.x - kW * 0.5f) < kW / 6.f && std::abs(s.y - kH * 0.5f) < kH / 6.f;
+    }
+    // No on-screen control, crosshair or HUD is drawn: nothing of theirs is in
+    // the UI's draw list, and the FIRE button's place shows the scene.
+    void expectNoControls(const Picture& p, const char* phase) {
+        std::vector<UiDrawItem> items;
+        engine().service<EventSystem>().collectDrawList(items);
+        for (const UiDrawItem& it : items)
+            for (const GameObject* g = it.object; g; g = g->parent())
+                EXPECT_TRUE(g->name() != "TouchControlsRoot" && g->name() != "FPSCanvas" &&
+                            g->name() != "Gameplaycanves")
+                    << phase << ": " << it.object->name() << " is drawn";
+        GameObject* fire = object("FireButton");
+        ASSERT_NE(fire, nullptr);
+        const ScreenRect r = fire->getComponent<UIRect>()->computeRect();
+        auto buttonRed = [](Rgb c) { return c.r > 150 && c.g < 90 && c.b < 90; };
+        EXPECT_LT(p.fraction(static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.x + r.w),
+                             static_cast<int>(r.y + r.h), buttonRed),
+                  0.05)
+            << phase << ": the FIRE button's place";
+    }
+
+    std::unique_ptr<console::Console> console_;
+    int line_ = 0;
+};
+
+TEST_F(BulletCameraShellTest, TheFourPhasesFrameTheBulletAndKeepTheVictimInTheMiddle) {
+    play({"set LevelSelection.LoadLevel 1", "load VantoraxGameplay", "run 4.1", "press object.ObjectiveStartBtn",
+          "run 1"});
+    Picture playing = shoot("bulletcam-0-aim");
+    GameObject* fire = object("FireButton");
+    ASSERT_NE(fire, nullptr);
+    {
+        const ScreenRect r = fire->getComponent<UIRect>()->computeRect();
+        EXPECT_GT(playing.fraction(static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.x + r.w),
+                                   static_cast<int>(r.y + r.h), [](Rgb c) { return c.r > 150 && c.g < 90; }),
+                  0.3)
+            << "while playing the FIRE button is there";
+    }
+    play({"aim object.Enemy1_1_Head", "input fire tap", "frames 1", "expect WeaponBehavior.lookat == true"});
+
+    // The first frame of the cinematic: the projectile's camera, and nothing
+    // the player's camera carries (the muzzle flash once showed as a white square).
+    Picture first = shoot("bulletcam-first-frame");
+    EXPECT_NE(Camera::top(), Camera::main());
+    EXPECT_EQ(&Camera::top()->gameObject(), object("BulletCamera"));
+    auto white = [](Rgb c) { return c.r > 240 && c.g > 240 && c.b > 240; };
+    EXPECT_LT(first.fraction(0, 0, kW, kH, white), 0.002) << "no white square";
+    expectNoControls(first, "first frame");
+
+    // Creep: the bullet in the foreground, the target straight ahead.
+    play({"run 1.5", "expect WeaponBehavior.move == false", "expect WeaponBehavior.movefast == false"});
+    Picture creep = shoot("bulletcam-1-creep");
+    const glm::vec3 bullet = onScreen("BulletModel");
+    EXPECT_TRUE(inFrame(bullet)) << "the bullet at " << bullet.x << ", " << bullet.y;
+    EXPECT_GT(creep.fraction(static_cast<int>(bullet.x) - 6, static_cast<int>(bullet.y) - 6,
+                             static_cast<int>(bullet.x) + 6, static_cast<int>(bullet.y) + 6,
+                             [](Rgb c) { return c.r > c.b + 60 && c.r > 120; }),
+              0.5)
+        << "the copper bullet is drawn where it is";
+    EXPECT_TRUE(inMiddleThird(onScreen("Enemy1_1_Head"))) << "the target ahead";
+    expectNoControls(creep, "creep");
+
+    // The swing ends on a side view: the bullet and the target both in frame.
+    play({"until BulletDamage.Rotation == true 10", "until BulletDamage.Rotation == false 10"});
+    Picture swing = shoot("bulletcam-2-swing");
+    ASSERT_EQ(engine().findAny("BulletModel") != nullptr, true);
+    EXPECT_TRUE(inFrame(onScreen("BulletModel")));
+    EXPECT_TRUE(inFrame(onScreen("Enemy1_1_Body"))) << "the target ahead";
+    const glm::vec3 side = glm::normalize(object("BulletCamera")->transform().forward());
+    const glm::vec3 flight = glm::normalize(object("BulletCam")->transform().forward());
+    EXPECT_GT(glm::degrees(std::acos(glm::dot(side, flight))), 10.f) << "a view from the side, not from behind";
+    expectNoControls(swing, "swing");
+
+    // Detached and circling before the contact: the victim in the middle third.
+    play({"until BulletDamage.instance.TargetFellow == true 10", "frames 4",
+          "expect WeaponBehavior.lookat == true"});
+    Picture before = shoot("bulletcam-3-circling");
+    EXPECT_TRUE(inMiddleThird(onScreen("Enemy1_1_Body")));
+    EXPECT_TRUE(inMiddleThird(onScreen("Enemy1_1_Head")));
+    const glm::vec3 camBefore = object("BulletCamera")->transform().position();
+    expectNoControls(before, "circling");
+
+    // After the contact the camera circles on, round the victim falling where
+    // it was hit, with blood at the hit zone.
+    play({"until WeaponBehavior.lookat == false 10", "expect BulletDamage.instance == null", "run 0.4"});
+    Picture after = shoot("bulletcam-4-after-contact");
+    EXPECT_EQ(Camera::top(), object("BulletCamera")->getComponent<Camera>());
+    EXPECT_TRUE(inMiddleThird(onScreen("Enemy1_1_Body")));
+    EXPECT_TRUE(object("Enemy1_1")->getComponent<fps::DeathFall>()->falling);
+    auto blood = [](Rgb c) { return c.r > 90 && c.r > 2 * c.g + 20 && c.r > 2 * c.b + 20; };
+    EXPECT_GT(after.fraction(kW / 3, kH / 3, 2 * kW / 3, 2 * kH / 3, blood), 0.001) << "blood at the hit zone";
+    expectNoControls(after, "after the contact");
+    play({"run 1.5"});
+    EXPECT_GT(glm::distance(object("BulletCamera")->transform().position(), camBefore), 0.3f)
+        << "still circling";
+    EXPECT_TRUE(inMiddleThird(onScreen("Enemy1_1_Body"))) << "the victim lying in the middle";
 }
 
 // ---- the real binary, offscreen ----------------------------------------------------------

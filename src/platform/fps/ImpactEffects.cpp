@@ -5,6 +5,7 @@
 
 #include "platform/engine/MathUtil.h"
 #include "platform/fps/EffectsPool.h"
+#include "platform/fps/HitZone.h"
 
 namespace vx::fps {
 
@@ -28,6 +29,9 @@ void ImpactEffects::ImpactEffectsAt(Collider*, const glm::vec3& point, bool, boo
 
 void ImpactEffects::BulletMarks(const RaycastHit& hit, bool) {
     ++markCount;
+    // Marks are for surfaces: one on a character's hit zone would hang in the
+    // air once the character moves or falls.
+    if (const GameObject* g = hit.object.get(); g && g->getComponent<HitZone>()) return;
     if (EffectsPool* p = pool.get(); p && markPoolIndex >= 0)
         p->SpawnPooledObject(markPoolIndex, hit.point + hit.normal * 0.01f, math::lookRotation(-hit.normal));
 }
