@@ -432,6 +432,10 @@ void buildCharacters(const LevelContent& level, GameObject* levelRoot, MissionCo
         heli->addComponent<BoxCollider>()->size = {3.f, 2.5f, 9.f};
         GameObject* intact = makeBox(heli, name + "_Intact", h.position, {3.f, 2.5f, 9.f}, "helicopter",
                                      vec4(0.25f, 0.3f, 0.25f, 1.f), false);
+        // The first hit hides the intact paint and bares the scorched hull
+        // inside it, so a hit helicopter stays in sight until it blows up.
+        makeBox(heli, name + "_Hull", h.position, {2.94f, 2.45f, 8.9f}, "helicopter", vec4(0.13f, 0.12f, 0.11f, 1.f),
+                false);
         auto* target = heli->addComponent<fps::BlastTarget>();
         target->intactModel = intact;
         target->hitPoints = h.hitPoints;
