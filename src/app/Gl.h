@@ -9,7 +9,13 @@
 
 #include <string>
 
+// A phone's build (and the header check, VX_GLES_HEADERS) compiles against the
+// ES 3.0 headers: what builds there uses no desktop-only call.
+#if defined(__ANDROID__) || defined(VX_GLES_HEADERS)
+#include <GLES3/gl3.h>
+#else
 #include <GL/glcorearb.h>
+#endif
 
 namespace vx::shell {
 
