@@ -116,6 +116,13 @@ struct LayoutTest : MenuFixture, ::testing::WithParamInterface<Shape> {
                         << where << ": " << it->object->name() << " leaves the screen or the safe area";
                 }
             }
+        // A scrolled strip shows through its viewport: that stays clear of the cut-out.
+        for (const UiDrawItem& it : items) {
+            const std::string& n = it.object->name();
+            if (n.size() > 8 && n.compare(n.size() - 8, 8, "Viewport") == 0) {
+                EXPECT_TRUE(inside(it.screen)) << where << ": " << n << " leaves the screen or the safe area";
+            }
+        }
         for (const UiDrawItem* t : texts)
             EXPECT_GE(t->text->fontSize, 16) << where << ": " << t->object->name() << " is too small to read";
         for (std::size_t i = 0; i < texts.size(); ++i)

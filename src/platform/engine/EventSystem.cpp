@@ -45,27 +45,20 @@ bool catchesPointer(const GameObject& g) {
            hasReceiver<IDragReceiver>(g) || hasReceiver<IPointerUpReceiver>(g);
 }
 
-ScreenRect wholeScreen() {
-    return {0.f, 0.f, static_cast<float>(app().screenWidth), static_cast<float>(app().screenHeight)};
-}
-
 // Depth-first, parents before children: the drawing order inside a canvas.
-// `parent` is the parent's drawn rect, `frame` what it lays its children out in.
 template <class F>
-void walk(GameObject& g, const ScreenRect& parent, const ScreenRect& frame, float scale, bool isRoot, F& visit) {
+void walk(GameObject& g, const UIRect::Box& parent, float scale, bool isRoot, F& visit) {
     if (!g.activeInHierarchy()) return;
     if (!isRoot)
         if (const Canvas* nested = g.getComponent<Canvas>(); nested && !nested->enabled()) return;
-    ScreenRect r = parent, f = frame;
+    UIRect::Box box = parent;
     UIRect* ui = g.getComponent<UIRect>();
-    if (isRoot) {
-        r = wholeScreen();
-        f = UIRect::safeFrame();
-    } else if (ui) {
-        ui->resolveIn(parent, frame, scale, r, f);
-    }
-    if (ui) visit(g, *ui, r);
-    for (Transform* ch : g.transform().children()) walk(ch->gameObject(), r, f, scale, false, visit);
+    if (isRoot)
+        box = UIRect::screenBox();
+    else if (ui)
+        box = ui->resolveIn(parent, scale);
+    if (ui) visit(g, *ui, box.rect);
+    for (Transform* ch : g.transform().children()) walk(ch->gameObject(), box, scale, false, visit);
 }
 
 }  // namespace
@@ -112,7 +105,7 @@ void EventSystem::collectDrawList(std::vector<UiDrawItem>& out) {
             item.rotationDegrees = deg;
             out.push_back(item);
         };
-        walk(c->gameObject(), wholeScreen(), wholeScreen(), c->scaleFactor(), true, visit);
+        walk(c->gameObject(), UIRect::screenBox(), c->scaleFactor(), true, visit);
     }
 }
 
@@ -124,7 +117,7 @@ GameObject* EventSystem::pick(float x, float y) {
         auto visit = [&](GameObject& g, UIRect&, const ScreenRect& r) {
             if (r.contains(p) && catchesPointer(g)) top = &g;  // later is on top
         };
-        walk(c->gameObject(), wholeScreen(), wholeScreen(), c->scaleFactor(), true, visit);
+        walk(c->gameObject(), UIRect::screenBox(), c->scaleFactor(), true, visit);
     }
     return top;
 }

@@ -6,6 +6,7 @@
 #include "platform/engine/App.h"
 #include "platform/engine/EventSystem.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/UIWidgets.h"
 
 namespace vx {
 
@@ -63,46 +64,46 @@ ScreenRect UIRect::safeFrame() {
     return r;
 }
 
-void UIRect::resolveIn(const ScreenRect& parentRect, const ScreenRect& parentFrame, float scale,
-                       ScreenRect& rect, ScreenRect& frame) const {
-    rect = frame = resolve(parentFrame, scale);
-    if (anchorMin.x == 0.f && anchorMax.x == 1.f && sizeDelta.x == 0.f && anchoredPosition.x == 0.f) {
-        rect.x = parentRect.x;
-        rect.w = parentRect.w;
-        frame.x = parentFrame.x;
-        frame.w = parentFrame.w;
-    }
-    if (anchorMin.y == 0.f && anchorMax.y == 1.f && sizeDelta.y == 0.f && anchoredPosition.y == 0.f) {
-        rect.y = parentRect.y;
-        rect.h = parentRect.h;
-        frame.y = parentFrame.y;
-        frame.h = parentFrame.h;
-    }
+UIRect::Box UIRect::screenBox() {
+    return {screenRect(), safeFrame(), screenRect()};
 }
 
-void UIRect::computeBoth(ScreenRect& rect, ScreenRect& frame) const {
-    const GameObject& g = gameObject();
-    if (Canvas* c = g.getComponent<Canvas>(); c && c->isRoot()) {
-        rect = screenRect();
-        frame = safeFrame();
-        return;
+UIRect::Box UIRect::resolveIn(const Box& parent, float scale) const {
+    const ScreenRect placed = resolve(parent.frame, scale);
+    Box box{placed, placed, placed};
+    const bool background = gameObject().getComponent<Image>() != nullptr;
+    if (anchorMin.x == 0.f && anchorMax.x == 1.f && sizeDelta.x == 0.f && anchoredPosition.x == 0.f) {
+        const ScreenRect& drawn = background ? parent.room : parent.frame;
+        box.rect.x = drawn.x, box.rect.w = drawn.w;
+        box.frame.x = parent.frame.x, box.frame.w = parent.frame.w;
+        box.room.x = parent.room.x, box.room.w = parent.room.w;
     }
+    if (anchorMin.y == 0.f && anchorMax.y == 1.f && sizeDelta.y == 0.f && anchoredPosition.y == 0.f) {
+        const ScreenRect& drawn = background ? parent.room : parent.frame;
+        box.rect.y = drawn.y, box.rect.h = drawn.h;
+        box.frame.y = parent.frame.y, box.frame.h = parent.frame.h;
+        box.room.y = parent.room.y, box.room.h = parent.room.h;
+    }
+    return box;
+}
+
+UIRect::Box UIRect::computeBox() const {
+    const GameObject& g = gameObject();
+    if (Canvas* c = g.getComponent<Canvas>(); c && c->isRoot()) return screenBox();
     const Canvas* root = rootCanvas();
     const float scale = root ? root->scaleFactor() : 1.f;
-    ScreenRect parentRect = screenRect(), parentFrame = root ? safeFrame() : screenRect();
+    Box parent = root ? screenBox() : Box{screenRect(), screenRect(), screenRect()};
     for (GameObject* p = g.parent(); p; p = p->parent()) {
         if (UIRect* r = p->getComponent<UIRect>()) {
-            r->computeBoth(parentRect, parentFrame);
+            parent = r->computeBox();
             break;
         }
     }
-    resolveIn(parentRect, parentFrame, scale, rect, frame);
+    return resolveIn(parent, scale);
 }
 
 ScreenRect UIRect::computeRect() const {
-    ScreenRect rect, frame;
-    computeBoth(rect, frame);
-    return rect;
+    return computeBox().rect;
 }
 
 void UIRect::stretchToParent() {

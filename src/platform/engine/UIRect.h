@@ -10,13 +10,15 @@
 // parent rectangle and need no scaling.
 //
 // Safe area (vx::app().safeAreaInset, a camera cut-out at the ends of the long
-// axis): every rect has the rect it is drawn in and a frame its children are
-// laid out in. The root canvas is drawn over the whole screen and frames the
-// safe area. A rect that stretches over its parent along an axis (anchors 0
-// to 1, no size or offset there) is a background along it: drawn as wide as
-// its parent, framing what its parent frames. Any other rect is placed in its
-// parent's frame and frames itself. So backgrounds fill the screen, and
-// everything placed is clear of the cut-out.
+// axis): every rect has the rect it is drawn in, a frame its children are laid
+// out in, and the room a background may fill. The root canvas is drawn over
+// the whole screen, frames the safe area and lets backgrounds fill the screen.
+// A rect that stretches over its parent along an axis (anchors 0 to 1, no size
+// or offset there) passes its parent's frame and room on along that axis; it is
+// drawn over the room when it is a background (it has an Image), else over the
+// frame (a container, a scroll view's viewport). Any other rect is placed in
+// its parent's frame and is its own frame and room. So backgrounds fill the
+// screen, and everything placed or scrolled is clear of the cut-out.
 
 #include <glm/vec2.hpp>
 
@@ -58,9 +60,13 @@ public:
     }
     // This rect inside a parent rect already in pixels, with a canvas scale.
     ScreenRect resolve(const ScreenRect& parent, float scale) const;
-    // The drawn rect and the children's frame inside a parent's (see the top).
-    void resolveIn(const ScreenRect& parentRect, const ScreenRect& parentFrame, float scale, ScreenRect& rect,
-                   ScreenRect& frame) const;
+    // A rect with its frame and room (see the top).
+    struct Box {
+        ScreenRect rect, frame, room;
+    };
+    Box resolveIn(const Box& parent, float scale) const;
+    // The root canvas's box: the screen, framing the safe area.
+    static Box screenBox();
     // The frame of the screen's safe area (the whole screen without a cut-out).
     static ScreenRect safeFrame();
 
@@ -74,7 +80,7 @@ public:
     Canvas* rootCanvas() const;
 
 private:
-    void computeBoth(ScreenRect& rect, ScreenRect& frame) const;
+    Box computeBox() const;
 };
 
 enum class CanvasScaleMode : int { ConstantPixelSize, ScaleWithScreenSize };
