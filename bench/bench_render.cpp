@@ -1,9 +1,17 @@
 // Frame time of the desktop shell at 1280 x 720 offscreen (llvmpipe where there
-// is no GPU) at full 3D resolution: drawing only (3D, UI, overlays, finished
-// with glFinish) and the whole frame (engine step plus drawing), for the main
-// menu, a level's overview, the player's view with the HUD and the scope, with
-// the allocations a steady frame makes. `--gles` runs them all on an OpenGL ES
-// 3.0 context (a phone's) instead of desktop OpenGL 3.3 core.
+// is no GPU) at full 3D resolution and medium quality (half-size textures,
+// shadows on: what a 3 GB phone gets). Drawing only (3D, UI, overlays, finished
+// with glFinish) for the main menu, the gun store, both gameplay scenes with the
+// HUD, the scope, the bullet camera and a level's overview; the whole frame
+// (engine step plus drawing) for the menu and a gameplay scene. Each reports
+// per frame the draw calls, triangles and shaded pixels (3D and UI together)
+// and the allocations a steady frame makes. Medians of five repetitions.
+// `--gles` runs them all on an OpenGL ES 3.0 context (a phone's) instead of
+// desktop OpenGL 3.3 core.
+// The two-core budget: LP_NUM_THREADS=2 ./build/release/bench_render
+// Under a profiler, VX_PROFILE_FRAMES=N draws N frames of each stage once
+// instead of timing them (instruction counts are steadier than clocks on a
+// shared machine).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -63,6 +71,9 @@ struct Stage {
             }
             p = *e ? e + 1 : e;
         }
+        // Medium quality, whatever the setup's device reported.
+        vx::app().quality.textureLimit = 1;
+        vx::app().quality.shadows = true;
         ok = true;
     }
     ~Stage() {
@@ -81,29 +92,76 @@ struct Stage {
 
 const char* kMenu =
     "boot\nrun 4\npress object.PrivacyAcceptButton\nuntil scene.active == MainMenu 20\nrun 2\n";
-// The level's overview camera during the objective panel: the whole city in view.
+const char* kStore =
+    "boot\nrun 4\npress object.PrivacyAcceptButton\nuntil scene.active == MainMenu 20\nrun 1\n"
+    "press object.PlayButton\nrun 1\n";
+// The level's overview camera during the objective panel: the whole place in view.
 const char* kOverview = "set LevelSelection.LoadLevel 1\nload VantoraxGameplay\nrun 2\n";
-// Playing: the player's view with the HUD, and through the scope.
-const char* kGameplay =
+// Playing: the player's view with the HUD in each mode's scene, through the
+// scope, and riding the final shot's bullet.
+const char* kMode1 =
     "set LevelSelection.LoadLevel 1\nload VantoraxGameplay\nrun 5\npress object.ObjectiveStartBtn\nrun 2\n";
+const char* kMode2 =
+    "set LevelSelection.LoadLevel 1\nload \"Vize Vari\"\nrun 5\npress object.ObjectiveStartBtn\nrun 2\n";
 const char* kScope =
     "set LevelSelection.LoadLevel 1\nload VantoraxGameplay\nrun 5\npress object.ObjectiveStartBtn\nrun 2\n"
     "input zoom down\nrun 1.5\n";
+const char* kBulletCamera =
+    "set LevelSelection.LoadLevel 1\nload VantoraxGameplay\nrun 5\npress object.ObjectiveStartBtn\nrun 2\n"
+    "aim object.Enemy1_1_Head\ninput fire tap\nuntil WeaponBehavior.movefast == true 5\nrun 0.3\n";
 
-void drawOnly(benchmark::State& state, const char* setup, float renderScale = 1.f) {
-    Stage s(setup);
-    s.renderer.setRenderScale(renderScale);
-    if (!s.ok) {
-        state.SkipWithError("the stage could not be set up");
-        return;
+// Per-frame figures of the drawing, from the renderer's own counts.
+struct Counts {
+    double draws = 0, triangles = 0, pixels = 0;
+    int frames = 0;
+    bool pixelsKnown = true;
+    void add(const vx::shell::ShellRenderer& r) {
+        const auto& s = r.sceneStats();
+        const auto& u = r.uiStats();
+        draws += s.drawCalls + u.drawCalls;
+        triangles += static_cast<double>(s.triangles + u.triangles);
+        if (s.shadedPixels < 0 || u.shadedPixels < 0)
+            pixelsKnown = false;
+        else
+            pixels += static_cast<double>(s.shadedPixels + u.shadedPixels);
+        ++frames;
     }
-    for (int i = 0; i < 5; ++i) s.draw();  // warm the caches and the driver
-    const long long before = g_allocations.load();
-    for (auto _ : state) s.draw();
+    void report(benchmark::State& state) const {
+        const double n = std::max(1, frames);
+        state.counters["draws"] = draws / n;
+        state.counters["triangles"] = triangles / n;
+        if (pixelsKnown) state.counters["Mpixels"] = pixels / n / 1e6;
+    }
+};
+
+void finish(benchmark::State& state, long long before, const Counts& counts) {
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["allocs/frame"] = static_cast<double>(g_allocations.load() - before) /
                                      static_cast<double>(std::max<long long>(1, state.iterations()));
+    counts.report(state);
+}
+
+void drawOnly(benchmark::State& state, const char* setup) {
+    Stage s(setup);
+    if (!s.ok) {
+        state.SkipWithError("the stage could not be set up");
+        return;
+    }
+    for (int i = 0; i < 5; ++i) s.draw();  // warm the caches, the driver and the frame-late counts
+    if (const char* n = std::getenv("VX_PROFILE_FRAMES")) {
+        for (int i = std::atoi(n); i > 0; --i) s.draw();
+        for (auto _ : state) {
+        }
+        return;
+    }
+    Counts counts;
+    const long long before = g_allocations.load();
+    for (auto _ : state) {
+        s.draw();
+        counts.add(s.renderer);
+    }
+    finish(state, before, counts);
 }
 
 void wholeFrame(benchmark::State& state, const char* setup) {
@@ -113,16 +171,15 @@ void wholeFrame(benchmark::State& state, const char* setup) {
         return;
     }
     for (int i = 0; i < 5; ++i) s.draw();
+    Counts counts;
     const long long before = g_allocations.load();
     for (auto _ : state) {
         s.runtime->frame();
         s.overlays.update(s.runtime->frameTime());
         s.draw();
+        counts.add(s.renderer);
     }
-    state.counters["fps"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["allocs/frame"] = static_cast<double>(g_allocations.load() - before) /
-                                     static_cast<double>(std::max<long long>(1, state.iterations()));
+    finish(state, before, counts);
 }
 
 // The floor: clearing and presenting an empty frame.
@@ -139,34 +196,46 @@ void BM_EmptyFrame(benchmark::State& state) {
 void BM_MenuDraw(benchmark::State& state) {
     drawOnly(state, kMenu);
 }
-void BM_MenuFrame(benchmark::State& state) {
-    wholeFrame(state, kMenu);
+void BM_StoreDraw(benchmark::State& state) {
+    drawOnly(state, kStore);
 }
 void BM_OverviewDraw(benchmark::State& state) {
     drawOnly(state, kOverview);
 }
-void BM_GameplayDraw(benchmark::State& state) {
-    drawOnly(state, kGameplay);
+void BM_Mode1Draw(benchmark::State& state) {
+    drawOnly(state, kMode1);
+}
+void BM_Mode2Draw(benchmark::State& state) {
+    drawOnly(state, kMode2);
 }
 void BM_ScopeDraw(benchmark::State& state) {
     drawOnly(state, kScope);
 }
-// Where the shell's adaptive 3D resolution settles on slow machines.
-void BM_GameplayDrawAt60Percent(benchmark::State& state) {
-    drawOnly(state, kGameplay, 0.6f);
+void BM_BulletCameraDraw(benchmark::State& state) {
+    drawOnly(state, kBulletCamera);
 }
-void BM_GameplayFrame(benchmark::State& state) {
-    wholeFrame(state, kGameplay);
+void BM_MenuFrame(benchmark::State& state) {
+    wholeFrame(state, kMenu);
+}
+void BM_Mode1Frame(benchmark::State& state) {
+    wholeFrame(state, kMode1);
+}
+
+// Long enough runs, repeated, for medians that hold on a busy machine.
+void configure(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true);
 }
 
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_MenuDraw)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_OverviewDraw)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GameplayDraw)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ScopeDraw)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GameplayDrawAt60Percent)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GameplayFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MenuDraw)->Apply(configure);
+BENCHMARK(BM_StoreDraw)->Apply(configure);
+BENCHMARK(BM_OverviewDraw)->Apply(configure);
+BENCHMARK(BM_Mode1Draw)->Apply(configure);
+BENCHMARK(BM_Mode2Draw)->Apply(configure);
+BENCHMARK(BM_ScopeDraw)->Apply(configure);
+BENCHMARK(BM_BulletCameraDraw)->Apply(configure);
+BENCHMARK(BM_MenuFrame)->Apply(configure);
+BENCHMARK(BM_Mode1Frame)->Apply(configure);
 
 }  // namespace
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "platform/fps/CharacterRig.h"
+
 namespace vx::shell {
 
 namespace {
@@ -18,6 +20,8 @@ MeshVertex vert(glm::vec3 p, glm::vec3 n, glm::vec3 c, float fixed) {
     return {p, n, c8(c.r), c8(c.g), c8(c.b), c8(fixed)};
 }
 
+}  // namespace
+
 // Every triangle faces the way its vertex normals point (cross(b-a, c-a) outward),
 // so one culling rule fits all meshes.
 void orientTriangles(MeshData& m) {
@@ -29,6 +33,8 @@ void orientTriangles(MeshData& m) {
             std::swap(m.indices[i + 1], m.indices[i + 2]);
     }
 }
+
+namespace {
 
 // Scales a mesh designed in metres into the unit box (or any other frame).
 void scaleMesh(MeshData& m, glm::vec3 s) {
@@ -53,6 +59,27 @@ void MeshData::box(glm::vec3 c, glm::vec3 size, glm::vec3 colour, float fixed) {
             vertices.push_back(vert(c + (n + u * su + w * sw) * h, n, colour, fixed));
         }
         indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+}
+
+void MeshData::grid(int n) {
+    n = std::max(1, n);
+    const auto base = static_cast<std::uint32_t>(vertices.size());
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i)
+            vertices.push_back(vert({i / static_cast<float>(n) - 0.5f, 0.f, j / static_cast<float>(n) - 0.5f},
+                                    {0.f, 1.f, 0.f}, glm::vec3(1.f), 0.f));
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const std::uint32_t a = base + static_cast<std::uint32_t>(j * (n + 1) + i), b = a + n + 1;
+            indices.insert(indices.end(), {a, b, a + 1, a + 1, b, b + 1});
+        }
+}
+
+void MeshData::tag(std::size_t first, int bone, int slot) {
+    for (std::size_t i = first; i < vertices.size(); ++i) {
+        vertices[i].bone = static_cast<std::uint8_t>(bone);
+        vertices[i].slot = static_cast<std::uint8_t>(slot);
     }
 }
 
@@ -124,6 +151,8 @@ GpuMesh uploadMesh(const MeshData& d) {
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(24));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 3, GL_UNSIGNED_BYTE, GL_FALSE, stride, reinterpret_cast<void*>(28));
     glBindVertexArray(0);
     m.count = static_cast<GLsizei>(d.indices.size());
     glm::vec3 lo(1e9f), hi(-1e9f);
@@ -141,6 +170,22 @@ GpuMesh uploadMesh(const MeshData& d) {
 namespace {
 
 const glm::vec3 kSkin{0.86f, 0.67f, 0.53f}, kDark{0.09f, 0.09f, 0.1f}, kShoe{0.07f, 0.06f, 0.06f};
+
+// A box whose top is a fine grid: lighting and fog are worked out per vertex,
+// which stays smooth over a ground hundreds of metres across.
+void terrainMesh(MeshData& m) {
+    m.grid(20);
+    for (MeshVertex& v : m.vertices) v.position.y = 0.5f;
+    MeshData sides;
+    sides.box({0, 0, 0}, {1, 1, 1});
+    // Keep every face of the box but the top.
+    for (std::size_t f = 0; f < 6; ++f) {
+        if (f == 2) continue;  // +Y, see MeshData::box
+        const auto base = static_cast<std::uint32_t>(m.vertices.size());
+        for (int k = 0; k < 4; ++k) m.vertices.push_back(sides.vertices[f * 4 + k]);
+        for (int k = 0; k < 6; ++k) m.indices.push_back(base + sides.indices[f * 6 + k] - f * 4);
+    }
+}
 
 MeshData characterMesh(int variant) {
     // Designed in metres for a 0.6 x 1.8 x 0.4 figure, then fitted to the unit frame.
@@ -235,19 +280,55 @@ MeshData gunMesh(int variant) {
     return m;
 }
 
-MeshData buildingMesh(int variant) {
+// A building of `size` metres (footprint centred, base at -size.y / 2), fitted to
+// the unit box afterwards: a shop-front ground floor, facade floors above, a flat
+// roof with a parapet and rooftop plant placed by the variant. Vertex layer
+// codes: 0 facade, 1 ground floor, 2 roof (the renderer picks the textures).
+MeshData buildingMesh(int variant, glm::vec3 size) {
     MeshData m;
-    m.box({0.f, 0.f, 0.f}, {1.f, 1.f, 1.f}, glm::vec3(1.f), 0.f);
-    // A parapet and rooftop plant, placed by the variant.
-    const float rim = 0.025f, top = 0.5f;
-    const glm::vec3 rimCol(0.8f);
-    m.box({0.f, top + 0.01f, 0.5f - rim / 2}, {1.f, 0.02f, rim}, rimCol, 0.f);
-    m.box({0.f, top + 0.01f, -0.5f + rim / 2}, {1.f, 0.02f, rim}, rimCol, 0.f);
-    m.box({0.5f - rim / 2, top + 0.01f, 0.f}, {rim, 0.02f, 1.f}, rimCol, 0.f);
-    m.box({-0.5f + rim / 2, top + 0.01f, 0.f}, {rim, 0.02f, 1.f}, rimCol, 0.f);
-    const float ox = (variant % 3 - 1) * 0.22f, oz = ((variant / 3) % 3 - 1) * 0.22f;
-    m.box({ox, top + 0.02f, oz}, {0.16f, 0.04f, 0.12f}, {0.55f, 0.56f, 0.58f}, 1.f);
-    if (variant % 2) m.cylinder({-ox, top + 0.04f, -oz}, 0.06f, 0.08f, 12, {0.45f, 0.4f, 0.36f}, 1.f);
+    const glm::vec3 h = size * 0.5f;
+    const float ground = std::min(3.3f, size.y * 0.4f);
+    auto wall = [&](float y0, float y1, int code) {
+        const std::size_t first = m.vertices.size();
+        const float cy = -h.y + (y0 + y1) * 0.5f, sy = y1 - y0;
+        static const glm::vec3 kN[4] = {{1, 0, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 0, -1}};
+        for (const glm::vec3& n : kN) {
+            const glm::vec3 u = glm::vec3(0, 1, 0), w = glm::cross(n, u);
+            const glm::vec3 c = glm::vec3(n.x * h.x, cy, n.z * h.z);
+            const float halfW = std::abs(n.x) > 0.5f ? h.z : h.x;
+            const auto base = static_cast<std::uint32_t>(m.vertices.size());
+            for (int k = 0; k < 4; ++k) {
+                const float su = (k == 1 || k == 2) ? 1.f : -1.f, sw = (k >= 2) ? 1.f : -1.f;
+                m.vertices.push_back(vert(c + u * su * sy * 0.5f + w * sw * halfW, n, glm::vec3(1.f), 0.f));
+            }
+            m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        }
+        for (std::size_t i = first; i < m.vertices.size(); ++i) m.vertices[i].layer = static_cast<std::uint8_t>(code);
+    };
+    wall(0.f, ground, 1);
+    wall(ground, size.y, 0);
+    std::size_t roofFirst = m.vertices.size();
+    m.box({0.f, h.y - 0.01f, 0.f}, {size.x, 0.02f, size.z}, glm::vec3(0.82f), 0.f);  // roof slab
+    const float rim = 0.35f, rimH = 0.7f;
+    m.box({0.f, h.y + rimH / 2, h.z - rim / 2}, {size.x, rimH, rim}, glm::vec3(0.9f), 0.f);
+    m.box({0.f, h.y + rimH / 2, -h.z + rim / 2}, {size.x, rimH, rim}, glm::vec3(0.9f), 0.f);
+    m.box({h.x - rim / 2, h.y + rimH / 2, 0.f}, {rim, rimH, size.z - 2 * rim}, glm::vec3(0.9f), 0.f);
+    m.box({-h.x + rim / 2, h.y + rimH / 2, 0.f}, {rim, rimH, size.z - 2 * rim}, glm::vec3(0.9f), 0.f);
+    // Rooftop plant: a stair hut, air-conditioning units and on some a water tank.
+    const float ox = (variant % 3 - 1) * 0.22f * size.x, oz = ((variant / 3) % 3 - 1) * 0.22f * size.z;
+    m.box({ox, h.y + 1.2f, oz}, {2.6f, 2.4f, 2.2f}, {0.62f, 0.62f, 0.6f}, 1.f);
+    m.box({ox, h.y + 2.45f, oz}, {2.8f, 0.12f, 2.4f}, {0.35f, 0.35f, 0.36f}, 1.f);
+    for (int k = 0; k < 2 + variant % 3; ++k)
+        m.box({-ox + (k - 1) * 1.6f, h.y + 0.45f, -oz * 0.5f + 1.5f}, {1.1f, 0.9f, 0.8f}, {0.72f, 0.74f, 0.76f},
+              1.f);
+    if (variant % 2) {
+        m.cylinder({-ox, h.y + 2.2f, -oz}, 1.1f, 1.8f, 14, {0.45f, 0.38f, 0.3f}, 1.f);
+        for (int k = 0; k < 4; ++k)
+            m.box({-ox + ((k & 1) ? 0.7f : -0.7f), h.y + 0.65f, -oz + ((k & 2) ? 0.7f : -0.7f)},
+                  {0.12f, 1.3f, 0.12f}, {0.2f, 0.2f, 0.2f}, 1.f);
+    }
+    for (std::size_t i = roofFirst; i < m.vertices.size(); ++i) m.vertices[i].layer = 2;
+    scaleMesh(m, 1.f / size);
     return m;
 }
 
@@ -269,6 +350,8 @@ void MeshLibrary::init() {
     MeshData d;
     d.box({0, 0, 0}, {1, 1, 1});
     put(kBox, d);
+    d = {};
+    terrainMesh(d);
     put(kTerrain, d, MeshPattern::Ground);
     d = {};
     d.ellipsoid({0, 0, 0}, glm::vec3(0.5f), 20, 14);
@@ -282,18 +365,34 @@ void MeshLibrary::init() {
     d.cylinder({0, 0, 0}, 0.5f, 1.f, 20);
     put(kCylinder, d);
     d = {};
-    d.box({0, 0, 0}, {1.f, 0.001f, 1.f});
+    d.grid(16);
     put(kPlane, d, MeshPattern::Ground);
     d = {};
     d.box({0, 0, 0}, {1.f, 1.f, 0.001f});
     put(kQuad, d);
-    for (int v = 0; v < kBuildingVariants; ++v) put(kBuilding + v, buildingMesh(v), MeshPattern::Windows);
+    for (int v = 0; v < kBuildingVariants; ++v)
+        put(kBuilding + v, buildingMesh(v, {16.f, 20.f, 16.f}), MeshPattern::Windows);
     for (int v = 0; v < kCharacterVariants; ++v) put(kCharacterSlot + v, characterMesh(v));
     for (int v = 0; v < kHeliVariants; ++v) put(kHeliSlot + v, helicopterMesh(v));
     for (int v = 0; v < kGunVariants; ++v) put(kGunSlot + v, gunMesh(v));
     MeshData r = rotorMesh();
     orientTriangles(r);
     rotor_ = uploadMesh(r);
+}
+
+const GpuMesh& MeshLibrary::person(const fps::CharacterRig& r, int lod) {
+    auto bits = [](int v, int n) { return static_cast<std::uint64_t>(std::clamp(v, 0, (1 << n) - 1)); };
+    const int girth = static_cast<int>(std::lround((std::clamp(r.girth, 0.7f, 1.4f) - 0.7f) * 20.f));
+    const std::uint64_t key = bits(lod, 2) | bits(r.soldier, 1) << 2 | bits(r.carry, 2) << 3 |
+                              bits(r.headgear, 3) << 5 | bits(r.hairStyle, 3) << 8 | bits(r.topStyle, 3) << 11 |
+                              bits(r.legStyle, 2) << 14 | bits(r.gear, 2) << 16 | bits(girth, 4) << 18;
+    auto it = people_.find(key);
+    if (it == people_.end()) {
+        MeshData d = personMesh(r, lod, 0.7f + static_cast<float>(girth) / 20.f);
+        orientTriangles(d);
+        it = people_.emplace(key, uploadMesh(d)).first;
+    }
+    return it->second;
 }
 
 void MeshLibrary::release() {
@@ -304,12 +403,32 @@ void MeshLibrary::release() {
         m = {};
     };
     for (GpuMesh& m : meshes_) drop(m);
+    for (auto& [key, m] : sized_) drop(m);
+    for (auto& [key, m] : people_) drop(m);
+    sized_.clear();
+    people_.clear();
     drop(rotor_);
     meshes_.clear();
 }
 
-const GpuMesh& MeshLibrary::get(std::string_view name, int variant) const {
+const GpuMesh& MeshLibrary::get(std::string_view name, int variant, glm::vec3 size) {
     const int v = std::max(0, variant);
+    if (name == "building") {
+        // Decimetres: buildings that differ by less share a mesh.
+        const glm::ivec3 dm = glm::clamp(glm::ivec3(glm::round(glm::abs(size) * 10.f)), 1, 65535);
+        const std::uint64_t key = static_cast<std::uint64_t>(v % kBuildingVariants) << 48 |
+                                  static_cast<std::uint64_t>(dm.x) << 32 | static_cast<std::uint64_t>(dm.y) << 16 |
+                                  static_cast<std::uint64_t>(dm.z);
+        auto it = sized_.find(key);
+        if (it == sized_.end()) {
+            MeshData d = buildingMesh(v % kBuildingVariants, glm::vec3(dm) / 10.f);
+            orientTriangles(d);
+            GpuMesh g = uploadMesh(d);
+            g.pattern = MeshPattern::Windows;
+            it = sized_.emplace(key, g).first;
+        }
+        return it->second;
+    }
     if (name == "box") return meshes_[kBox];
     if (name == "sphere") return meshes_[kSphere];
     if (name == "capsule") return meshes_[kCapsule];
@@ -317,7 +436,6 @@ const GpuMesh& MeshLibrary::get(std::string_view name, int variant) const {
     if (name == "plane") return meshes_[kPlane];
     if (name == "quad") return meshes_[kQuad];
     if (name == "terrain") return meshes_[kTerrain];
-    if (name == "building") return meshes_[kBuilding + v % kBuildingVariants];
     if (name == "character") return meshes_[kCharacterSlot + v % kCharacterVariants];
     if (name == "helicopter") return meshes_[kHeliSlot + v % kHeliVariants];
     if (name == "gun") return meshes_[kGunSlot + std::min(v, kGunVariants - 1)];

@@ -9,11 +9,16 @@
 
 #include <cstdint>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
 
 #include "app/Gl.h"
+
+namespace vx::fps {
+class CharacterRig;
+}
 
 namespace vx::shell {
 
@@ -21,6 +26,10 @@ struct MeshVertex {
     glm::vec3 position;
     glm::vec3 normal;
     std::uint8_t r, g, b, fixed;  // colour and how far it replaces the material's (0..255)
+    std::uint8_t bone = 0;        // part it moves with (0: the object itself)
+    std::uint8_t slot = 0;        // palette entry that colours it (0: its own colour)
+    std::uint8_t layer = 0;       // texture: 0 the material's, 1 and 2 its alternates (ground floor, roof)
+    std::uint8_t pad = 0;
 };
 
 // CPU-side geometry, built by the shape helpers below.
@@ -37,6 +46,10 @@ struct MeshData {
     // Along an axis from a to b (radius r).
     void tube(glm::vec3 a, glm::vec3 b, float radius, int slices, glm::vec3 colour = glm::vec3(1.f),
               float fixed = 0.f);
+    // A flat grid on y = 0 facing up, `n` x `n` cells over the unit square.
+    void grid(int n);
+    // Marks the vertices from `first` on as moving with `bone` and coloured by `slot`.
+    void tag(std::size_t first, int bone, int slot);
 };
 
 // What the shader does beyond plain lighting.
@@ -44,7 +57,7 @@ enum class MeshPattern : int { None = 0, Windows = 1, Ground = 2 };
 
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
-    GLsizei count = 0;
+    GLsizei count = 0;  // indices
     float radius = 0.87f;  // bounding sphere of the unit mesh around `center`
     glm::vec3 center{0.f};
     MeshPattern pattern = MeshPattern::None;
@@ -52,19 +65,32 @@ struct GpuMesh {
 
 class MeshLibrary {
 public:
-    // Builds every mesh and uploads it.
+    // Builds every fixed mesh and uploads it.
     void init();
     void release();
     // The mesh for a MeshRef name and style variant; unknown names are boxes.
-    const GpuMesh& get(std::string_view name, int variant) const;
+    // Buildings are made for their size in metres (`size`: the renderer's
+    // meshSize times its scale) on first use and kept.
+    const GpuMesh& get(std::string_view name, int variant, glm::vec3 size = glm::vec3(1.f));
+    // A person of the rig's build, clothes and kit at a level of detail (0 the
+    // finest, 2 the coarsest), made on first use and kept. Parts carry the
+    // humanoid's bones; colours come from the palette slots (PeopleMeshes.cpp).
+    const GpuMesh& person(const fps::CharacterRig& rig, int lod);
     const GpuMesh& rotor() const { return rotor_; }
     const GpuMesh& box() const { return meshes_[0]; }
+    std::size_t cachedCount() const { return sized_.size() + people_.size(); }
 
 private:
     std::vector<GpuMesh> meshes_;  // fixed slots, see Meshes.cpp
+    std::unordered_map<std::uint64_t, GpuMesh> sized_, people_;
     GpuMesh rotor_;
 };
 
 GpuMesh uploadMesh(const MeshData& data);
+// Faces every triangle the way its vertex normals point.
+void orientTriangles(MeshData& m);
+// A person in the humanoid's rest pose (metres); see MeshLibrary::person.
+// `girth` overrides the rig's (meshes are shared by builds that round alike).
+MeshData personMesh(const fps::CharacterRig& rig, int lod, float girth);
 
 }  // namespace vx::shell

@@ -6,169 +6,24 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "app/SceneShaders.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Particles.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/Transform.h"
+#include "platform/fps/CharacterRig.h"
 
 namespace vx::shell {
 
 namespace {
 
-const char* kLitVert = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aColor;
-uniform mat4 uModel, uViewProj, uLightVP;
-uniform mat3 uNormalMat;
-uniform vec3 uPatternScale;
-out vec3 vWorld, vNormal, vObj, vObjN;
-out vec4 vColor, vShadow;
-void main() {
-    vec4 w = uModel * vec4(aPos, 1.0);
-    vWorld = w.xyz;
-    vNormal = uNormalMat * aNormal;
-    vObj = aPos * uPatternScale;
-    vObjN = aNormal;
-    vColor = aColor;
-    vShadow = uLightVP * vec4(w.xyz + normalize(vNormal) * 0.06, 1.0);
-    gl_Position = uViewProj * w;
-}
-)";
-
-const char* kLitFrag = R"(
-in vec3 vWorld, vNormal, vObj, vObjN;
-in vec4 vColor, vShadow;
-uniform vec4 uColor, uTint;
-uniform int uPattern, uVariant, uShadows, uPointCount;
-uniform vec3 uSunDir, uSunColor, uSky, uGround, uEye, uFogColor, uPatternScale;
-uniform float uShadowTexel, uFogDensity;
-uniform sampler2DShadow uShadowMap;
-uniform vec4 uPointPos[4], uPointColor[4];
-uniform vec4 uSpotDir[4];  // direction the light shines and the cosine of its half cone (-2: all round)
-out vec4 oColor;
-
-uniform sampler2D uNoise;  // tiling value noise (r, g) and a random value per texel (b)
-float hash(vec2 cell) { return texelFetch(uNoise, ivec2(mod(cell, 256.0)), 0).b; }
-float noise(vec2 p) { return texture(uNoise, p / 256.0).r; }
-
-float shadowAt(vec3 n) {
-    if (uShadows == 0) return 1.0;
-    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    // One tap: the comparison sampler filters 2 x 2 texels by itself.
-    return texture(uShadowMap, vec3(p.xy, p.z - 0.0015));
+// A clear day, for scenes without an Environment.
+const Environment& defaultEnvironment() {
+    static const Environment e;
+    return e;
 }
 
-void main() {
-    vec3 base = mix(uColor.rgb * vColor.rgb, vColor.rgb, vColor.a);
-    vec3 n = normalize(vNormal);
-    float gloss = 0.0;
-    vec3 glow = vec3(0.0);
-    if (uPattern == 1) {
-        if (abs(vObjN.y) < 0.5) {
-            float h = abs(vObjN.x) > 0.5 ? vObj.z : vObj.x;
-            float v = vObj.y + uPatternScale.y * 0.5;
-            float cw = 2.6 + float(uVariant % 3) * 0.4, ch = 3.2;
-            vec2 cell = vec2(h / cw + 0.5, v / ch);
-            vec2 f = fract(cell);
-            float inWin = step(0.18, f.x) * step(f.x, 0.82) * step(0.28, f.y) * step(f.y, 0.82);
-            inWin *= step(1.0, cell.y) * step(v, uPatternScale.y - 1.2);
-            float band = step(0.9, f.y) * step(1.0, cell.y) * 0.12;  // floor slabs
-            float lit = step(0.86, hash(floor(cell) + vec2(float(uVariant) * 7.0, 3.0)));
-            vec3 glass = mix(vec3(0.16, 0.2, 0.26), uSky * 0.55, 0.35 + 0.3 * hash(floor(cell) + 1.7));
-            base = mix(base * (1.0 - band), glass, inWin);
-            glow = inWin * lit * vec3(0.35, 0.3, 0.18);
-            gloss = inWin;
-        } else if (vObjN.y > 0.5) {
-            base *= 0.62 + 0.08 * noise(vObj.xz * 4.0);
-        }
-    } else if (uPattern == 2) {
-        float g = noise(vWorld.xz * 0.35) * 0.6 + noise(vWorld.xz * 3.1) * 0.4;
-        base *= 0.8 + 0.35 * g;
-    }
-    float ndl = max(dot(n, uSunDir), 0.0);
-    float sh = ndl > 0.0 ? shadowAt(n) : 1.0;
-    vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5) * 0.55;
-    vec3 light = ambient + uSunColor * ndl * sh;
-    vec3 eyeDir = normalize(uEye - vWorld);
-    vec3 halfV = normalize(uSunDir + eyeDir);
-    vec3 specular = uSunColor * pow(max(dot(n, halfV), 0.0), 48.0) * (0.08 + gloss * 0.5) * sh;
-    for (int i = 0; i < uPointCount; ++i) {
-        vec3 d = uPointPos[i].xyz - vWorld;
-        float dist = length(d);
-        vec3 l = d / max(dist, 1e-4);
-        float att = clamp(1.0 - dist / uPointPos[i].w, 0.0, 1.0);
-        float cone = smoothstep(uSpotDir[i].w, uSpotDir[i].w + 0.05, dot(-l, uSpotDir[i].xyz));
-        light += uPointColor[i].rgb * att * att * cone * max(dot(n, l), 0.0);
-    }
-    vec3 col = base * light + specular + glow + uTint.rgb * uTint.a * 2.0;
-    float dist = length(uEye - vWorld);
-    float fog = 1.0 - exp(-dist * uFogDensity);
-    col = mix(col, uFogColor, clamp(fog, 0.0, 0.85));
-    oColor = vec4(col * uColor.a, uColor.a);
-}
-)";
-
-const char* kDepthVert = R"(
-layout(location = 0) in vec3 aPos;
-uniform mat4 uModel, uViewProj;
-void main() { gl_Position = uViewProj * uModel * vec4(aPos, 1.0); }
-)";
-const char* kDepthFrag = R"(
-void main() {}
-)";
-
-const char* kSkyVert = R"(
-uniform mat4 uInvViewProj;
-out vec4 vFar;
-void main() {
-    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
-    vFar = uInvViewProj * vec4(p, 1.0, 1.0);  // divided per pixel: exact on the far plane
-    gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-const char* kSkyFrag = R"(
-in vec4 vFar;
-uniform vec3 uEye, uSunDir;
-out vec4 oColor;
-void main() {
-    vec3 dir = normalize(vFar.xyz / vFar.w - uEye);
-    float up = dir.y;
-    vec3 horizon = vec3(0.78, 0.84, 0.9), zenith = vec3(0.24, 0.46, 0.8), below = vec3(0.6, 0.62, 0.62);
-    vec3 c = up >= 0.0 ? mix(horizon, zenith, sqrt(up)) : mix(horizon, below, clamp(-up * 4.0, 0.0, 1.0));
-    float s = max(dot(dir, uSunDir), 0.0);
-    float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4;
-    c += vec3(1.0, 0.9, 0.7) * (s8 * s4 * 0.22 + step(0.9995, s) * 3.0);
-    oColor = vec4(c, 1.0);
-}
-)";
-
-const char* kParticleVert = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec2 aUV;
-layout(location = 2) in vec4 aColor;
-uniform mat4 uViewProj;
-out vec2 vUV;
-out vec4 vColor;
-void main() {
-    vUV = aUV;
-    vColor = aColor;
-    gl_Position = uViewProj * vec4(aPos, 1.0);
-}
-)";
-const char* kParticleFrag = R"(
-in vec2 vUV;
-in vec4 vColor;
-out vec4 oColor;
-void main() {
-    float r = length(vUV * 2.0 - 1.0);
-    float a = smoothstep(1.0, 0.15, r) * vColor.a;
-    oColor = vec4(vColor.rgb * a, a * 0.85);
-}
-)";
-
-const glm::vec3 kSky{0.62f, 0.72f, 0.86f}, kGround{0.36f, 0.33f, 0.28f}, kFog{0.76f, 0.82f, 0.88f};
+constexpr int kSkyCols = 32, kSkyRows = 18;
 
 bool underObject(const GameObject* g, const GameObject* ancestor) {
     for (int depth = 0; g && depth < 16; g = g->parent(), ++depth)
@@ -176,28 +31,123 @@ bool underObject(const GameObject* g, const GameObject* ancestor) {
     return false;
 }
 
+void extractPlanes(const glm::mat4& vp, glm::vec4 (&planes)[6]) {
+    // Gribb-Hartmann, normalised so a plane's w is a distance.
+    const glm::mat4 m = glm::transpose(vp);
+    planes[0] = m[3] + m[0];
+    planes[1] = m[3] - m[0];
+    planes[2] = m[3] + m[1];
+    planes[3] = m[3] - m[1];
+    planes[4] = m[3] + m[2];
+    planes[5] = m[3] - m[2];
+    for (auto& p : planes) p /= glm::length(glm::vec3(p));
+}
+
+bool outside(const glm::vec4 (&planes)[6], const glm::vec3& c, float r) {
+    for (const auto& p : planes)
+        if (glm::dot(glm::vec3(p), c) + p.w < -r) return true;
+    return false;
+}
+
+std::string withDefines(const char* defines, const char* body) {
+    return std::string(defines) + body;
+}
+
 }  // namespace
 
+bool SceneRenderer::WorldProgram::build(const char* name, const char* defines, std::string& error) {
+    const std::string vs = withDefines(defines, shaders::kWorldVert), fs = withDefines(defines, shaders::kWorldFrag);
+    if (!buildProgram(name, vs.c_str(), fs.c_str(), id, error)) return false;
+    auto L = [&](const char* n) { return glGetUniformLocation(id, n); };
+    model = L("uModel");
+    viewProj = L("uViewProj");
+    shadowVP = L("uShadowVP");
+    normalMat = L("uNormalMat");
+    bones = L("uBones");
+    bones1 = L("uBones[1]");
+    palette = L("uPalette");
+    color = L("uColor");
+    patternScale = L("uPatternScale");
+    layers = L("uLayers");
+    tiling = L("uTiling");
+    sunDir = L("uSunDir");
+    sunColor = L("uSunColor");
+    sky = L("uSky");
+    ground = L("uGround");
+    eye = L("uEye");
+    fogDensity = L("uFogDensity");
+    pointCount = L("uPointCount");
+    pointPos = L("uPointPos");
+    pointColor = L("uPointColor");
+    spotDir = L("uSpotDir");
+    tex = L("uTex");
+    shadowMap = L("uShadowMap");
+    tint = L("uTint");
+    alpha = L("uAlpha");
+    fogColor = L("uFogColor");
+    gloss = L("uGloss");
+    glUseProgram(id);
+    if (tex >= 0) glUniform1i(tex, 3);
+    if (shadowMap >= 0) glUniform1i(shadowMap, 2);
+    // Bone 0 is the object itself, for every mesh that is not skinned.
+    const glm::mat4 identity(1.f);
+    glUniformMatrix4fv(bones, 1, GL_FALSE, glm::value_ptr(identity));
+    return true;
+}
+
 bool SceneRenderer::init(std::string& error) {
-    if (!buildProgram("lit", kLitVert, kLitFrag, lit_, error) ||
-        !buildProgram("depth", kDepthVert, kDepthFrag, depth_, error) ||
-        !buildProgram("sky", kSkyVert, kSkyFrag, sky_, error) ||
-        !buildProgram("particles", kParticleVert, kParticleFrag, particle_, error))
+    if (!world_[1][1].build("world", "#define SHADOWS 1\n", error) ||
+        !world_[1][0].build("world (plain)", "#define SHADOWS 1\n#define PLAIN 1\n", error) ||
+        !world_[0][1].build("world (unshadowed)", "", error) ||
+        !world_[0][0].build("world (unshadowed, plain)", "#define PLAIN 1\n", error) ||
+        !viewModel_.build("view model", "#define GLOSS 1\n", error) ||
+        !buildProgram("depth", shaders::kDepthVert, shaders::kDepthFrag, depth_, error) ||
+        !buildProgram("sky", shaders::kSkyVert, shaders::kSkyFrag, sky_, error) ||
+        !buildProgram("particles", shaders::kParticleVert, shaders::kParticleFrag, particle_, error))
         return false;
-    auto L = [&](const char* n) { return glGetUniformLocation(lit_, n); };
-    noiseUniform_ = L("uNoise");
-    u_ = {L("uModel"),       L("uViewProj"), L("uNormalMat"),  L("uLightVP"),   L("uPatternScale"),
-          L("uColor"),       L("uTint"),     L("uPattern"),    L("uVariant"),   L("uSunDir"),
-          L("uSunColor"),    L("uSky"),      L("uGround"),     L("uShadowMap"), L("uShadows"),
-          L("uShadowTexel"), L("uPointPos"), L("uPointColor"), L("uSpotDir"),   L("uPointCount"),
-          L("uEye"),         L("uFogColor"), L("uFogDensity")};
     depthModel_ = glGetUniformLocation(depth_, "uModel");
     depthVP_ = glGetUniformLocation(depth_, "uViewProj");
-    skyInv_ = glGetUniformLocation(sky_, "uInvViewProj");  // vertex stage
+    depthBones_ = glGetUniformLocation(depth_, "uBones");
+    depthBones1_ = glGetUniformLocation(depth_, "uBones[1]");
+    glUseProgram(depth_);
+    const glm::mat4 identity(1.f);
+    glUniformMatrix4fv(depthBones_, 1, GL_FALSE, glm::value_ptr(identity));
+    skyInv_ = glGetUniformLocation(sky_, "uInvViewProj");
     skyEye_ = glGetUniformLocation(sky_, "uEye");
     skySun_ = glGetUniformLocation(sky_, "uSunDir");
+    skyZenith_ = glGetUniformLocation(sky_, "uZenith");
+    skyHorizon_ = glGetUniformLocation(sky_, "uHorizon");
+    skyBelow_ = glGetUniformLocation(sky_, "uBelow");
     partVP_ = glGetUniformLocation(particle_, "uViewProj");
+
+    // The sky: a grid over the screen, coloured per vertex.
+    std::vector<float> grid;
+    std::vector<std::uint16_t> idx;
+    for (int j = 0; j <= kSkyRows; ++j)
+        for (int i = 0; i <= kSkyCols; ++i) {
+            grid.push_back(-1.f + 2.f * i / kSkyCols);
+            grid.push_back(-1.f + 2.f * j / kSkyRows);
+        }
+    for (int j = 0; j < kSkyRows; ++j)
+        for (int i = 0; i < kSkyCols; ++i) {
+            const auto a = static_cast<std::uint16_t>(j * (kSkyCols + 1) + i);
+            const auto b = static_cast<std::uint16_t>(a + kSkyCols + 1);
+            idx.insert(idx.end(), {a, b, static_cast<std::uint16_t>(a + 1), static_cast<std::uint16_t>(a + 1), b,
+                                   static_cast<std::uint16_t>(b + 1)});
+        }
+    skyCount_ = static_cast<GLsizei>(idx.size());
     glGenVertexArrays(1, &skyVao_);
+    glGenBuffers(1, &skyVbo_);
+    glGenBuffers(1, &skyIbo_);
+    glBindVertexArray(skyVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(grid.size() * sizeof(float)), grid.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, skyIbo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint16_t)), idx.data(),
+                 GL_STATIC_DRAW);
+
     glGenVertexArrays(1, &particleVao_);
     glGenBuffers(1, &particleVbo_);
     glBindVertexArray(particleVao_);
@@ -210,72 +160,41 @@ bool SceneRenderer::init(std::string& error) {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(20));
     glBindVertexArray(0);
-    makeNoise();
+
+    pixels_.init();
+
     meshes_.init();
+    textures_.init(0);
     items_.reserve(1024);
+    poses_.reserve(128);
+    palettes_.reserve(128);
     pointLights_.reserve(16);
     systems_.reserve(64);
     particleVerts_.reserve(9 * 6 * 2048);
     return true;
 }
 
-void SceneRenderer::makeNoise() {
-    // Value noise that tiles over 256 texels: r fine (period 16), g coarse, b white.
-    constexpr int N = 256;
-    std::vector<unsigned char> px(N * N * 4);
-    std::uint32_t seed = 12345u;
-    auto rnd = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<float>(seed >> 8) / 16777216.f;
-    };
-    auto lattice = [&](int period) {
-        std::vector<float> g(static_cast<std::size_t>(period * period));
-        for (float& v : g) v = rnd();
-        return g;
-    };
-    const std::vector<float> fine = lattice(32), coarse = lattice(8);
-    auto sample = [](const std::vector<float>& g, int period, float x, float y) {
-        const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
-        const float fx = x - x0, fy = y - y0;
-        auto at = [&](int i, int j) {
-            return g[static_cast<std::size_t>(((j % period + period) % period) * period +
-                                              ((i % period + period) % period))];
-        };
-        const float ux = fx * fx * (3 - 2 * fx), uy = fy * fy * (3 - 2 * fy);
-        return (at(x0, y0) * (1 - ux) + at(x0 + 1, y0) * ux) * (1 - uy) +
-               (at(x0, y0 + 1) * (1 - ux) + at(x0 + 1, y0 + 1) * ux) * uy;
-    };
-    for (int y = 0; y < N; ++y)
-        for (int x = 0; x < N; ++x) {
-            unsigned char* o = &px[static_cast<std::size_t>(y * N + x) * 4];
-            o[0] = static_cast<unsigned char>(255.f * sample(fine, 32, x / 8.f, y / 8.f));
-            o[1] = static_cast<unsigned char>(255.f * sample(coarse, 8, x / 32.f, y / 32.f));
-            o[2] = static_cast<unsigned char>(255.f * rnd());
-            o[3] = 255;
-        }
-    noiseTex_ = makeTexture(N, N, GL_RGBA8, GL_RGBA, px.data(), true);
-    glBindTexture(GL_TEXTURE_2D, noiseTex_);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-}
-
 void SceneRenderer::shutdown() {
-    if (noiseTex_) glDeleteTextures(1, &noiseTex_);
-    noiseTex_ = 0;
     meshes_.release();
-    for (GLuint* p : {&lit_, &depth_, &sky_, &particle_})
+    textures_.release();
+    for (WorldProgram* p : {&world_[0][0], &world_[0][1], &world_[1][0], &world_[1][1], &viewModel_})
+        if (p->id) glDeleteProgram(p->id), p->id = 0;
+    for (GLuint* p : {&depth_, &sky_, &particle_})
         if (*p) glDeleteProgram(*p), *p = 0;
     if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
+    if (skyVbo_) glDeleteBuffers(1, &skyVbo_);
+    if (skyIbo_) glDeleteBuffers(1, &skyIbo_);
     if (particleVao_) glDeleteVertexArrays(1, &particleVao_);
     if (particleVbo_) glDeleteBuffers(1, &particleVbo_);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
     if (targetFbo_) glDeleteFramebuffers(1, &targetFbo_);
     if (targetColor_) glDeleteRenderbuffers(1, &targetColor_);
     if (targetDepth_) glDeleteRenderbuffers(1, &targetDepth_);
+    pixels_.release();
     targetFbo_ = targetColor_ = targetDepth_ = 0;
     targetW_ = targetH_ = 0;
     if (shadowTex_) glDeleteTextures(1, &shadowTex_);
-    skyVao_ = particleVao_ = particleVbo_ = shadowFbo_ = shadowTex_ = 0;
+    skyVao_ = skyVbo_ = skyIbo_ = particleVao_ = particleVbo_ = shadowFbo_ = shadowTex_ = 0;
     shadowSize_ = 0;
 }
 
@@ -297,6 +216,7 @@ void SceneRenderer::ensureShadowMap(int size) {
                  nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // Clamped: the map's outer ring is never drawn into, so everything beyond it reads as lit.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -311,6 +231,36 @@ void SceneRenderer::ensureShadowMap(int size) {
     shadowSize_ = size;
 }
 
+void SceneRenderer::resolveLook(Item& it) {
+    const Renderer& r = *it.renderer;
+    const Material* m = r.firstMaterial();
+    it.color = m ? m->getColor("_Color") : glm::vec4(1.f);
+    it.tint = m && m->hasColor("_TintColor") ? m->getColor("_TintColor") : glm::vec4(0.f);
+    const int style = std::max(0, r.meshVariant);
+    int layer = 0;
+    bool worldUV = false;
+    if (it.mesh->pattern == MeshPattern::Windows) {
+        const int f = textures_.facade(style);
+        it.layers = {static_cast<float>(f), static_cast<float>(textures_.shopFront(style)),
+                     static_cast<float>(textures_.layer("concrete"))};
+        const TextureLibrary::Tiling t = textures_.tiling(f);
+        it.tiling = {t.u, t.v, 0.f};
+        layer = -1;
+    } else if (it.mesh->pattern == MeshPattern::Ground) {
+        static const int grass = textures_.layer("grass"), asphalt = textures_.layer("asphalt");
+        layer = r.mesh == MeshRef::kPlane ? asphalt : grass;
+        worldUV = true;
+    }
+    if (m && !m->texture.empty()) layer = textures_.layer(m->texture);
+    it.textured = layer != 0;
+    if (layer >= 0) {
+        const TextureLibrary::Tiling t = textures_.tiling(layer);
+        const float u = m && m->tiling > 0.f ? m->tiling : t.u, v = m && m->tiling > 0.f ? m->tiling : t.v;
+        it.layers = glm::vec3(static_cast<float>(layer));
+        it.tiling = {u, v, worldUV ? 1.f : 0.f};
+    }
+}
+
 void SceneRenderer::gather(Engine& engine) {
     items_.clear();
     pointLights_.clear();
@@ -318,14 +268,16 @@ void SceneRenderer::gather(Engine& engine) {
     sun_ = nullptr;
     camera_ = nullptr;
     cameraObjects_.clear();
+    environment_ = nullptr;
     const TypeInfo& rType = Renderer::staticType();
     const TypeInfo& lType = Light::staticType();
     const TypeInfo& cType = Camera::staticType();
     const TypeInfo& pType = ParticleSystem::staticType();
+    const TypeInfo& eType = Environment::staticType();
     for (Component* c : engine.components()) {
         if (!c) continue;
         const TypeInfo* t = &c->type();
-        if (t != &rType && t != &lType && t != &cType && t != &pType) continue;
+        if (t != &rType && t != &lType && t != &cType && t != &pType && t != &eType) continue;
         if (!c->isActiveAndEnabled() || c->gameObject().isTemplate()) continue;
         if (t == &cType) {
             auto* cam = static_cast<Camera*>(c);
@@ -340,22 +292,39 @@ void SceneRenderer::gather(Engine& engine) {
             }
         } else if (t == &pType) {
             systems_.push_back(static_cast<ParticleSystem*>(c));
+        } else if (t == &eType) {
+            if (!environment_) environment_ = static_cast<Environment*>(c);
         } else {
             auto* r = static_cast<Renderer*>(c);
             Item it{};
             it.renderer = r;
-            it.handNode = nullptr;
-            it.heldAtEye = false;
-            it.mesh = &meshes_.get(r->mesh, r->meshVariant);
-            it.model = r->transform().localToWorld() * glm::scale(glm::mat4(1.f), r->meshSize);
+            it.pose = -1;
+            const glm::mat4 world = r->transform().localToWorld();
+            if (r->mesh == MeshRef::kCharacter)
+                if (auto* rig = r->gameObject().getComponent<fps::CharacterRig>()) {
+                    // Posed later, once the view is known; stands on its origin.
+                    it.rig = rig;
+                    it.model = world;
+                    it.patternScale = glm::vec3(1.f);
+                    it.mesh = &meshes_.person(*rig, 2);
+                    it.shadowMesh = it.mesh;
+                    resolveLook(it);
+                    const float h = std::max(0.5f, rig->height);
+                    it.centre = glm::vec3(world * glm::vec4(0.f, h * 0.45f, 0.f, 1.f));
+                    it.radius = h * 0.8f;
+                    items_.push_back(it);
+                    continue;
+                }
             it.patternScale = r->meshSize * r->transform().lossyScale();
-            if (const Material* m = r->firstMaterial()) {
-                it.color = m->getColor("_Color");
-                it.tint = m->hasColor("_TintColor") ? m->getColor("_TintColor") : glm::vec4(0.f);
-            } else {
-                it.color = glm::vec4(1.f);
-                it.tint = glm::vec4(0.f);
-            }
+            it.mesh = &meshes_.get(r->mesh, r->meshVariant, it.patternScale);
+            it.model = world * glm::scale(glm::mat4(1.f), r->meshSize);
+            it.rotor = r->mesh == MeshRef::kHelicopter;
+            it.ground = it.mesh->pattern == MeshPattern::Ground;
+            resolveLook(it);
+            it.centre = glm::vec3(it.model * glm::vec4(it.mesh->center, 1.f));
+            const float s = std::max({glm::length(glm::vec3(it.model[0])), glm::length(glm::vec3(it.model[1])),
+                                      glm::length(glm::vec3(it.model[2]))});
+            it.radius = it.mesh->radius * s * (it.rotor ? 1.6f : 1.f);
             items_.push_back(it);
         }
     }
@@ -390,26 +359,72 @@ void SceneRenderer::gather(Engine& engine) {
     }
 }
 
-void SceneRenderer::shadowPass(const glm::mat4& lightVP) {
+void SceneRenderer::fitShadow(const glm::mat4& view, float aspect, float reach) {
+    // The part of the view frustum out to `reach`, seen from the sun: its
+    // bounding box in the light's frame, grown in steps so its size holds still
+    // while the view turns, and moved in whole texels so edges do not crawl.
+    const float tanY = std::tan(glm::radians(camera_->fieldOfView) * 0.5f), tanX = tanY * aspect;
+    const glm::mat4 camToWorld = glm::inverse(view);
+    const glm::vec3 upRef = std::abs(sunDir_.y) > 0.95f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    const glm::mat4 lightRot = glm::lookAtLH(glm::vec3(0.f), -sunDir_, upRef);
+    glm::vec3 lo(1e9f), hi(-1e9f);
+    const float near = std::max(0.05f, camera_->nearClipPlane);
+    for (float d : {near, reach})
+        for (int k = 0; k < 4; ++k) {
+            const glm::vec4 pc{(k & 1 ? 1.f : -1.f) * tanX * d, (k & 2 ? 1.f : -1.f) * tanY * d, d, 1.f};
+            const glm::vec3 p = glm::vec3(lightRot * (camToWorld * pc));
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+        }
+    float side = std::max(hi.x - lo.x, hi.y - lo.y);
+    side = std::exp2(std::ceil(std::log2(std::max(side, 8.f)) * 4.f) / 4.f);  // steps of 2^(1/4)
+    const float texel = side / static_cast<float>(shadowSize_ - 2);
+    glm::vec2 centre = (glm::vec2(lo) + glm::vec2(hi)) * 0.5f;
+    centre = glm::floor(centre / texel) * texel;
+    const float half = side * 0.5f;
+    // Casters up to 300 m towards the sun from the region still throw shadows into it.
+    const glm::mat4 proj = glm::orthoLH_NO(centre.x - half, centre.x + half, centre.y - half, centre.y + half,
+                                           lo.z - 300.f, hi.z + 5.f);
+    lightVP_ = proj * lightRot;
+    extractPlanes(lightVP_, lightPlanes_);
+    // Sampling wants 0..1 where the pass drew -1..1.
+    const glm::mat4 bias = glm::translate(glm::mat4(1.f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.f), glm::vec3(0.5f));
+    shadowSample_ = bias * lightVP_;
+}
+
+void SceneRenderer::shadowPass() {
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glViewport(0, 0, shadowSize_, shadowSize_);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
+    glDepthRangef(0.f, 1.f);
     glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(1, 1, shadowSize_ - 2, shadowSize_ - 2);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
     glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.f);
     glUseProgram(depth_);
-    glUniformMatrix4fv(depthVP_, 1, GL_FALSE, glm::value_ptr(lightVP));
+    glUniformMatrix4fv(depthVP_, 1, GL_FALSE, glm::value_ptr(lightVP_));
     for (const Item& it : items_) {
-        if (!it.renderer->castShadows || it.viewModel || it.color.a < 0.5f || it.tint.a > 0.f) continue;
+        if (!it.renderer->castShadows || it.viewModel || it.color.a < 0.5f || it.tint.a > 0.f || it.skip) continue;
+        if (outside(lightPlanes_, it.centre, it.radius)) continue;
+        const GpuMesh* mesh = it.mesh;
+        if (it.pose >= 0) {
+            setPose(depthBones1_, -1, it);
+            mesh = it.shadowMesh;
+        }
         glUniformMatrix4fv(depthModel_, 1, GL_FALSE, glm::value_ptr(it.model));
-        glBindVertexArray(it.mesh->vao);
-        glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
+        glBindVertexArray(mesh->vao);
+        glDrawElements(GL_TRIANGLES, mesh->count, GL_UNSIGNED_INT, nullptr);
+        ++stats_.drawCalls;
+        stats_.triangles += mesh->count / 3;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, boundTarget_);
 }
 
@@ -443,29 +458,22 @@ void SceneRenderer::drawSky(const glm::mat4& invViewProj, const glm::vec3& eye) 
     glUniformMatrix4fv(skyInv_, 1, GL_FALSE, glm::value_ptr(invViewProj));
     glUniform3fv(skyEye_, 1, glm::value_ptr(eye));
     glUniform3fv(skySun_, 1, glm::value_ptr(sunDir_));
+    glUniform3fv(skyZenith_, 1, glm::value_ptr(zenith_));
+    glUniform3fv(skyHorizon_, 1, glm::value_ptr(horizon_));
+    const glm::vec3 below = glm::mix(horizon_, ground_c_ * 1.6f, 0.5f);
+    glUniform3fv(skyBelow_, 1, glm::value_ptr(below));
     glBindVertexArray(skyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawElements(GL_TRIANGLES, skyCount_, GL_UNSIGNED_SHORT, nullptr);
+    ++stats_.drawCalls;
+    stats_.triangles += skyCount_ / 3;
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
 }
 
-void SceneRenderer::drawItems(const glm::mat4& viewProj, const glm::vec3& eye, bool viewModels,
-                              bool blended) {
-    // Frustum planes (Gribb-Hartmann) for sphere culling of the world pass.
-    glm::vec4 planes[6];
-    const glm::mat4 m = glm::transpose(viewProj);
-    planes[0] = m[3] + m[0];
-    planes[1] = m[3] - m[0];
-    planes[2] = m[3] + m[1];
-    planes[3] = m[3] - m[1];
-    planes[4] = m[3] + m[2];
-    planes[5] = m[3] - m[2];
-    for (auto& p : planes) p /= glm::length(glm::vec3(p));
-
-    glUseProgram(lit_);
-    glUniformMatrix4fv(u_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniformMatrix4fv(u_.lightVP, 1, GL_FALSE, glm::value_ptr(lightVP_));
-    glUniform3fv(u_.eye, 1, glm::value_ptr(eye));
+void SceneRenderer::setFrameUniforms(const WorldProgram& p, bool viewModels) {
+    glUseProgram(p.id);
+    glUniformMatrix4fv(p.shadowVP, 1, GL_FALSE, glm::value_ptr(shadowSample_));
+    glUniform3fv(p.eye, 1, glm::value_ptr(glm::vec3(cameraWorld_[3])));
     if (viewModels) {
         // The held weapon gets a key light of its own from above and behind the
         // shoulder, so its shape reads whichever way the player faces the sun.
@@ -473,47 +481,115 @@ void SceneRenderer::drawItems(const glm::mat4& viewProj, const glm::vec3& eye, b
                         fwd = glm::vec3(cameraWorld_[2]);
         const glm::vec3 key = glm::normalize(up * 0.8f - fwd * 0.35f - right * 0.4f);
         const glm::vec3 keyColor(1.1f, 1.05f, 0.98f);
-        glUniform3fv(u_.sunDir, 1, glm::value_ptr(key));
-        glUniform3fv(u_.sunColor, 1, glm::value_ptr(keyColor));
+        glUniform3fv(p.sunDir, 1, glm::value_ptr(key));
+        glUniform3fv(p.sunColor, 1, glm::value_ptr(keyColor));
+        glUniform1f(p.fogDensity, 0.f);
+        glUniform1f(p.gloss, 0.5f);
     } else {
-        glUniform3fv(u_.sunDir, 1, glm::value_ptr(sunDir_));
-        glUniform3fv(u_.sunColor, 1, glm::value_ptr(sunColor_));
+        glUniform3fv(p.sunDir, 1, glm::value_ptr(sunDir_));
+        glUniform3fv(p.sunColor, 1, glm::value_ptr(sunColor_));
+        glUniform1f(p.fogDensity, fogDensity_);
     }
-    glUniform3fv(u_.sky, 1, glm::value_ptr(kSky));
-    glUniform3fv(u_.ground, 1, glm::value_ptr(kGround));
-    glUniform3fv(u_.fogColor, 1, glm::value_ptr(kFog));
-    glUniform1f(u_.fogDensity, viewModels ? 0.f : 0.0016f);
-    glUniform1i(u_.shadows, shadowsOn_ && !viewModels ? 1 : 0);
-    glUniform1f(u_.shadowTexel, shadowSize_ > 0 ? 1.f / shadowSize_ : 0.f);
-    glUniform1i(u_.shadowMap, 2);
-    glActiveTexture(GL_TEXTURE2);
-    glBindTexture(GL_TEXTURE_2D, shadowTex_);
-    glUniform1i(noiseUniform_, 3);
-    glActiveTexture(GL_TEXTURE3);
-    glBindTexture(GL_TEXTURE_2D, noiseTex_);
-    glActiveTexture(GL_TEXTURE0);
+    glUniform3fv(p.sky, 1, glm::value_ptr(sky_c_));
+    glUniform3fv(p.ground, 1, glm::value_ptr(ground_c_));
+    glUniform3fv(p.fogColor, 1, glm::value_ptr(fog_c_));
 
     // The nearest point and spot lights.
-    glm::vec4 pos[4], col[4], spot[4];
+    glm::vec4 pos[shaders::kMaxPointLights], col[shaders::kMaxPointLights], spot[shaders::kMaxPointLights];
     int n = 0;
     for (Light* l : pointLights_) {
-        if (n == 4) break;
-        const glm::vec3 p = l->transform().position();
-        pos[n] = glm::vec4(p, std::max(0.1f, l->range));
+        if (n == shaders::kMaxPointLights) break;
+        const glm::vec3 lp = l->transform().position();
+        pos[n] = glm::vec4(lp, std::max(0.1f, l->range));
         col[n] = glm::vec4(glm::vec3(l->color) * l->intensity, 1.f);
         const bool isSpot = l->lightType == LightType::Spot;
         const float cosHalf = std::cos(glm::radians(std::clamp(l->spotAngle, 1.f, 179.f) * 0.5f));
         spot[n] = glm::vec4(glm::normalize(l->transform().forward()), isSpot ? cosHalf : -2.f);
         ++n;
     }
-    glUniform1i(u_.pointCount, n);
+    glUniform1i(p.pointCount, n);
     if (n) {
-        glUniform4fv(u_.pointPos, n, glm::value_ptr(pos[0]));
-        glUniform4fv(u_.pointColor, n, glm::value_ptr(col[0]));
-        glUniform4fv(u_.spotDir, n, glm::value_ptr(spot[0]));
+        glUniform4fv(p.pointPos, n, glm::value_ptr(pos[0]));
+        glUniform4fv(p.pointColor, n, glm::value_ptr(col[0]));
+        glUniform4fv(p.spotDir, n, glm::value_ptr(spot[0]));
     }
+}
 
-    const double spin = seconds_ * 2.0 * 3.14159265 * 5.0;  // rotor turns, radians
+void SceneRenderer::setPose(GLint bones, GLint palette, const Item& it) {
+    const fps::humanoid::PartMatrices& parts = poses_[static_cast<std::size_t>(it.pose)];
+    glUniformMatrix4fv(bones, fps::humanoid::kBoneCount - 1, GL_FALSE, glm::value_ptr(parts[1]));
+    if (palette >= 0)
+        glUniform4fv(palette, 8, glm::value_ptr(palettes_[static_cast<std::size_t>(it.pose)][0]));
+}
+
+void SceneRenderer::preparePeople(const glm::mat4& viewProj, float screenH) {
+    poses_.clear();
+    palettes_.clear();
+    glm::vec4 planes[6];
+    extractPlanes(viewProj, planes);
+    const glm::vec3 eye = glm::vec3(cameraWorld_[3]);
+    const float pxPerRadian = screenH * 0.5f / std::tan(glm::radians(camera_->fieldOfView) * 0.5f);
+    for (Item& it : items_) {
+        if (!it.rig) continue;
+        const bool inView = !outside(planes, it.centre, it.radius);
+        const bool inShadow = shadowsOn_ && !outside(lightPlanes_, it.centre, it.radius);
+        it.skip = !inView && !inShadow;
+        if (it.skip) continue;
+        const fps::CharacterRig& r = *it.rig;
+        // Detail by height on screen: the finest only close up or in the scope.
+        const float dist = std::max(0.5f, glm::length(it.centre - eye));
+        const float px = r.height / dist * pxPerRadian;
+        it.mesh = &meshes_.person(r, px > 170.f ? 0 : px > 45.f ? 1 : 2);
+        it.pose = static_cast<int>(poses_.size());
+        poses_.emplace_back();
+        fps::humanoid::evaluate(r.poseInput(), poses_.back());
+        const glm::vec4 dark = glm::vec4(glm::vec3(r.accent) * 0.6f, 1.f);
+        palettes_.push_back({glm::vec4(1.f), r.skin, r.hair, r.top, r.legs, r.shoes, r.accent, dark});
+    }
+}
+
+void SceneRenderer::drawItem(const WorldProgram& p, const Item& it, const glm::mat4& model) {
+    if (it.pose >= 0) setPose(p.bones1, p.palette, it);
+    const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(model)));
+    glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(model));
+    glUniformMatrix3fv(p.normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
+    glUniform3fv(p.patternScale, 1, glm::value_ptr(it.patternScale));
+    glUniform3fv(p.layers, 1, glm::value_ptr(it.layers));
+    glUniform3fv(p.tiling, 1, glm::value_ptr(it.tiling));
+    glUniform4fv(p.color, 1, glm::value_ptr(it.color));
+    glUniform4fv(p.tint, 1, glm::value_ptr(it.tint));
+    glUniform1f(p.alpha, it.color.a);
+    glBindVertexArray(it.mesh->vao);
+    glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
+    ++stats_.drawCalls;
+    stats_.triangles += it.mesh->count / 3;
+    if (it.rotor) {
+        const double spin = seconds_ * 2.0 * 3.14159265 * 5.0;  // rotor turns, radians
+        const GpuMesh& rotor = meshes_.rotor();
+        const glm::mat4 rm =
+            model * glm::translate(glm::mat4(1.f), {0.f, 1.32f / 2.5f, 1.f / 9.f}) *
+            glm::scale(glm::mat4(1.f), {1.f / 3.f, 1.f / 2.5f, 1.f / 9.f}) *
+            glm::rotate(glm::mat4(1.f), static_cast<float>(std::fmod(spin, 6.2831853)), {0.f, 1.f, 0.f}) *
+            glm::scale(glm::mat4(1.f), {3.f, 2.5f, 9.f});
+        const glm::mat3 rn = glm::transpose(glm::inverse(glm::mat3(rm)));
+        glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(rm));
+        glUniformMatrix3fv(p.normalMat, 1, GL_FALSE, glm::value_ptr(rn));
+        glBindVertexArray(rotor.vao);
+        glDrawElements(GL_TRIANGLES, rotor.count, GL_UNSIGNED_INT, nullptr);
+        ++stats_.drawCalls;
+        stats_.triangles += rotor.count / 3;
+    }
+}
+
+void SceneRenderer::drawItems(const WorldProgram& textured, const WorldProgram& plain, const glm::mat4& viewProj,
+                              bool viewModels, bool blended) {
+    glm::vec4 planes[6];
+    extractPlanes(viewProj, planes);
+    for (const WorldProgram* p : {&plain, &textured}) {
+        setFrameUniforms(*p, viewModels);
+        glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    }
+    const WorldProgram* current = &textured;
     for (const Item& it : items_) {
         if (it.viewModel != viewModels) continue;
         const bool isBlended = it.color.a < 0.999f || it.tint.a > 0.f;
@@ -528,46 +604,14 @@ void SceneRenderer::drawItems(const glm::mat4& viewProj, const glm::vec3& eye, b
             model = hand * glm::translate(glm::mat4(1.f), {0.04f, -0.03f, 0.22f}) *
                     glm::scale(glm::mat4(1.f), glm::vec3(0.62f)) *
                     glm::scale(glm::mat4(1.f), it.renderer->meshSize);
-        } else if (!viewModels) {
-            const glm::vec3 c = glm::vec3(model * glm::vec4(it.mesh->center, 1.f));
-            const float s = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
-                                      glm::length(glm::vec3(model[2]))});
-            const float r = it.mesh->radius * s * (it.renderer->mesh == "helicopter" ? 1.6f : 1.f);
-            bool outside = false;
-            for (const auto& p : planes)
-                if (glm::dot(glm::vec3(p), c) + p.w < -r) {
-                    outside = true;
-                    break;
-                }
-            if (outside) {
-                ++stats_.culled;
-                continue;
-            }
+        } else if (!viewModels && (it.skip || outside(planes, it.centre, it.radius))) {
+            ++stats_.culled;
+            continue;
         }
         ++stats_.drawn;
-        const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(model)));
-        glUniformMatrix4fv(u_.model, 1, GL_FALSE, glm::value_ptr(model));
-        glUniformMatrix3fv(u_.normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
-        glUniform3fv(u_.patternScale, 1, glm::value_ptr(it.patternScale));
-        glUniform4fv(u_.color, 1, glm::value_ptr(it.color));
-        glUniform4fv(u_.tint, 1, glm::value_ptr(it.tint));
-        glUniform1i(u_.pattern, static_cast<int>(it.mesh->pattern));
-        glUniform1i(u_.variant, it.renderer->meshVariant);
-        glBindVertexArray(it.mesh->vao);
-        glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
-        if (it.renderer->mesh == "helicopter") {
-            const GpuMesh& rotor = meshes_.rotor();
-            const glm::mat4 rm =
-                model * glm::translate(glm::mat4(1.f), {0.f, 1.32f / 2.5f, 1.f / 9.f}) *
-                glm::scale(glm::mat4(1.f), {1.f / 3.f, 1.f / 2.5f, 1.f / 9.f}) *
-                glm::rotate(glm::mat4(1.f), static_cast<float>(std::fmod(spin, 6.2831853)), {0.f, 1.f, 0.f}) *
-                glm::scale(glm::mat4(1.f), {3.f, 2.5f, 9.f});
-            const glm::mat3 rn = glm::transpose(glm::inverse(glm::mat3(rm)));
-            glUniformMatrix4fv(u_.model, 1, GL_FALSE, glm::value_ptr(rm));
-            glUniformMatrix3fv(u_.normalMat, 1, GL_FALSE, glm::value_ptr(rn));
-            glBindVertexArray(rotor.vao);
-            glDrawElements(GL_TRIANGLES, rotor.count, GL_UNSIGNED_INT, nullptr);
-        }
+        const WorldProgram* p = it.textured ? &textured : &plain;
+        if (p != current) glUseProgram(p->id), current = p;
+        drawItem(*p, it, model);
     }
 }
 
@@ -608,13 +652,17 @@ void SceneRenderer::drawParticles(const glm::mat4& viewProj, const glm::mat4& vi
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(particleVerts_.size() / 9));
+    ++stats_.drawCalls;
+    stats_.triangles += static_cast<long>(particleVerts_.size() / 27);
     glDepthMask(GL_TRUE);
 }
 
 bool SceneRenderer::draw(Engine& engine, int fullW, int fullH, const QualitySettings& quality, double seconds,
-                         float renderScale) {
+                         float renderScale, bool keepFrame) {
     stats_ = {};
+    stats_.shadedPixels = pixels_.last();
     seconds_ = seconds;
+    if (textures_.builtLimit() != std::clamp(quality.textureLimit, 0, 2)) textures_.init(quality.textureLimit);
     gather(engine);
     boundTarget_ = 0;
     int w = fullW, h = fullH;
@@ -623,21 +671,31 @@ bool SceneRenderer::draw(Engine& engine, int fullW, int fullH, const QualitySett
         h = std::max(16, static_cast<int>(fullH * renderScale));
         ensureTarget(w, h);
         boundTarget_ = targetFbo_;
+        keepFrame = false;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, boundTarget_);
     glViewport(0, 0, w, h);
     if (!camera_) {
-        glClearColor(0.04f, 0.05f, 0.07f, 1.f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (!keepFrame) {
+            glClearColor(0.04f, 0.05f, 0.07f, 1.f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
         return false;
     }
     stats_.hadCamera = true;
+    const Environment& env = environment_ ? *environment_ : defaultEnvironment();
+    zenith_ = glm::vec3(env.skyZenith);
+    horizon_ = glm::vec3(env.skyHorizon);
+    fog_c_ = glm::vec3(env.fogColor);
+    fogDensity_ = std::max(0.f, env.fogDensity);
+    sky_c_ = glm::mix(horizon_, zenith_, 0.35f) * 0.62f * env.ambient;
+    ground_c_ = glm::vec3(env.groundLight) * 0.55f * env.ambient;
+
     const float aspect = static_cast<float>(w) / static_cast<float>(std::max(1, h));
     const glm::mat4 view = camera_->viewMatrix();
     const glm::mat4 proj = camera_->projectionMatrix(aspect);
     const glm::mat4 viewProj = proj * view;
     const glm::vec3 eye = glm::vec3(cameraWorld_[3]);
-    const glm::vec3 forward = glm::normalize(glm::vec3(cameraWorld_[2]));
 
     if (sun_) {
         sunDir_ = -glm::normalize(sun_->transform().forward());
@@ -647,36 +705,45 @@ bool SceneRenderer::draw(Engine& engine, int fullW, int fullH, const QualitySett
         sunColor_ = glm::vec3(0.9f);
     }
     shadowsOn_ = quality.shadows && sun_ && sun_->shadows && sunDir_.y > 0.02f;
+    const float reach = std::clamp(110.f * 60.f / std::max(5.f, camera_->fieldOfView), 110.f, 320.f);
     if (shadowsOn_) {
-        // A lowered 3D resolution (a slow machine) halves the shadow map too.
-        const int mapSize = renderScale < 0.9f ? 1024 : 2048;
-        ensureShadowMap(std::max(512, mapSize >> std::clamp(quality.textureLimit, 0, 2)));
-        // Cover the ground in front of the camera; the narrower the view, the
-        // farther the region it looks at.
-        const float reach = std::clamp(30.f * 60.f / std::max(5.f, camera_->fieldOfView), 30.f, 160.f);
-        const float radius = std::clamp(reach * 1.1f, 45.f, 140.f);
-        glm::vec3 centre = eye + forward * reach * 0.8f;
-        centre.y = std::max(0.f, centre.y * 0.5f);
-        const glm::vec3 upRef = std::abs(sunDir_.y) > 0.95f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-        glm::mat4 lightView = glm::lookAtLH(centre + sunDir_ * 250.f, centre, upRef);
-        // Snap to whole shadow texels so edges do not crawl as the camera moves.
-        const float texel = 2.f * radius / static_cast<float>(shadowSize_);
-        glm::vec4 origin = lightView * glm::vec4(0.f, 0.f, 0.f, 1.f);
-        const glm::vec2 snapped = glm::floor(glm::vec2(origin) / texel) * texel;
-        lightView = glm::translate(glm::mat4(1.f), glm::vec3(snapped - glm::vec2(origin), 0.f)) * lightView;
-        lightVP_ = glm::orthoLH_NO(-radius, radius, -radius, radius, 1.f, 600.f) * lightView;
-        shadowPass(lightVP_);
+        const int mapSize = quality.textureLimit <= 0 ? 2048 : quality.textureLimit == 1 ? 1024 : 512;
+        ensureShadowMap(renderScale < 0.9f ? std::max(512, mapSize / 2) : mapSize);
+        fitShadow(view, aspect, reach);
+    }
+    preparePeople(viewProj, static_cast<float>(h));
+    if (shadowsOn_) {
+        // Medium quality and below halve the map, and a lowered 3D resolution
+        // does too; the narrower the view, the farther the region it covers.
+        stats_.shadowSize = shadowSize_;
+        shadowPass();
         glViewport(0, 0, w, h);
     }
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glActiveTexture(GL_TEXTURE3);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, textures_.array());
+    glActiveTexture(GL_TEXTURE0);
 
-    glClearColor(kFog.r, kFog.g, kFog.b, 1.f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    // Front to back, so the depth test rejects hidden pixels before they are shaded.
+    pixels_.begin();
+    if (!keepFrame) {
+        glClearColor(fog_c_.r, fog_c_.g, fog_c_.b, 1.f);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    // Front to back, so the depth test rejects hidden pixels before they are
+    // shaded. Grounds go last: what stands on them hides much of them; of
+    // grounds the smaller first, as roads and fields lie on larger ones.
     std::sort(items_.begin(), items_.end(), [&eye](const Item& a, const Item& b) {
-        const glm::vec3 da = glm::vec3(a.model[3]) - eye, db = glm::vec3(b.model[3]) - eye;
+        if (a.ground != b.ground) return b.ground;
+        if (a.ground) return a.radius < b.radius;
+        const glm::vec3 da = a.centre - eye, db = b.centre - eye;
         return glm::dot(da, da) < glm::dot(db, db);
     });
 
+    const WorldProgram& textured = world_[shadowsOn_][1];
+    const WorldProgram& plain = world_[shadowsOn_][0];
+    glDepthRangef(kWorldDepth, 1.f);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
@@ -684,26 +751,28 @@ bool SceneRenderer::draw(Engine& engine, int fullW, int fullH, const QualitySett
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);  // the meshes face outward with cross(b - a, c - a); left-handed view
     glDisable(GL_BLEND);
-    drawItems(viewProj, eye, false, false);
+    drawItems(textured, plain, viewProj, false, false);
     drawSky(glm::inverse(viewProj), eye);
     glEnable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    drawItems(viewProj, eye, false, true);
+    drawItems(textured, plain, viewProj, false, true);
     glDepthMask(GL_TRUE);
     drawParticles(viewProj, view);
 
-    // The held weapon, unless the scope is up (the view is narrowed).
+    // The held weapon, unless the scope is up (the view is narrowed): in a depth
+    // range of its own in front of the world.
     if (camera_->fieldOfView >= 45.f) {
-        glClear(GL_DEPTH_BUFFER_BIT);
-        const glm::mat4 vmProj =
-            glm::perspectiveLH_NO(glm::radians(camera_->fieldOfView), aspect, 0.02f, 50.f);
+        const glm::mat4 vmProj = glm::perspectiveLH_NO(glm::radians(camera_->fieldOfView), aspect, 0.02f, 50.f);
+        glDepthRangef(kUiDepth, kWorldDepth);
         glDisable(GL_BLEND);
         glEnable(GL_CULL_FACE);
         glEnable(GL_DEPTH_TEST);
-        drawItems(vmProj * view, eye, true, false);
+        drawItems(viewModel_, viewModel_, vmProj * view, true, false);
     }
+    pixels_.end();
+    glDepthRangef(0.f, 1.f);
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
     glBindVertexArray(0);

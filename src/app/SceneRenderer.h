@@ -1,20 +1,32 @@
 #pragma once
 // Draws the 3D scene seen by the top camera (highest depth among the enabled
-// ones): a sky, every renderer of an active object as its procedural mesh in its
-// material colours, lit by the sun (the first enabled directional light) with a
-// shadow map when the quality allows it, up to four point or spot lights (muzzle
-// flash, flashlight), glowing "_TintColor" materials, particle billboards, and
-// the weapon held under the camera as a view model. Lists are kept between
-// frames, so a steady frame allocates nothing. Main thread, GL context current.
+// ones): every renderer of an active object as its procedural mesh with its
+// material colours and surface texture, lit by the sun (the first enabled
+// directional light) with a shadow map fitted to the view when the quality
+// allows it, up to four point or spot lights (muzzle flash, flashlight), the sky
+// and haze of the place (the first enabled Environment), glowing "_TintColor"
+// materials, particle billboards, and the weapon held under the camera as a
+// view model. Lists are kept between frames, so a steady frame allocates
+// nothing. Main thread, GL context current.
+// Depth ranges: see DepthRanges.h.
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
 
+#include "app/DepthRanges.h"
 #include "app/Gl.h"
 #include "app/Meshes.h"
+#include "app/PixelCounter.h"
+#include "app/Textures.h"
 #include "platform/engine/App.h"
+#include "platform/fps/Humanoid.h"
+
+namespace vx::fps {
+class CharacterRig;
+}
 
 namespace vx {
 class Engine;
@@ -23,6 +35,7 @@ class Renderer;
 class Transform;
 class Light;
 class Camera;
+class Environment;
 class ParticleSystem;
 }  // namespace vx
 
@@ -32,6 +45,10 @@ struct SceneStats {
     int drawn = 0;      // renderers drawn this frame
     int culled = 0;     // outside the view
     int particles = 0;  // billboards drawn
+    int drawCalls = 0;  // every pass (shadow, world, sky, particles, view model)
+    long triangles = 0;
+    long shadedPixels = -1;  // fragments shaded (not the shadow pass), a frame late; -1: cannot count
+    int shadowSize = 0;      // texels a side, 0 without shadows
     bool hadCamera = false;
 };
 
@@ -44,10 +61,14 @@ public:
     // Draws into the default framebuffer of size w x h. Without a camera it only
     // clears to the menus' dark backdrop and returns false. A `renderScale`
     // below 1 draws the 3D view at that fraction of the resolution and scales
-    // it up (the UI drawn afterwards stays sharp).
+    // it up (the UI drawn afterwards stays sharp). With `keepFrame` the default
+    // framebuffer was cleared by the caller and may hold opaque UI in the UI
+    // depth range: nothing is cleared (a lowered scale ignores it).
     bool draw(Engine& engine, int w, int h, const QualitySettings& quality, double seconds,
-              float renderScale = 1.f);
+              float renderScale = 1.f, bool keepFrame = false);
     const SceneStats& stats() const { return stats_; }
+    // The frame draws no 3D view (a menu covers it): its counts read zero.
+    void skip() { stats_ = {}, stats_.shadedPixels = 0; }
 
 private:
     struct Item {
@@ -55,54 +76,86 @@ private:
         const GpuMesh* mesh;
         glm::mat4 model;
         glm::vec3 patternScale;
+        glm::vec3 layers;  // texture layers of the mesh's codes 0, 1, 2
+        glm::vec3 tiling;
         glm::vec4 color;
-        glm::vec4 tint;  // "_TintColor" glow
+        glm::vec4 tint;    // "_TintColor" glow
+        glm::vec3 centre;  // bounding sphere in the world
+        float radius;
         bool viewModel;  // under the camera: drawn over the world
         bool heldAtEye;  // a view model sitting at the eye (a held gun)
+        bool rotor;      // a helicopter: its rotor spins on top
+        bool textured;   // samples a texture other than plain white
+        bool ground;     // a terrain or road: drawn after what stands on it
+        bool skip;       // a person neither in view nor casting a shadow into it
         Transform* handNode;
+        fps::CharacterRig* rig;  // a person: posed parts, colours from the palette
+        const GpuMesh* shadowMesh;
+        int pose;  // index into poses_ (-1: not posed)
+    };
+    using Palette = std::array<glm::vec4, 8>;
+    struct WorldProgram {
+        GLuint id = 0;
+        GLint model, viewProj, shadowVP, normalMat, bones, bones1, palette, color, patternScale, layers, tiling, sunDir,
+            sunColor, sky, ground, eye, fogDensity, pointCount, pointPos, pointColor, spotDir, tex, shadowMap,
+            tint, alpha, fogColor, gloss;
+        bool build(const char* name, const char* defines, std::string& error);
     };
     void gather(Engine& engine);
-    void shadowPass(const glm::mat4& lightVP);
-    void drawItems(const glm::mat4& viewProj, const glm::vec3& eye, bool viewModels, bool blended);
+    void resolveLook(Item& it);
+    void fitShadow(const glm::mat4& view, float aspect, float reach);
+    void shadowPass();
+    void setFrameUniforms(const WorldProgram& p, bool viewModels);
+    // Draws the items of one pass with `textured` (and `plain` for untextured ones).
+    void drawItems(const WorldProgram& textured, const WorldProgram& plain, const glm::mat4& viewProj,
+                   bool viewModels, bool blended);
+    void drawItem(const WorldProgram& p, const Item& it, const glm::mat4& model);
+    // Picks each person's detail by its size on screen and works out its pose.
+    void preparePeople(const glm::mat4& viewProj, float screenH);
+    void setPose(GLint bones, GLint palette, const Item& it);
     void drawSky(const glm::mat4& invViewProj, const glm::vec3& eye);
     void drawParticles(const glm::mat4& viewProj, const glm::mat4& view);
     void ensureShadowMap(int size);
-    void makeNoise();
     void ensureTarget(int w, int h);
 
     MeshLibrary meshes_;
-    GLuint lit_ = 0, depth_ = 0, sky_ = 0, particle_ = 0;
-    GLuint skyVao_ = 0, particleVao_ = 0, particleVbo_ = 0;
+    TextureLibrary textures_;
+    // The world by [shadowed][textured], and the held gun.
+    WorldProgram world_[2][2], viewModel_;
+    GLuint depth_ = 0, sky_ = 0, particle_ = 0;
+    GLuint skyVao_ = 0, skyVbo_ = 0, skyIbo_ = 0, particleVao_ = 0, particleVbo_ = 0;
+    GLsizei skyCount_ = 0;
     std::size_t particleCapacity_ = 0;
-    GLuint shadowFbo_ = 0, shadowTex_ = 0, noiseTex_ = 0;
-    GLint noiseUniform_ = -1;
+    GLuint shadowFbo_ = 0, shadowTex_ = 0;
     GLuint targetFbo_ = 0, targetColor_ = 0, targetDepth_ = 0;  // the scaled 3D view
     int targetW_ = 0, targetH_ = 0;
     GLuint boundTarget_ = 0;
     int shadowSize_ = 0;
+    PixelCounter pixels_;
 
     std::vector<Item> items_;
+    std::vector<fps::humanoid::PartMatrices> poses_;
+    std::vector<Palette> palettes_;
     std::vector<Light*> pointLights_;
     std::vector<ParticleSystem*> systems_;
     std::vector<float> particleVerts_;
     Light* sun_ = nullptr;
     Camera* camera_ = nullptr;
     std::vector<const GameObject*> cameraObjects_;  // of the enabled cameras, this frame
+    Environment* environment_ = nullptr;
     glm::mat4 cameraWorld_{1.f};
     glm::vec3 sunDir_{0.3f, 0.8f, 0.2f};  // towards the sun
     glm::vec3 sunColor_{1.f};
+    glm::vec3 sky_c_{0.f}, ground_c_{0.f}, fog_c_{0.f}, zenith_{0.f}, horizon_{0.f};
+    float fogDensity_ = 0.f;
     bool shadowsOn_ = false;
-    glm::mat4 lightVP_{1.f};
+    glm::mat4 lightVP_{1.f}, shadowSample_{1.f};
+    glm::vec4 lightPlanes_[6];  // the shadow volume, for culling casters
     double seconds_ = 0.0;
     SceneStats stats_;
 
-    struct LitUniforms {
-        GLint model, viewProj, normalMat, lightVP, patternScale, color, tint, pattern, variant, sunDir,
-            sunColor, sky, ground, shadowMap, shadows, shadowTexel, pointPos, pointColor, spotDir, pointCount,
-            eye, fogColor, fogDensity;
-    } u_{};
-    GLint depthModel_ = -1, depthVP_ = -1;
-    GLint skyInv_ = -1, skyEye_ = -1, skySun_ = -1;
+    GLint depthModel_ = -1, depthVP_ = -1, depthBones_ = -1, depthBones1_ = -1;
+    GLint skyInv_ = -1, skyEye_ = -1, skySun_ = -1, skyZenith_ = -1, skyHorizon_ = -1, skyBelow_ = -1;
     GLint partVP_ = -1;
 };
 

@@ -12,6 +12,8 @@ namespace vx::shell {
 
 bool ShellRenderer::init(std::string& error) {
     if (!scene_.init(error) || !painter_.init(error)) return false;
+    uiOpaquePixels_.init();
+    uiBlendedPixels_.init();
     pixels_.reserve(1280 * 720 * 4);
     return true;
 }
@@ -19,19 +21,16 @@ bool ShellRenderer::init(std::string& error) {
 void ShellRenderer::shutdown() {
     scene_.shutdown();
     painter_.shutdown();
+    uiOpaquePixels_.release();
+    uiBlendedPixels_.release();
 }
 
 void ShellRenderer::draw(Engine& engine, Overlays* overlays, int w, int h, double seconds,
                          const FrameExtras& x) {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     painter_.setTextureLimit(app().quality.textureLimit);
+    // The whole UI is batched first, so its opaque parts can be laid before the
+    // 3D view and spare it the pixels they hide.
     ui_.prepare(engine, w, h);
-    if (ui_.coversScreen()) {
-        glViewport(0, 0, w, h);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);  // a menu hides the 3D view
-    } else {
-        scene_.draw(engine, w, h, app().quality, seconds, renderScale_);
-    }
     painter_.begin(w, h);
     ui_.draw(engine, painter_, x.hover);
     if (overlays) overlays->draw(painter_, w, h);
@@ -54,18 +53,51 @@ void ShellRenderer::draw(Engine& engine, Overlays* overlays, int w, int h, doubl
             t);
     }
     if (x.stats) {
-        char buf[160];
+        // The counts of the frame before: this one is still being drawn.
         const SceneStats& st = scene_.stats();
-        std::snprintf(buf, sizeof buf, "%.0f fps  %d drawn  %d culled  %d particles  %zu ui verts", x.fps,
-                      st.drawn, st.culled, st.particles, painter_.vertexCount());
+        const UiStats& ui = lastUi_;
+        auto mpx = [](long n, char* out, std::size_t size) {
+            if (n >= 0)
+                std::snprintf(out, size, "%.2f Mpx", static_cast<double>(n) / 1e6);
+            else
+                std::snprintf(out, size, "- px");
+        };
+        char buf[220], px3[24], pxUi[24];
+        mpx(st.shadedPixels, px3, sizeof px3);
+        mpx(ui.shadedPixels, pxUi, sizeof pxUi);
+        std::snprintf(buf, sizeof buf,
+                      "%.0f fps   3D: %d draws, %ldk tris, %s   UI: %d draws, %ldk tris, %s   (%d culled, %d "
+                      "particles)",
+                      x.fps, st.drawCalls, (st.triangles + 500) / 1000, px3, ui.drawCalls,
+                      (ui.triangles + 500) / 1000, pxUi, st.culled, st.particles);
         TextDraw t;
-        t.rect = {10.f, h - 30.f, 700.f, 26.f};
+        t.rect = {10.f, h - 30.f, static_cast<float>(w) - 20.f, 26.f};
         t.px = 16.f;
         t.alignment = TextAlignment::MiddleLeft;
         t.color = {0.6f, 1.f, 0.6f, 1.f};
         painter_.text(buf, t);
     }
-    painter_.flush();
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, w, h);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClearColor(0.04f, 0.05f, 0.07f, 1.f);  // the menus' dark backdrop
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const bool over3D = !ui_.coversScreen() && renderScale_ < 0.999f;
+    if (ui_.coversScreen()) scene_.skip();
+    if (over3D)  // the lowered 3D view is drawn elsewhere and copied over the whole frame
+        scene_.draw(engine, w, h, app().quality, seconds, renderScale_);
+    uiOpaquePixels_.begin();
+    painter_.flushOpaque();
+    uiOpaquePixels_.end();
+    if (!ui_.coversScreen() && !over3D) scene_.draw(engine, w, h, app().quality, seconds, renderScale_, true);
+    uiBlendedPixels_.begin();
+    painter_.flushBlended();
+    uiBlendedPixels_.end();
+    lastUi_ = painter_.stats();
+    const long a = uiOpaquePixels_.last(), b = uiBlendedPixels_.last();
+    lastUi_.shadedPixels = a >= 0 && b >= 0 ? a + b : -1;
 }
 
 void ShellRenderer::releaseMemory(std::vector<std::string>& dropped) {

@@ -50,6 +50,7 @@ public:
     void readPixels(int w, int h, std::vector<unsigned char>& rgba);
 
     const SceneStats& sceneStats() const { return scene_.stats(); }
+    const UiStats& uiStats() const { return lastUi_; }
     // Low memory: drops the glyph and sprite atlases and the shadow map.
     void releaseMemory(std::vector<std::string>& dropped);
 
@@ -65,6 +66,8 @@ private:
     UiPainter painter_;
     UiRenderer ui_;
     std::vector<unsigned char> pixels_, row_;
+    UiStats lastUi_;
+    PixelCounter uiOpaquePixels_, uiBlendedPixels_;
     float renderScale_ = 1.f;
     double smoothed_ = 0.0;
 };

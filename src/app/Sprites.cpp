@@ -507,6 +507,45 @@ std::string normalise(std::string_view s) {
     return out;
 }
 
+// Which parts of a painted sprite are fully opaque or fully clear.
+void analyse(const Paint& p, const Def& d, Sprite& s) {
+    auto alpha = [&](int x, int y) { return p.px[static_cast<std::size_t>(y) * p.w + x].a; };
+    auto opaqueIn = [&](int x0, int y0, int x1, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (alpha(x, y) < 0.999f) return false;
+        return true;
+    };
+    auto whiteIn = [&](int x0, int y0, int x1, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (glm::any(glm::lessThan(p.px[static_cast<std::size_t>(y) * p.w + x], vec4(0.999f)))) return false;
+        return true;
+    };
+    s.opaque = opaqueIn(0, 0, p.w, p.h);
+    s.flat = whiteIn(0, 0, p.w, p.h);
+    s.ramp = std::string_view(d.key) == "gradient";
+    if (d.border > 0.f) {
+        const int b = static_cast<int>(std::ceil(d.border / p.k)) + 1;
+        s.opaqueCentre = b * 2 < p.w && b * 2 < p.h && opaqueIn(b, b, p.w - b, p.h - b);
+        s.flatCentre = b * 2 < p.w && b * 2 < p.h && whiteIn(b, b, p.w - b, p.h - b);
+    }
+    if (d.scope || p.w != p.h || s.opaque) return;
+    // Round sprites (rings, dials): the clear middle and corners need no drawing.
+    const float c = p.w * 0.5f;
+    float inner = c, outer = 0.f;
+    for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w; ++x) {
+            if (alpha(x, y) <= 0.002f) continue;
+            const float r = std::hypot(x + 0.5f - c, y + 0.5f - c);
+            inner = std::min(inner, r - 1.f);
+            outer = std::max(outer, r + 1.f);
+        }
+    if (outer <= inner) return;
+    s.ringInner = std::max(0.f, inner / c);
+    s.ringOuter = std::min(1.5f, outer / c);
+}
+
 }  // namespace
 
 const std::vector<std::string>& SpriteAtlas::names() {
@@ -571,6 +610,7 @@ void SpriteAtlas::build(int textureLimit) {
         s.borderUnits = d.borderUnits;
         s.keepAspect = d.keepAspect;
         s.scope = d.scope;
+        analyse(p, d, s);
         sprites_.push_back(s);
     }
 }

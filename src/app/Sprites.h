@@ -21,6 +21,14 @@ struct Sprite {
     float borderUnits = 0.f;               // drawn border in canvas units (-1: half the shorter side)
     bool keepAspect = false;               // fitted into its rect, never stretched
     bool scope = false;                    // the scope overlay: a round view, black around it
+    // What the painter may skip or draw without blending (found when the atlas is made):
+    bool opaque = false;        // every texel opaque
+    bool opaqueCentre = false;  // the middle of a nine-slice sprite is
+    bool flat = false;          // every texel plain white: the colour alone, no texture
+    bool flatCentre = false;    // the middle of a nine-slice sprite is
+    bool ramp = false;          // white fading from opaque at the top to clear at the bottom
+    float ringInner = 0.f;      // a round sprite clear inside this radius (fraction of half its side)
+    float ringOuter = 1.f;      // and clear outside this one
 };
 
 class SpriteAtlas {

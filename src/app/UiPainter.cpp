@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/DepthRanges.h"
 #include "platform/engine/Log.h"
 
 namespace vx::shell {
@@ -14,6 +15,7 @@ layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUV;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in float aMode;
+layout(location = 4) in float aZ;
 uniform vec2 uScreen;
 out vec2 vUV;
 out vec4 vColor;
@@ -22,7 +24,7 @@ void main() {
     vUV = aUV;
     vColor = aColor;
     vMode = aMode;
-    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, aZ, 1.0);
 }
 )";
 
@@ -34,6 +36,15 @@ uniform sampler2D uAtlas;
 out vec4 oColor;
 void main() {
     oColor = texture(uAtlas, vUV) * vec4(vColor.rgb * vColor.a, vColor.a);
+}
+)";
+
+// Plain colours: no texture at all.
+const char* kFlatFrag = R"(
+in vec4 vColor;
+out vec4 oColor;
+void main() {
+    oColor = vec4(vColor.rgb * vColor.a, vColor.a);
 }
 )";
 
@@ -69,7 +80,8 @@ bool UiPainter::init(std::string& error) {
     sprites_.build(0);
     uploadAtlas();
     if (!buildProgram("ui sprites", kVert, kSpriteFrag, program_, error) ||
-        !buildProgram("ui text", kVert, kTextFrag, textProgram_, error))
+        !buildProgram("ui text", kVert, kTextFrag, textProgram_, error) ||
+        !buildProgram("ui colours", kVert, kFlatFrag, flatProgram_, error))
         return false;
     for (GLuint p : {program_, textProgram_}) {
         glUseProgram(p);
@@ -77,6 +89,7 @@ bool UiPainter::init(std::string& error) {
     }
     uScreen_ = glGetUniformLocation(program_, "uScreen");
     uTextScreen_ = glGetUniformLocation(textProgram_, "uScreen");
+    uFlatScreen_ = glGetUniformLocation(flatProgram_, "uScreen");
     runs_.reserve(1024);
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
@@ -91,8 +104,12 @@ bool UiPainter::init(std::string& error) {
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(16));
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(20));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(24));
     glBindVertexArray(0);
     verts_.reserve(64 * 1024);
+    opaque_.reserve(16 * 1024);
+    opaqueFlat_.reserve(16 * 1024);
     lines_.reserve(64);
     return true;
 }
@@ -126,9 +143,9 @@ void UiPainter::shutdown() {
     texture_ = 0;
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
-    if (program_) glDeleteProgram(program_);
-    if (textProgram_) glDeleteProgram(textProgram_);
-    vbo_ = vao_ = program_ = textProgram_ = 0;
+    for (GLuint* p : {&program_, &textProgram_, &flatProgram_})
+        if (*p) glDeleteProgram(*p), *p = 0;
+    vbo_ = vao_ = 0;
 }
 
 void UiPainter::setTextureLimit(int limit) {
@@ -166,31 +183,54 @@ void UiPainter::begin(int w, int h) {
     screenW_ = std::max(1, w);
     screenH_ = std::max(1, h);
     verts_.clear();
+    opaque_.clear();
+    opaqueFlat_.clear();
     runs_.clear();
+    order_ = 0;
+    depth_ = 1.f;
+    uploaded_ = false;
+    stats_ = {};
+}
+
+void UiPainter::nextDepth() {
+    // One step of a 24-bit depth buffer across the UI's range per draw.
+    constexpr int kSteps = 60000;
+    order_ = std::min(order_ + 1, kSteps);
+    depth_ = 1.f - 2.f * static_cast<float>(order_) / static_cast<float>(kSteps);
 }
 
 void UiPainter::emit(float x, float y, float u, float v, const std::uint8_t* c, float mode) {
     if (mode < 0.5f) {
         u *= spriteScale_.x;
         v *= spriteScale_.y;
-    } else {
+    } else if (mode < 2.5f) {
         u *= fontScale_.x;
         v = fontOffsetV_ + v * fontScale_.y;
     }
-    // Runs of sprites and of text alternate; each run is one draw with its own shader.
-    const bool text = mode >= 0.5f;
-    if (runs_.empty() || runs_.back().text != text) runs_.push_back({verts_.size(), text});
-    verts_.push_back(UiVertex{x, y, u, v, c[0], c[1], c[2], c[3], mode});
+    // Runs of sprites, text and plain colours alternate; each is one draw with its own shader.
+    const int kind = mode < 0.5f ? kSprite : mode < 2.5f ? kText : kFlat;
+    if (runs_.empty() || runs_.back().kind != kind) runs_.push_back({verts_.size(), kind});
+    verts_.push_back(UiVertex{x, y, u, v, c[0], c[1], c[2], c[3], mode, depth_});
 }
 
-void UiPainter::tri(const glm::vec2* p, const glm::vec2* uv, glm::vec4 color, float mode) {
+void UiPainter::emitOpaque(float x, float y, float u, float v, const std::uint8_t* c, bool flat) {
+    (flat ? opaqueFlat_ : opaque_)
+        .push_back(UiVertex{x, y, u * spriteScale_.x, v * spriteScale_.y, c[0], c[1], c[2], c[3], flat ? 3.f : 0.f,
+                            depth_});
+}
+
+void UiPainter::tri(const glm::vec2* p, const glm::vec2* uv, glm::vec4 color, float mode, bool opaque) {
     const std::uint8_t c[4] = {u8(color.r), u8(color.g), u8(color.b), u8(color.a)};
-    for (int i = 0; i < 3; ++i) emit(p[i].x, p[i].y, uv[i].x, uv[i].y, c, mode);
+    for (int i = 0; i < 3; ++i)
+        if (opaque && c[3] == 255)
+            emitOpaque(p[i].x, p[i].y, uv[i].x, uv[i].y, c, mode > 2.5f);
+        else
+            emit(p[i].x, p[i].y, uv[i].x, uv[i].y, c, mode);
 }
 
 // A quad from p0 (bottom left) to p1 (top right); uv0 belongs to the bottom left.
 void UiPainter::quad(glm::vec2 p0, glm::vec2 p1, glm::vec2 uv0, glm::vec2 uv1, glm::vec4 color, float mode,
-                     const Clip& clip, float rotation, glm::vec2 pivot) {
+                     const Clip& clip, float rotation, glm::vec2 pivot, bool opaque) {
     if (p1.x <= p0.x || p1.y <= p0.y || color.a <= 0.f) return;
     if (clip.active() && rotation == 0.f) {
         const ScreenRect& c = clip.rect;
@@ -214,7 +254,37 @@ void UiPainter::quad(glm::vec2 p0, glm::vec2 p1, glm::vec2 uv0, glm::vec2 uv1, g
     }
     const std::uint8_t col[4] = {u8(color.r), u8(color.g), u8(color.b), u8(color.a)};
     static constexpr int kIdx[6] = {0, 1, 2, 0, 2, 3};
-    for (int i : kIdx) emit(q[i].x, q[i].y, t[i].x, t[i].y, col, mode);
+    if (opaque && col[3] == 255 && (mode < 0.5f || mode > 2.5f))
+        for (int i : kIdx) emitOpaque(q[i].x, q[i].y, t[i].x, t[i].y, col, mode > 2.5f);
+    else
+        for (int i : kIdx) emit(q[i].x, q[i].y, t[i].x, t[i].y, col, mode);
+}
+
+void UiPainter::gradient(glm::vec2 p0, glm::vec2 p1, glm::vec4 bottom, glm::vec4 top, const Clip& clip,
+                         float rotation, glm::vec2 pivot) {
+    if (p1.x <= p0.x || p1.y <= p0.y || (bottom.a <= 0.f && top.a <= 0.f)) return;
+    if (clip.active() && rotation == 0.f) {
+        const ScreenRect& c = clip.rect;
+        const float y0 = std::max(p0.y, c.y), y1 = std::min(p1.y, c.y + c.h);
+        const float x0 = std::max(p0.x, c.x), x1 = std::min(p1.x, c.x + c.w);
+        if (x1 <= x0 || y1 <= y0) return;
+        const glm::vec4 b = glm::mix(bottom, top, (y0 - p0.y) / (p1.y - p0.y));
+        const glm::vec4 t = glm::mix(bottom, top, (y1 - p0.y) / (p1.y - p0.y));
+        p0 = {x0, y0};
+        p1 = {x1, y1};
+        bottom = b;
+        top = t;
+    }
+    glm::vec2 q[4] = {p0, {p1.x, p0.y}, p1, {p0.x, p1.y}};
+    if (rotation != 0.f) {
+        const float a = glm::radians(rotation), c = std::cos(a), s = std::sin(a);
+        for (auto& v : q) v = rotateAbout(v, pivot, c, s);
+    }
+    const std::uint8_t cb[4] = {u8(bottom.r), u8(bottom.g), u8(bottom.b), u8(bottom.a)};
+    const std::uint8_t ct[4] = {u8(top.r), u8(top.g), u8(top.b), u8(top.a)};
+    const std::uint8_t* corner[4] = {cb, cb, ct, ct};
+    static constexpr int kIdx[6] = {0, 1, 2, 0, 2, 3};
+    for (int i : kIdx) emit(q[i].x, q[i].y, 0.f, 0.f, corner[i], 3.f);
 }
 
 void UiPainter::rect(const ScreenRect& r, glm::vec4 color, const Clip& clip) {
@@ -241,19 +311,9 @@ void UiPainter::sprite(const Sprite& s, const SpriteDraw& d) {
     // UVs with v0 at the picture's top: the bottom-left corner samples (u0, v1).
     glm::vec2 uvBL{s.u0, s.v1}, uvTR{s.u1, s.v0};
 
+    nextDepth();
     if (s.scope) {
-        // A round lens the height of the rect, black bars beside it.
-        const float side = std::min(r.w, r.h);
-        const ScreenRect sq{pivot.x - side / 2, pivot.y - side / 2, side, side};
-        quad({sq.x, sq.y}, {sq.x + side, sq.y + side}, uvBL, uvTR, d.color, 0.f, d.clip, rot, pivot);
-        const glm::vec4 black{0.f, 0.f, 0.f, d.color.a};
-        const Sprite& w = sprites_.white();
-        const glm::vec2 wuv0{w.u0, w.v1}, wuv1{w.u1, w.v0};
-        quad({r.x, r.y}, {sq.x + 0.5f, r.y + r.h}, wuv0, wuv1, black, 0.f, d.clip, 0.f, pivot);
-        quad({sq.x + side - 0.5f, r.y}, {r.x + r.w, r.y + r.h}, wuv0, wuv1, black, 0.f, d.clip, 0.f, pivot);
-        quad({sq.x, r.y}, {sq.x + side, sq.y + 0.5f}, wuv0, wuv1, black, 0.f, d.clip, 0.f, pivot);
-        quad({sq.x, sq.y + side - 0.5f}, {sq.x + side, r.y + r.h}, wuv0, wuv1, black, 0.f, d.clip, 0.f,
-             pivot);
+        scope(s, d);
         return;
     }
     if (s.keepAspect || d.preserveAspect) {
@@ -267,6 +327,11 @@ void UiPainter::sprite(const Sprite& s, const SpriteDraw& d) {
     }
 
     const float fill = std::clamp(d.fillAmount, 0.f, 1.f);
+    if (d.fill == FillMethod::None && s.ringInner > 0.3f && s.ringOuter <= 1.f && !d.clip.active() &&
+        std::abs(r.w - r.h) < 1.f) {
+        ring(s, r, s.ringInner, s.ringOuter, d.color, rot, false);
+        return;
+    }
     if (d.fill == FillMethod::Radial360) {
         if (fill <= 0.f) return;
         // Fan from the centre over the swept part of the rect's outline; corners
@@ -346,13 +411,18 @@ void UiPainter::sprite(const Sprite& s, const SpriteDraw& d) {
                     t1.y = t0.y + (t1.y - t0.y) * fill;
                 }
             }
-            quad(p0, p1, t0, t1, d.color, 0.f, d.clip, rot, pivot);
+            quad(p0, p1, t0, t1, d.color, s.flat ? 3.f : 0.f, d.clip, rot, pivot, s.opaque);
             return;
         }
     }
 
+    if (s.ramp && d.fill == FillMethod::None) {
+        gradient({r.x, r.y}, {r.x + r.w, r.y + r.h}, glm::vec4(glm::vec3(d.color), 0.f), d.color, d.clip, rot, pivot);
+        return;
+    }
     if (s.borderUV <= 0.f) {
-        quad({r.x, r.y}, {r.x + r.w, r.y + r.h}, uvBL, uvTR, d.color, 0.f, d.clip, rot, pivot);
+        quad({r.x, r.y}, {r.x + r.w, r.y + r.h}, uvBL, uvTR, d.color, s.flat ? 3.f : 0.f, d.clip, rot, pivot,
+             s.opaque);
         return;
     }
     // Nine slices: corners keep their size, edges and middle stretch.
@@ -366,7 +436,87 @@ void UiPainter::sprite(const Sprite& s, const SpriteDraw& d) {
     for (int iy = 0; iy < 3; ++iy)
         for (int ix = 0; ix < 3; ++ix)
             quad({xs[ix], ys[iy]}, {xs[ix + 1], ys[iy + 1]}, {us[ix], vs[iy]}, {us[ix + 1], vs[iy + 1]},
-                 d.color, 0.f, d.clip, rot, pivot);
+                 d.color, s.flatCentre && ix == 1 && iy == 1 ? 3.f : 0.f, d.clip, rot, pivot,
+                 s.opaque || (s.opaqueCentre && ix == 1 && iy == 1));
+}
+
+void UiPainter::ring(const Sprite& s, const ScreenRect& sq, float inner, float outer, glm::vec4 color,
+                     float rotation, bool opaque) {
+    const glm::vec2 c = sq.center();
+    const float half = sq.w * 0.5f, r0 = inner * half, r1 = outer * half;
+    // Segments short enough that the chord strays less than half a pixel.
+    const int n = std::clamp(static_cast<int>(3.14159265f / std::acos(std::max(0.f, 1.f - 0.5f / std::max(r1, 1.f)))),
+                             24, 160);
+    const float ca = std::cos(glm::radians(-rotation)), sa = std::sin(glm::radians(-rotation));
+    auto uvOf = [&](glm::vec2 p) {
+        // The texture turns with the sprite: sample where the point was before turning.
+        const glm::vec2 q = rotateAbout(p, c, ca, sa);
+        const glm::vec2 k{(q.x - sq.x) / sq.w, (q.y - sq.y) / sq.h};
+        return glm::vec2(s.u0 + (s.u1 - s.u0) * k.x, s.v1 - (s.v1 - s.v0) * k.y);
+    };
+    for (int i = 0; i < n; ++i) {
+        const float a0 = 6.2831853f * i / n, a1 = 6.2831853f * (i + 1) / n;
+        const glm::vec2 d0{std::cos(a0), std::sin(a0)}, d1{std::cos(a1), std::sin(a1)};
+        const glm::vec2 p[4] = {c + d0 * r0, c + d0 * r1, c + d1 * r1, c + d1 * r0};
+        const glm::vec2 t[4] = {uvOf(p[0]), uvOf(p[1]), uvOf(p[2]), uvOf(p[3])};
+        const glm::vec2 pa[3] = {p[0], p[1], p[2]}, ta[3] = {t[0], t[1], t[2]};
+        tri(pa, ta, color, 0.f, opaque);
+        if (r0 > 0.f) {
+            const glm::vec2 pb[3] = {p[0], p[2], p[3]}, tb[3] = {t[0], t[2], t[3]};
+            tri(pb, tb, color, 0.f, opaque);
+        }
+    }
+}
+
+void UiPainter::scope(const Sprite& s, const SpriteDraw& d) {
+    // A round lens the height of the rect with black around it. Of the lens
+    // picture only the darkening rim and the reticle's lines are drawn; the
+    // view through the middle is left alone, and the black outside is opaque.
+    const ScreenRect& r = d.rect;
+    const glm::vec2 c = r.center();
+    const float side = std::min(r.w, r.h), half = side * 0.5f;
+    const ScreenRect sq{c.x - half, c.y - half, side, side};
+    const Sprite& w = sprites_.white();
+    const glm::vec2 wuv0{w.u0, w.v1}, wuv1{w.u1, w.v0};
+    const glm::vec4 black{0.f, 0.f, 0.f, d.color.a};
+    quad({r.x, r.y}, {sq.x + 0.5f, r.y + r.h}, wuv0, wuv1, black, 3.f, d.clip, 0.f, c, true);
+    quad({sq.x + side - 0.5f, r.y}, {r.x + r.w, r.y + r.h}, wuv0, wuv1, black, 3.f, d.clip, 0.f, c, true);
+    quad({sq.x, r.y}, {sq.x + side, sq.y + 0.5f}, wuv0, wuv1, black, 3.f, d.clip, 0.f, c, true);
+    quad({sq.x, sq.y + side - 0.5f}, {sq.x + side, r.y + r.h}, wuv0, wuv1, black, 3.f, d.clip, 0.f, c, true);
+    // Radii of the lens picture (its design is 512 across): black beyond 236,
+    // the darkening from 0.72 of 238 outwards, lines 8 wide at most.
+    constexpr float kBlack = 236.f / 256.f, kRim = 0.72f * 238.f / 256.f, kBand = 8.f / 256.f;
+    // Black corners of the square: from each corner a fan over its quarter of the lens edge.
+    const int n = 24;
+    for (int q = 0; q < 4; ++q) {
+        const float a0 = 1.5707963f * q;
+        const glm::vec2 corner = c + glm::vec2(q == 0 || q == 3 ? half : -half, q < 2 ? half : -half);
+        glm::vec2 prev = c + glm::vec2(std::cos(a0), std::sin(a0)) * half;  // edge middle
+        for (int i = 0; i <= n + 1; ++i) {
+            glm::vec2 next;
+            if (i <= n) {
+                const float a = a0 + 1.5707963f * i / n;
+                next = c + glm::vec2(std::cos(a), std::sin(a)) * (kBlack * half);
+            } else {
+                const float a = a0 + 1.5707963f;
+                next = c + glm::vec2(std::cos(a), std::sin(a)) * half;
+            }
+            const glm::vec2 p[3] = {corner, prev, next}, t[3] = {wuv0, wuv0, wuv0};
+            tri(p, t, black, 3.f, d.color.a >= 0.999f);
+            prev = next;
+        }
+    }
+    ring(s, sq, kRim, kBlack + 0.004f, d.color, 0.f, false);
+    auto band = [&](glm::vec2 p0, glm::vec2 p1) {
+        auto uv = [&](glm::vec2 p) {
+            return glm::vec2(s.u0 + (s.u1 - s.u0) * (p.x - sq.x) / side, s.v1 - (s.v1 - s.v0) * (p.y - sq.y) / side);
+        };
+        quad(p0, p1, uv(p0), uv(p1), d.color, 0.f, d.clip, 0.f, c);
+    };
+    const float ri = kRim * half, b = kBand * half;
+    band({c.x - ri, c.y - b}, {c.x + ri, c.y + b});
+    band({c.x - b, c.y + b}, {c.x + b, c.y + ri});
+    band({c.x - b, c.y - ri}, {c.x + b, c.y - b});
 }
 
 // ---- text -------------------------------------------------------------------------
@@ -416,6 +566,7 @@ void UiPainter::layout(std::string_view s, float px, float maxWidth, bool wrap) 
 
 void UiPainter::text(std::string_view s, const TextDraw& d) {
     if (s.empty() || d.color.a <= 0.f || d.px <= 0.5f) return;
+    nextDepth();
     const ScreenRect& r = d.rect;
     float px = d.px;
     const float lineFactor = font_.lineHeight() / Font::kBakeSize;
@@ -479,39 +630,107 @@ void UiPainter::text(std::string_view s, const TextDraw& d) {
     }
 }
 
-void UiPainter::flush() {
-    if (verts_.empty()) return;
-    glUseProgram(textProgram_);
-    glUniform2f(uTextScreen_, static_cast<float>(screenW_), static_cast<float>(screenH_));
-    glUseProgram(program_);
-    glUniform2f(uScreen_, static_cast<float>(screenW_), static_cast<float>(screenH_));
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture_);
+void UiPainter::upload() {
+    if (uploaded_) return;
+    uploaded_ = true;
+    // Opaque triangles front to back (the last drawn on top first), textured
+    // and plain, then the rest.
+    std::reverse(opaque_.begin(), opaque_.end());
+    std::reverse(opaqueFlat_.begin(), opaqueFlat_.end());
+    opaque_.insert(opaque_.end(), opaqueFlat_.begin(), opaqueFlat_.end());
+    flatFirst_ = opaque_.size() - opaqueFlat_.size();
+    const std::size_t total = opaque_.size() + verts_.size();
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    const std::size_t bytes = verts_.size() * sizeof(UiVertex);
+    const std::size_t bytes = total * sizeof(UiVertex);
     if (bytes > vboCapacity_) {
         vboCapacity_ = std::max(bytes, vboCapacity_ * 2);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboCapacity_), nullptr, GL_STREAM_DRAW);
     }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), verts_.data());
-    glDisable(GL_DEPTH_TEST);
+    if (!opaque_.empty())
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(opaque_.size() * sizeof(UiVertex)),
+                        opaque_.data());
+    if (!verts_.empty())
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(opaque_.size() * sizeof(UiVertex)),
+                        static_cast<GLsizeiptr>(verts_.size() * sizeof(UiVertex)), verts_.data());
+    glUseProgram(textProgram_);
+    glUniform2f(uTextScreen_, static_cast<float>(screenW_), static_cast<float>(screenH_));
+    glUseProgram(flatProgram_);
+    glUniform2f(uFlatScreen_, static_cast<float>(screenW_), static_cast<float>(screenH_));
+    glUseProgram(program_);
+    glUniform2f(uScreen_, static_cast<float>(screenW_), static_cast<float>(screenH_));
+    stats_.opaqueTriangles = static_cast<long>(opaque_.size() / 3);
+}
+
+void UiPainter::flushOpaque() {
+    if (opaque_.empty() && opaqueFlat_.empty() && verts_.empty()) return;
+    upload();
+    if (opaque_.empty()) return;
+    glUseProgram(program_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glBindVertexArray(vao_);
+    glDepthRangef(0.f, kUiDepth);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
     glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    bool textBound = false;
-    for (std::size_t i = 0; i < runs_.size(); ++i) {
-        const std::size_t first = runs_[i].first;
-        const std::size_t end = i + 1 < runs_.size() ? runs_[i + 1].first : verts_.size();
-        if (runs_[i].text != textBound) {
-            glUseProgram(runs_[i].text ? textProgram_ : program_);
-            textBound = runs_[i].text;
-        }
-        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(end - first));
+    glDisable(GL_BLEND);
+    if (flatFirst_ > 0) {
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(flatFirst_));
+        ++stats_.drawCalls;
     }
+    if (opaque_.size() > flatFirst_) {
+        glUseProgram(flatProgram_);
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(flatFirst_), static_cast<GLsizei>(opaque_.size() - flatFirst_));
+        ++stats_.drawCalls;
+    }
+    stats_.triangles += static_cast<long>(opaque_.size() / 3);
+    glDepthRangef(0.f, 1.f);
     glBindVertexArray(0);
+}
+
+void UiPainter::flushBlended() {
+    if (opaque_.empty() && opaqueFlat_.empty() && verts_.empty()) return;
+    upload();
+    if (!verts_.empty()) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, texture_);
+        glBindVertexArray(vao_);
+        glDepthRangef(0.f, kUiDepth);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        const auto base = static_cast<GLint>(opaque_.size());
+        int bound = -1;
+        for (std::size_t i = 0; i < runs_.size(); ++i) {
+            const std::size_t first = runs_[i].first;
+            const std::size_t end = i + 1 < runs_.size() ? runs_[i + 1].first : verts_.size();
+            if (runs_[i].kind != bound) {
+                bound = runs_[i].kind;
+                glUseProgram(bound == kText ? textProgram_ : bound == kFlat ? flatProgram_ : program_);
+            }
+            glDrawArrays(GL_TRIANGLES, base + static_cast<GLint>(first), static_cast<GLsizei>(end - first));
+            ++stats_.drawCalls;
+        }
+        stats_.triangles += static_cast<long>(verts_.size() / 3);
+        glDepthMask(GL_TRUE);
+        glDepthRangef(0.f, 1.f);
+        glDisable(GL_DEPTH_TEST);
+        glBindVertexArray(0);
+    }
     verts_.clear();
+    opaque_.clear();
+    opaqueFlat_.clear();
     runs_.clear();
+}
+
+void UiPainter::flush() {
+    flushOpaque();
+    flushBlended();
 }
 
 }  // namespace vx::shell

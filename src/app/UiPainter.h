@@ -1,9 +1,18 @@
 #pragma once
 // Immediate 2D drawing for the shell: sprites (stretched, nine-sliced, filled,
 // rotated), plain rectangles and wrapped text, collected into one vertex batch
-// per frame and drawn in one call. Screen pixels, origin bottom left, as the
-// engine's UI. Buffers are kept between frames, so a steady frame allocates
-// nothing. Main thread; flush() needs the GL context.
+// per frame. Screen pixels, origin bottom left, as the engine's UI. Buffers are
+// kept between frames, so a steady frame allocates nothing. Main thread;
+// flushing needs the GL context.
+//
+// Software renderers pay for every pixel drawn, so the batch is drawn in two
+// passes: the opaque parts of everything (plain panels, the middles of buttons,
+// the black around the scope) front to back without blending, each draw at a
+// depth of its own in the UI's depth range (nearer for later draws), then the
+// rest in the painter's order with blending, tested against that depth. Pixels
+// hidden under opaque UI are never shaded twice, and the 3D view can be drawn
+// between the passes so it is not shaded under them either. Clear round
+// middles of rings and of the scope's lens are not drawn at all.
 
 #include <cstdint>
 #include <string_view>
@@ -22,7 +31,15 @@ namespace vx::shell {
 struct UiVertex {
     float x, y, u, v;
     std::uint8_t r, g, b, a;
-    float mode;  // 0 sprite, 1 text, 2 bold text
+    float mode;  // 0 sprite, 1 text, 2 bold text, 3 plain colour
+    float z;     // depth in the UI's range, nearer for later draws
+};
+
+struct UiStats {
+    int drawCalls = 0;
+    long triangles = 0;
+    long opaqueTriangles = 0;
+    long shadedPixels = -1;  // a frame late; -1: cannot count (set by the shell's renderer)
 };
 
 // What clips a draw: an axis-aligned screen rect (none: w < 0).
@@ -74,12 +91,17 @@ public:
     // Rounded panel / button shortcuts for overlays.
     void panel(const ScreenRect& r, glm::vec4 color, float scale);
     void text(std::string_view utf8, const TextDraw& d);
-    // Draws everything batched since begin() with premultiplied alpha blending.
+    // Draws the opaque part of the batch (depth written, no blending), then
+    // the blended part with premultiplied alpha. flush() does both. The depth
+    // buffer must have been cleared before flushOpaque.
+    void flushOpaque();
+    void flushBlended();
     void flush();
+    const UiStats& stats() const { return stats_; }
 
     const SpriteAtlas& sprites() const { return sprites_; }
     const Font& font() const { return font_; }
-    std::size_t vertexCount() const { return verts_.size(); }
+    std::size_t vertexCount() const { return verts_.size() + opaque_.size() + opaqueFlat_.size(); }
     int screenWidth() const { return screenW_; }
     int screenHeight() const { return screenH_; }
 
@@ -90,27 +112,44 @@ private:
     };
     void layout(std::string_view s, float px, float maxWidth, bool wrap);
     void quad(glm::vec2 p0, glm::vec2 p1, glm::vec2 uv0, glm::vec2 uv1, glm::vec4 color, float mode,
-              const Clip& clip, float rotation, glm::vec2 pivot);
-    void tri(const glm::vec2* p, const glm::vec2* uv, glm::vec4 color, float mode);
+              const Clip& clip, float rotation, glm::vec2 pivot, bool opaque = false);
+    // A plain quad whose colour runs from `bottom` to `top`.
+    void gradient(glm::vec2 p0, glm::vec2 p1, glm::vec4 bottom, glm::vec4 top, const Clip& clip, float rotation,
+                  glm::vec2 pivot);
+    void tri(const glm::vec2* p, const glm::vec2* uv, glm::vec4 color, float mode, bool opaque = false);
     void emit(float x, float y, float u, float v, const std::uint8_t* c, float mode);
+    void emitOpaque(float x, float y, float u, float v, const std::uint8_t* c, bool flat);
+    void nextDepth();
+    // A ring between two radii of a round sprite (rect fitted square), or its
+    // filled disc when inner is 0; UVs follow the sprite's rotation.
+    void ring(const Sprite& s, const ScreenRect& sq, float inner, float outer, glm::vec4 color, float rotation,
+              bool opaque);
+    void scope(const Sprite& s, const SpriteDraw& d);
+    void upload();
     void uploadAtlas();
     void ensureAtlas();
 
     Font font_;
     SpriteAtlas sprites_;
-    std::vector<UiVertex> verts_;
+    std::vector<UiVertex> verts_, opaque_, opaqueFlat_;
     std::vector<Line> lines_;
+    std::size_t flatFirst_ = 0;  // where the plain opaque triangles start, once uploaded
+    float depth_ = 1.f;
+    int order_ = 0;
+    bool uploaded_ = false;
+    UiStats stats_;
     int screenW_ = 1, screenH_ = 1;
     // Sprites and glyphs share one texture (sprites on top, glyph distances below,
-    // in alpha); each has a shader of its own without branches, drawn in runs
-    // that keep the painter's order.
+    // in alpha); sprites, text and plain colours each have a shader of their own
+    // without branches, drawn in runs that keep the painter's order.
+    enum Kind : int { kSprite, kText, kFlat };
     struct Run {
         std::size_t first;
-        bool text;
+        int kind;
     };
     std::vector<Run> runs_;
-    GLuint program_ = 0, textProgram_ = 0, vao_ = 0, vbo_ = 0, texture_ = 0;
-    GLint uTextScreen_ = -1;
+    GLuint program_ = 0, textProgram_ = 0, flatProgram_ = 0, vao_ = 0, vbo_ = 0, texture_ = 0;
+    GLint uTextScreen_ = -1, uFlatScreen_ = -1;
     glm::vec2 spriteScale_{1.f}, fontScale_{1.f};
     float fontOffsetV_ = 0.f;
     std::size_t vboCapacity_ = 0;

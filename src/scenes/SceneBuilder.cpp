@@ -12,6 +12,8 @@
 #include "platform/engine/Navigation.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/UIRect.h"
+#include "scenes/CharacterLooks.h"
+#include "platform/fps/CharacterRig.h"
 #include "platform/fps/DamageReceiver.h"
 #include "platform/fps/DeathFall.h"
 #include "platform/fps/HitZone.h"
@@ -206,9 +208,10 @@ GameObject* makeCharacter(GameObject* parent, const CharacterSpec& desc) {
     auto* agent = root->addComponent<NavAgent>();
     agent->setSpeed(1.f);
     auto* animator = root->addComponent<Animator>();
-    AnimatorState idle;
-    idle.name = "Idle";
-    animator->states.push_back(idle);
+    addCharacterStates(*animator, enemy);
+    auto* rig = root->addComponent<fps::CharacterRig>();
+    dressCharacter(*rig, desc.name, enemy, desc.animationFlags);
+    look->meshSize = {0.6f * rig->girth, rig->height, 0.4f * rig->girth};
 
     auto* receiver = root->addComponent<fps::DamageReceiver>();
     receiver->hitPoints = desc.hitPoints;
@@ -241,12 +244,15 @@ GameObject* makeCharacter(GameObject* parent, const CharacterSpec& desc) {
         auto* sphere = head->addComponent<SphereCollider>();
         sphere->radius = 0.15f;
         addHitZone(sphere, "AttackHead", fps::HitZone::kHeadZone, 3.f, brain);
+        rig->headZone = &head->transform();
+        rig->bodyZone = capsule;
     } else {
         auto* capsule = root->addComponent<CapsuleCollider>();
         capsule->center = {0.f, 0.9f, 0.f};
         capsule->radius = 0.3f;
         capsule->height = 1.8f;
         addHitZone(capsule, "Flesh", 0, 1.f, brain);
+        rig->bodyZone = capsule;
     }
     return root;
 }

@@ -143,3 +143,64 @@ TEST_F(AnimatorFixture, InitialisedAfterFirstUpdateAndNotWhileDisabled) {
 }
 
 }  // namespace
+
+// States brought on by bool parameters: the first listed whose parameter holds
+// wins, fades in over the old one, and gives way to the default once none holds.
+TEST_F(AnimatorFixture, BoolParametersBringOnTheirStatesWithAFade) {
+    auto when = [](std::string name, const char* parameter, float fade) {
+        AnimatorState s = state(std::move(name), 1.f);
+        s.when = parameter;
+        s.fade = fade;
+        return s;
+    };
+    Animator* a = make({state("idle", 2.f), when("run", "Run", 0.25f), when("walk", "Walk", 0.5f)});
+    frames(4);
+    EXPECT_EQ(a->stateName(), "idle");
+    const std::uint32_t serial = a->stateSerial();
+
+    a->setBool("Walk", true);
+    frames(1);
+    EXPECT_EQ(a->stateName(), "walk");
+    EXPECT_NE(a->stateSerial(), serial);
+    AnimatorFade f = a->fade();
+    EXPECT_EQ(f.from, "idle");
+    EXPECT_NEAR(f.weight, kDt / 0.5, 1e-6) << "the fade runs from the frame the state starts";
+    frames(15);  // a quarter second of a half-second fade
+    f = a->fade();
+    EXPECT_NEAR(f.weight, 0.5f, 1e-4f);
+    EXPECT_GT(f.fromSeconds, 4 * kDt) << "the old state keeps its time running under the new one";
+    frames(16);
+    EXPECT_TRUE(a->fade().from.empty()) << "the fade is over";
+
+    // Listed earlier, "run" wins while both hold; "Walk" alone brings walking back.
+    a->setBool("Run", true);
+    frames(1);
+    EXPECT_EQ(a->stateName(), "run");
+    a->setBool("Run", false);
+    frames(1);
+    EXPECT_EQ(a->stateName(), "walk");
+    a->setBool("Walk", false);
+    frames(1);
+    EXPECT_EQ(a->stateName(), "idle") << "nothing holds: the default";
+
+    // Conditions are looked at only after a parameter changed: a state played
+    // by hand stays until one does.
+    a->play("walk");
+    frames(3);
+    EXPECT_EQ(a->stateName(), "walk");
+}
+
+TEST_F(AnimatorFixture, CrossFadeBlendsAndPlayEndsAFade) {
+    Animator* a = make({state("idle", 2.f), state("wave", 1.f)});
+    frames(2);
+    a->crossFade("wave", 0.25f);
+    EXPECT_EQ(a->stateName(), "wave");
+    EXPECT_EQ(a->fade().from, "idle");
+    frames(8);
+    EXPECT_NEAR(a->fade().weight, 0.5f, 1e-4f);
+    a->play("idle");
+    EXPECT_TRUE(a->fade().from.empty());
+    a->crossFade("wave", 0.f);  // no time to fade: at once
+    EXPECT_TRUE(a->fade().from.empty());
+    EXPECT_EQ(a->stateName(), "wave");
+}

@@ -37,9 +37,12 @@
 #include "platform/engine/EventSystem.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/MathUtil.h"
+#include "platform/engine/NavAgent.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/UI.h"
+#include "platform/engine/Animator.h"
 #include "platform/engine/Log.h"
+#include "platform/fps/DamageReceiver.h"
 #include "platform/fps/PauseControl.h"
 #include "platform/fps/DeathFall.h"
 #include "platform/fps/TouchButton.h"
@@ -457,6 +460,128 @@ TEST_F(ShellRenderTest, ShaderTextsTakeTheirVersionFromTheContextKindsPrelude) {
     EXPECT_FALSE(buildProgram("broken", vert, "out vec4 oColor;\nvoid main() { oColor = nope; }\n", program,
                               error));
     EXPECT_TRUE(error.find(":2(") != std::string::npos || error.find(":2:") != std::string::npos) << error;
+}
+
+// ---- people -------------------------------------------------------------------------------
+
+class PeopleTest : public ShellRenderTest {
+public:
+    void frames(float seconds) {
+        engine().endAssembly();
+        for (float t = 0.f; t < seconds; t += static_cast<float>(runtime_->frameTime())) runtime_->frame();
+        engine().beginAssembly();
+    }
+    // A row of people, one per set of animation flags, turned by `yaw` (180:
+    // facing the camera), after `seconds` of their clips. Each person's
+    // silhouette against the empty picture: its top and bottom rows and its
+    // most common colour.
+    struct Slot {
+        int top = -1, bottom = kH, left = kW, right = -1;
+        Rgb colour{0, 0, 0};
+    };
+    std::vector<Slot> row(bool soldiers, const std::vector<std::vector<std::string>>& flags, float yaw, float seconds,
+                          const std::string& keepAs, std::vector<GameObject*>* made = nullptr) {
+        using namespace scenes;
+        World w = buildWorld(engine(), false);
+        const float spacing = 1.5f, x0 = -spacing * static_cast<float>(flags.size() - 1) * 0.5f;
+        const float back = 1.3f * static_cast<float>(flags.size()) + 1.5f;
+        w.camera->transform().setPosition({0.f, 1.3f, -back});
+        w.camera->transform().lookAt({0.f, 0.9f, 0.f});
+        const Picture empty = draw();
+        for (std::size_t i = 0; i < flags.size(); ++i) {
+            CharacterSpec d;
+            d.name = (soldiers ? "Soldier" : "Civilian") + std::to_string(i);
+            d.role = soldiers ? CharacterRole::Enemy : CharacterRole::Civilian;
+            d.position = {x0 + spacing * static_cast<float>(i), 0.f, 0.f};
+            d.yawDegrees = yaw;
+            d.animationFlags = flags[i];
+            GameObject* g = makeCharacter(nullptr, d);
+            // No navigation here: the clips play as they are, walking on the spot.
+            g->getComponent<NavAgent>()->setEnabled(false);
+            if (made) made->push_back(g);
+        }
+        frames(seconds);
+        const Picture p = draw();
+        keep(p, keepAs);
+        std::vector<Slot> slots(flags.size());
+        for (std::size_t i = 0; i < flags.size(); ++i) {
+            const glm::vec3 c = w.camera->worldToScreenPoint({x0 + spacing * static_cast<float>(i), 0.f, 0.f}, kW, kH);
+            const int half = static_cast<int>(spacing * 0.5f / (2.f * back * std::tan(glm::radians(30.f))) * kH);
+            Slot& s = slots[i];
+            const int x0s = std::max(0, static_cast<int>(c.x) - half), x1s = std::min(kW, static_cast<int>(c.x) + half);
+            // Above the ground line (shadows lie on the ground, not over it).
+            const int ground = static_cast<int>(c.y) - 2;
+            for (int y = std::max(0, ground); y < kH; ++y)
+                for (int x = x0s; x < x1s; ++x) {
+                    if (near(p.at(x, y), empty.at(x, y), 10)) continue;
+                    s.top = std::max(s.top, y);
+                    s.bottom = std::min(s.bottom, y);
+                    s.left = std::min(s.left, x);
+                    s.right = std::max(s.right, x);
+                }
+            // The clothes: the mean colour of the middle of the body, as a hue
+            // (the brightest channel scaled to 255), whatever the light.
+            glm::dvec3 sum(0.0);
+            const int h = s.top - s.bottom;
+            for (int y = s.bottom + h * 45 / 100; y < s.bottom + h * 75 / 100; ++y)
+                for (int x = x0s; x < x1s; ++x) {
+                    const Rgb a = p.at(x, y);
+                    if (!near(a, empty.at(x, y), 10)) sum += glm::dvec3(a.r, a.g, a.b);
+                }
+            const double top = std::max({sum.r, sum.g, sum.b, 1.0});
+            s.colour = {static_cast<int>(255.0 * sum.r / top), static_cast<int>(255.0 * sum.g / top),
+                        static_cast<int>(255.0 * sum.b / top)};
+        }
+        return slots;
+    }
+};
+
+TEST_F(PeopleTest, TheFlagsPoseSoldiersAndCiviliansAndCiviliansDressApart) {
+    const std::vector<std::vector<std::string>> soldiers = {
+        {}, {"IsRifleWalk"}, {"IsRifleRun"}, {"IsRifleCrouchPose"}, {"IsTakecovershoot"}, {"IdelShooting"}, {"IspistolShoot"}};
+    auto s = row(true, soldiers, 90.f, 1.2f, "people-soldiers");
+    for (std::size_t i = 0; i < s.size(); ++i) ASSERT_GT(s[i].top, 0) << "soldier " << i << " is not drawn";
+    const int standing = s[0].top - s[0].bottom;
+    EXPECT_LT(s[3].top - s[3].bottom, standing * 0.85) << "kneeling with the rifle up";
+    EXPECT_LT(s[4].top - s[4].bottom, standing * 0.85) << "low behind cover";
+    EXPECT_GT(s[5].right - s[5].left, (s[0].right - s[0].left) * 1.2) << "aiming: the rifle points out";
+
+    TearDown();
+    SetUp();
+    const std::vector<std::vector<std::string>> civilians = {
+        {}, {"IsWalking"}, {"IsTalking"}, {"IsPhoneTalking"}, {"IsSittingTalking"}, {"Ispraying"}, {"IsHandCrouch"}};
+    auto c = row(false, civilians, 180.f, 1.2f, "people-civilians");
+    for (std::size_t i = 0; i < c.size(); ++i) ASSERT_GT(c[i].top, 0) << "civilian " << i << " is not drawn";
+    EXPECT_LT(c[4].top - c[4].bottom, (c[0].top - c[0].bottom) * 0.9) << "seated";
+    EXPECT_LT(c[6].top - c[6].bottom, (c[0].top - c[0].bottom) * 0.65) << "crouched, hands over the head";
+    // Seven people, at least four outfits of hues apart.
+    int distinct = 0;
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        bool seen = false;
+        for (std::size_t k = 0; k < i; ++k) seen = seen || near(c[i].colour, c[k].colour, 50);
+        distinct += seen ? 0 : 1;
+    }
+    EXPECT_GE(distinct, 4);
+
+}
+
+// A walker's stride and a struck soldier's fall, pictured on the way down.
+TEST_F(PeopleTest, AWalkerStridesAndTheStruckFall) {
+    std::vector<GameObject*> made;
+    auto s = row(true, {{"IsRifleWalk"}, {"IsRifleWalk"}, {}}, 90.f, 0.6f, "people-walking", &made);
+    made[1]->getComponent<fps::DamageReceiver>()->bodyRemoveDelay = -1.f;
+    made[1]->getComponent<fps::DamageReceiver>()->Damage(1000.f);
+    frames(0.45f);
+    keep(draw(), "people-falling");
+    frames(1.5f);
+    const Picture down = draw();
+    keep(down, "people-fallen");
+    EXPECT_EQ(made[1]->getComponent<Animator>()->stateName(), "dead");
+    EXPECT_EQ(made[0]->getComponent<Animator>()->stateName(), "walk_rifle");
+    // Lying on the ground, the fallen one is far lower than the others.
+    const glm::vec3 head = made[1]->transform().find("Soldier1_Head")->position();
+    EXPECT_LT(head.y, 0.4f);
+    (void)s;
 }
 
 // ---- mouse and keyboard as the phone's touch --------------------------------------------

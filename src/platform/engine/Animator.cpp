@@ -13,6 +13,8 @@ VX_REFLECT_RECORD(AnimatorState, AnimatorState, "AnimatorState") {
     VX_FIELD(layer);
     VX_FIELD(loop);
     VX_FIELD(next);
+    VX_FIELD(when);
+    VX_FIELD(fade);
 }
 
 const std::vector<std::string>& vxEnumNames(AnimParamKind) {
@@ -58,6 +60,7 @@ const AnimatorParam* Animator::findParam(std::string_view name) const {
 }
 
 AnimatorParam& Animator::param(std::string_view name, AnimParamKind kind) {
+    paramsChanged_ = true;
     if (AnimatorParam* p = findParam(name)) return *p;
     parameters.push_back({std::string(name), kind, 0.f});
     return parameters.back();
@@ -159,11 +162,61 @@ void Animator::play(std::string_view state, int layer, float normalizedTime) {
     l.state.assign(state);
     l.time = (std::isnan(normalizedTime) ? 0.f : normalizedTime) * lengthOf(findState(state));
     l.started = true;
+    l.from.clear();
+    if (layer == 0) ++serial_;
 }
 
 void Animator::crossFade(std::string_view state, float duration, int layer) {
-    (void)duration;  // no blending: the shell poses from the state alone
-    play(state, layer, 0.f);
+    if (layer < 0 || layer >= kMaxLayers) {
+        log::error("Animator '" + gameObject().name() + "': no layer " + std::to_string(layer));
+        return;
+    }
+    ensureStarted(layer);
+    enter(layer, state, duration);
+}
+
+void Animator::enter(int layer, std::string_view state, float fadeSeconds) {
+    Layer& l = layers_[layer];
+    if (!(fadeSeconds > 0.f) || l.state.empty()) {
+        play(state, layer, 0.f);
+        return;
+    }
+    // The state fading out keeps its own time running under the new one.
+    l.from.swap(l.state);
+    l.fromTime = l.time;
+    l.state.assign(state);
+    l.time = 0.f;
+    l.fadeTime = 0.f;
+    l.fadeLength = fadeSeconds;
+    l.started = true;
+    if (layer == 0) ++serial_;
+}
+
+void Animator::followConditions() {
+    const int n = layerCount();
+    for (int layer = 0; layer < n; ++layer) {
+        const AnimatorState* want = nullptr;
+        bool any = false;
+        for (const AnimatorState& s : states) {
+            if (s.layer != layer || s.when.empty()) continue;
+            any = true;
+            if (getBool(s.when)) {
+                want = &s;
+                break;
+            }
+        }
+        if (!any) continue;
+        ensureStarted(layer);
+        Layer& l = layers_[layer];
+        if (want) {
+            if (l.state != want->name) enter(layer, want->name, want->fade);
+            continue;
+        }
+        // Nothing holds: a state its parameter brought on gives way to the default.
+        const AnimatorState* cur = findState(l.state);
+        const AnimatorState* def = defaultState(layer);
+        if (cur && !cur->when.empty() && def && def != cur) enter(layer, def->name, cur->fade);
+    }
 }
 
 AnimatorStateInfo Animator::currentState(int layer) const {
@@ -180,11 +233,27 @@ AnimatorStateInfo Animator::currentState(int layer) const {
     info.length = lengthOf(s);
     info.loop = s ? s->loop : true;
     info.normalizedTime = l.started ? l.time / info.length : 0.f;
+    info.seconds = l.started ? l.time : 0.f;
     return info;
+}
+
+AnimatorFade Animator::fade(int layer) const {
+    AnimatorFade f;
+    if (layer < 0 || layer >= kMaxLayers) return f;
+    const Layer& l = layers_[layer];
+    if (l.from.empty() || l.fadeLength <= 0.f) return f;
+    f.from = l.from;
+    f.fromSeconds = l.fromTime;
+    f.weight = std::clamp(l.fadeTime / l.fadeLength, 0.f, 1.f);
+    return f;
 }
 
 void Animator::advance(float dt) {
     initialized_ = true;
+    if (paramsChanged_) {
+        paramsChanged_ = false;
+        followConditions();
+    }
     for (auto& p : parameters) {
         if (p.kind != AnimParamKind::Trigger || p.value == 0.f) continue;
         if (const AnimatorState* s = findState(p.name)) {
@@ -199,14 +268,22 @@ void Animator::advance(float dt) {
         ensureStarted(i);
         Layer& l = layers_[i];
         l.time = std::max(0.f, l.time + step);
+        if (!l.from.empty()) {
+            l.fromTime = std::max(0.f, l.fromTime + step);
+            l.fadeTime += std::abs(step);
+            if (l.fadeTime >= l.fadeLength) l.from.clear();
+        }
         const AnimatorState* s = findState(l.state);
-        if (s && !s->loop && l.time >= lengthOf(s)) {
-            const AnimatorState* next = s->next.empty() ? defaultState(i) : findState(s->next);
-            if (next)
-                l.state.assign(next->name);
-            else if (!s->next.empty())
-                l.state.assign(s->next);
+        if (s && !s->loop && !s->next.empty() && l.time >= lengthOf(s)) {
+            const AnimatorState* next = findState(s->next);
+            l.state.assign(next ? std::string_view(next->name) : std::string_view(s->next));
             l.time = 0.f;
+            if (i == 0) ++serial_;
+        } else if (s && !s->loop && l.time >= lengthOf(s)) {
+            const AnimatorState* next = defaultState(i);
+            if (next) l.state.assign(next->name);
+            l.time = 0.f;
+            if (i == 0) ++serial_;
         }
     }
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Animator: parameters (bool, int, float, trigger) and, per layer, a current
-// state whose normalized time runs with the frame time. There is no blend tree:
-// the shell poses models from the state name and time, and game code reads the
-// state and its normalized time (weapon readiness tests "past 0.65").
+// state whose normalized time runs with the frame time, faded in over the state
+// it replaced. The framework's characters and the shell pose models from the
+// state names, times and fade; game code reads the state and its normalized
+// time (weapon readiness tests "past 0.65").
 //
 // States are content: a list of names with their length in seconds, per layer;
 // the first state of a layer is its default. A state an animator does not list
@@ -15,6 +16,12 @@
 //   default) when its normalized time reaches 1. Looping states run on (the
 //   whole part of the normalized time counts the loops).
 // - A state name not in the list is played with length 1 s.
+// - A state with a `when` bool parameter plays while that parameter is true and
+//   no state listed before it in its layer has its own parameter true, faded in
+//   over `fade` seconds. When none of a layer's parameters holds any more, a
+//   state entered that way gives way to the layer's default. Conditions are
+//   looked at in the update after a parameter changed, not every frame.
+// - crossFade starts the new state at time 0 and fades it in over the old one.
 // Animators advance in the services' afterUpdate phase by deltaTime x speed
 // (unscaled time when updateUnscaled) while enabled on an active object.
 // Initialised: false until the first such update, and false again from the
@@ -23,6 +30,7 @@
 // Main thread only.
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +47,8 @@ struct AnimatorState {
     int layer = 0;
     bool loop = true;
     std::string next;  // non-looping: state after the end (empty: layer default)
+    std::string when;  // bool parameter that brings this state on (empty: none)
+    float fade = 0.25f;  // seconds the state takes to fade in when `when` brings it on
 };
 
 enum class AnimParamKind : int { Bool, Int, Float, Trigger };
@@ -56,7 +66,15 @@ struct AnimatorStateInfo {
     float normalizedTime = 0.f;
     float length = 1.f;
     bool loop = true;
+    float seconds = 0.f;  // time in the state, loops included
     bool isName(std::string_view n) const { return name == n; }
+};
+
+// The state a layer fades from while a new one fades in.
+struct AnimatorFade {
+    std::string_view from;  // empty: no fade under way
+    float fromSeconds = 0.f;
+    float weight = 1.f;  // of the current state, 0 to 1
 };
 
 class Animator final : public Component {
@@ -90,7 +108,10 @@ public:
     void play(std::string_view state, int layer = 0, float normalizedTime = 0.f);
     void crossFade(std::string_view state, float duration, int layer = 0);
     AnimatorStateInfo currentState(int layer = 0) const;
+    AnimatorFade fade(int layer = 0) const;
     int layerCount() const;
+    // Changes whenever a state of layer 0 starts (play, fade, trigger, end).
+    std::uint32_t stateSerial() const { return serial_; }
     bool isInitialized() const { return initialized_; }
 
     // One update step (the animator service calls it; tests may too).
@@ -110,6 +131,8 @@ private:
         std::string state;
         float time = 0.f;  // seconds in the state
         bool started = false;
+        std::string from;  // state fading out
+        float fromTime = 0.f, fadeTime = 0.f, fadeLength = 0.f;
     };
     AnimatorParam* findParam(std::string_view name);
     const AnimatorParam* findParam(std::string_view name) const;
@@ -117,12 +140,16 @@ private:
     const AnimatorState* findState(std::string_view name) const;
     const AnimatorState* defaultState(int layer) const;
     void ensureStarted(int layer);
+    void followConditions();
+    void enter(int layer, std::string_view state, float fadeSeconds);
 
     std::array<Layer, kMaxLayers> layers_{};
     std::array<std::string, kTriggerHistory> history_{};
     int historyCount_ = 0;
     int historyBase_ = 0;  // fired count at the last clear
     bool initialized_ = false;
+    bool paramsChanged_ = true;
+    std::uint32_t serial_ = 0;
 };
 
 // Advances the registered animators after the frame's updates.

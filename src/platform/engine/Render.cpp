@@ -31,6 +31,8 @@ VX_REFLECT_RECORD(MaterialColor, MaterialColor, "MaterialColor") {
 VX_REFLECT_RECORD(Material, Material, "Material") {
     VX_FIELD(name);
     VX_FIELD(colors);
+    VX_FIELD(texture);
+    VX_FIELD(tiling);
 }
 
 void Material::setColor(std::string_view property, const glm::vec4& c) {
@@ -73,6 +75,15 @@ Material& Renderer::material() {
 const std::vector<std::string>& vxEnumNames(LightType) {
     static const std::vector<std::string> n{"Directional", "Point", "Spot"};
     return n;
+}
+
+VX_REFLECT(Environment) {
+    VX_FIELD(skyZenith);
+    VX_FIELD(skyHorizon);
+    VX_FIELD(groundLight);
+    VX_FIELD(fogColor);
+    VX_FIELD(fogDensity);
+    VX_FIELD(ambient);
 }
 
 VX_REFLECT(Light) {

@@ -36,6 +36,11 @@ struct Material {
     VX_RECORD(Material)
     std::string name;
     std::vector<MaterialColor> colors;
+    // A surface texture of the shell's library ("brick", "grass", "asphalt", ...;
+    // empty: the mesh's own), repeated every `tiling` metres (0: the texture's
+    // own size). The colour tints it.
+    std::string texture;
+    float tiling = 0.f;
 
     void setColor(std::string_view property, const glm::vec4& c);
     glm::vec4 getColor(std::string_view property = "_Color") const;
@@ -70,6 +75,19 @@ public:
     float range = 10.f;      // metres (point, spot)
     float spotAngle = 30.f;  // degrees, full cone
     bool shadows = false;
+};
+
+// The sky, haze and shade of a place. The renderer uses the first enabled one on
+// an active object; without one, a clear day's defaults. Colours are linear RGB.
+class Environment final : public Component {
+    VX_COMPONENT(Environment)
+public:
+    glm::vec4 skyZenith{0.24f, 0.46f, 0.8f, 1.f};
+    glm::vec4 skyHorizon{0.78f, 0.84f, 0.9f, 1.f};
+    glm::vec4 groundLight{0.36f, 0.33f, 0.28f, 1.f};  // light bounced up from the ground
+    glm::vec4 fogColor{0.76f, 0.82f, 0.88f, 1.f};
+    float fogDensity = 0.0016f;  // per metre
+    float ambient = 1.f;         // scales the light from sky and ground
 };
 
 class Camera final : public Component {

@@ -1,0 +1,181 @@
+#include "app/SceneShaders.h"
+
+namespace vx::shell::shaders {
+
+const char* const kWorldVert = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec3 aPart;  // bone, palette slot, texture code
+uniform mat4 uModel, uViewProj, uShadowVP;
+uniform mat3 uNormalMat;
+uniform mat4 uBones[24];
+uniform vec4 uPalette[8];
+uniform vec4 uColor;
+uniform vec3 uPatternScale;
+uniform vec3 uLayers;    // texture layers of codes 0, 1, 2
+uniform vec3 uTiling;    // metres a repeat (u, v); z = 1: ground coordinates in world space
+uniform vec3 uSunDir, uSunColor, uSky, uGround, uEye;
+uniform float uFogDensity;
+uniform int uPointCount;
+uniform vec4 uPointPos[4], uPointColor[4], uSpotDir[4];
+out vec3 vBase, vAmbient, vShadow;
+out vec2 vUV;
+flat out float vLayer;
+out float vSun, vFog;
+#ifdef GLOSS
+out vec3 vWorld, vNormal;
+#endif
+void main() {
+    mat4 bone = uBones[int(aPart.x)];
+    vec4 local = bone * vec4(aPos, 1.0);
+    vec4 w = uModel * local;
+    vec3 n = normalize(uNormalMat * (mat3(bone) * aNormal));
+    int slot = int(aPart.y);
+    vec4 c = slot > 0 ? vec4(uPalette[slot].rgb, 1.0) : aColor;
+    vBase = mix(uColor.rgb * c.rgb, c.rgb, c.a);
+
+    vec3 o = aPos * uPatternScale;  // metres in the object's frame
+    vec3 an = abs(aNormal);
+    vec2 uv;
+    if (uTiling.z > 0.5)
+        uv = an.y > 0.5 ? w.xz : vec2(an.x > 0.5 ? w.z : w.x, w.y);
+    else
+        uv = an.y > 0.5 ? o.xz : vec2(an.x > 0.5 ? o.z : o.x, o.y + 0.5 * uPatternScale.y);
+    float code = aPart.z;
+    vUV = uv / uTiling.xy;
+    vLayer = code < 0.5 ? uLayers.x : (code < 1.5 ? uLayers.y : uLayers.z);
+
+    float ndl = max(dot(n, uSunDir), 0.0);
+    vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
+    for (int i = 0; i < uPointCount; ++i) {
+        vec3 d = uPointPos[i].xyz - w.xyz;
+        float dist = length(d);
+        vec3 l = d / max(dist, 1e-4);
+        float att = clamp(1.0 - dist / uPointPos[i].w, 0.0, 1.0);
+        float cone = smoothstep(uSpotDir[i].w, uSpotDir[i].w + 0.05, dot(-l, uSpotDir[i].xyz));
+        ambient += uPointColor[i].rgb * att * att * cone * max(dot(n, l), 0.0);
+    }
+    vAmbient = ambient;
+    vSun = ndl;
+    vShadow = (uShadowVP * vec4(w.xyz + n * 0.08, 1.0)).xyz;
+    float dist = length(uEye - w.xyz);
+    vFog = clamp(1.0 - exp(-dist * uFogDensity), 0.0, 0.85);
+#ifdef GLOSS
+    vWorld = w.xyz;
+    vNormal = n;
+#endif
+    gl_Position = uViewProj * w;
+}
+)";
+
+const char* const kWorldFrag = R"(
+in vec3 vBase, vAmbient, vShadow;
+in vec2 vUV;
+flat in float vLayer;
+in float vSun, vFog;
+#ifdef GLOSS
+in vec3 vWorld, vNormal;
+uniform vec3 uEye, uSunDir;
+uniform float uGloss;
+#endif
+#ifndef PLAIN
+uniform highp sampler2DArray uTex;
+#endif
+#ifdef SHADOWS
+uniform highp sampler2DShadow uShadowMap;
+#endif
+uniform vec3 uSunColor;
+uniform vec4 uTint;  // glow ("_TintColor"), alpha its strength
+uniform float uAlpha;
+uniform vec3 uFogColor;
+out vec4 oColor;
+void main() {
+#ifdef PLAIN
+    vec3 base = vBase;
+#else
+    vec4 t = texture(uTex, vec3(vUV, vLayer));
+    vec3 base = mix(vBase * t.rgb, t.rgb, t.a);
+#endif
+#ifdef SHADOWS
+    float sh = texture(uShadowMap, vShadow);
+#else
+    float sh = 1.0;
+#endif
+    vec3 col = base * (vAmbient + uSunColor * (vSun * sh));
+#ifdef GLOSS
+    vec3 n = normalize(vNormal);
+    vec3 h = normalize(uSunDir + normalize(uEye - vWorld));
+    float s = max(dot(n, h), 0.0);
+    float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
+    col += uSunColor * (s16 * s16 * uGloss + s4 * 0.04);
+#endif
+    col += uTint.rgb * uTint.a * 2.0;
+    col = mix(col, uFogColor, vFog);
+    oColor = vec4(col * uAlpha, uAlpha);
+}
+)";
+
+const char* const kDepthVert = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 3) in vec3 aPart;
+uniform mat4 uModel, uViewProj;
+uniform mat4 uBones[24];
+void main() { gl_Position = uViewProj * (uModel * (uBones[int(aPart.x)] * vec4(aPos, 1.0))); }
+)";
+
+const char* const kDepthFrag = R"(
+out vec4 oColor;
+void main() { oColor = vec4(1.0); }
+)";
+
+const char* const kSkyVert = R"(
+layout(location = 0) in vec2 aPos;  // the screen in normalised device coordinates
+uniform mat4 uInvViewProj;
+uniform vec3 uEye, uSunDir, uZenith, uHorizon, uBelow;
+out vec3 vColor;
+void main() {
+    vec4 far = uInvViewProj * vec4(aPos, 1.0, 1.0);
+    vec3 dir = normalize(far.xyz / far.w - uEye);
+    float up = dir.y;
+    vec3 c = up >= 0.0 ? mix(uHorizon, uZenith, sqrt(up)) : mix(uHorizon, uBelow, clamp(-up * 4.0, 0.0, 1.0));
+    float s = max(dot(dir, uSunDir), 0.0);
+    float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
+    c += vec3(1.0, 0.9, 0.7) * (s8 * s4 * 0.22 + s16 * s16 * s16 * 1.6);
+    vColor = c;
+    gl_Position = vec4(aPos, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyFrag = R"(
+in vec3 vColor;
+out vec4 oColor;
+void main() { oColor = vec4(vColor, 1.0); }
+)";
+
+const char* const kParticleVert = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+    vUV = aUV;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* const kParticleFrag = R"(
+in vec2 vUV;
+in vec4 vColor;
+out vec4 oColor;
+void main() {
+    float r = length(vUV * 2.0 - 1.0);
+    float a = smoothstep(1.0, 0.15, r) * vColor.a;
+    oColor = vec4(vColor.rgb * a, a * 0.85);
+}
+)";
+
+}  // namespace vx::shell::shaders

@@ -1,0 +1,26 @@
+#pragma once
+// GLSL of the 3D renderer. The texts carry no #version line: the context's
+// prelude comes first, then the variant's defines (shadows, gloss), then the
+// text, so one set serves desktop OpenGL 3.3 core and OpenGL ES 3.0.
+//
+// Lighting is worked out per vertex (sun, sky, ground, point lights, fog) and
+// the fragment shader only samples the surface texture and the shadow map:
+// software renderers pay per pixel, and the meshes are flat-faced or fine.
+
+namespace vx::shell::shaders {
+
+extern const char* const kWorldVert;   // defines: GLOSS (view models: per-pixel sheen)
+extern const char* const kWorldFrag;   // defines: SHADOWS, GLOSS
+extern const char* const kDepthVert;   // shadow casters (skinned like the world)
+extern const char* const kDepthFrag;
+extern const char* const kSkyVert;     // a grid over the screen on the far plane
+extern const char* const kSkyFrag;
+extern const char* const kParticleVert;
+extern const char* const kParticleFrag;
+
+// Bones a skinned draw may carry (entry 0 is the object itself, always identity).
+constexpr int kMaxBones = 24;
+constexpr int kPaletteSize = 8;
+constexpr int kMaxPointLights = 4;
+
+}  // namespace vx::shell::shaders

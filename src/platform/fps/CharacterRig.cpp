@@ -1,0 +1,185 @@
+#include "platform/fps/CharacterRig.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/engine/Animator.h"
+#include "platform/engine/Collider.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/NavAgent.h"
+#include "platform/engine/Transform.h"
+
+namespace vx::fps {
+
+VX_REFLECT(CharacterRig) {
+    VX_FIELD(height);
+    VX_FIELD(girth);
+    VX_FIELD(soldier);
+    VX_FIELD(carry);
+    VX_FIELD(headgear);
+    VX_FIELD(hairStyle);
+    VX_FIELD(topStyle);
+    VX_FIELD(legStyle);
+    VX_FIELD(gear);
+    VX_FIELD(skin);
+    VX_FIELD(hair);
+    VX_FIELD(top);
+    VX_FIELD(legs);
+    VX_FIELD(shoes);
+    VX_FIELD(accent);
+    VX_FIELD(headZone);
+    VX_FIELD(bodyZone);
+    VX_OP(placeZones);
+}
+
+namespace {
+
+using humanoid::Clip;
+
+// A state's clip: named after it, "dead" being the last frame of "death".
+Clip clipOf(std::string_view state, float& seconds) {
+    if (state == "dead") {
+        seconds += humanoid::clipInfo(Clip::Death).length;
+        return Clip::Death;
+    }
+    return humanoid::clipByName(state);
+}
+
+// Zones move less than this between placements that are skipped.
+constexpr float kZoneSlack = 0.01f;
+
+}  // namespace
+
+Animator* CharacterRig::animator() const {
+    return anim_.get();
+}
+
+void CharacterRig::onEnable() {
+    Engine::current().service<RigSystem>().add(this);
+}
+
+void CharacterRig::onDisable() {
+    if (RigSystem* s = Engine::current().findService<RigSystem>()) s->remove(this);
+}
+
+void CharacterRig::start() {
+    anim_ = gameObject().getComponent<Animator>();
+    agent_ = gameObject().getComponent<NavAgent>();
+    placeZones();
+}
+
+humanoid::PoseInput CharacterRig::poseInput() const {
+    humanoid::PoseInput in;
+    in.height = height;
+    in.carry = static_cast<humanoid::Carry>(std::clamp(carry, 0, 2));
+    if (const Animator* a = animator()) {
+        const AnimatorStateInfo now = a->currentState(0);
+        in.seconds = now.seconds;
+        in.clip = clipOf(now.name, in.seconds);
+        const AnimatorFade f = a->fade(0);
+        if (!f.from.empty()) {
+            in.fromSeconds = f.fromSeconds;
+            in.from = clipOf(f.from, in.fromSeconds);
+            in.weight = f.weight;
+        }
+    }
+    if (const NavAgent* agent = agent_.get(); agent && agent->enabled()) {
+        const glm::vec3 v = agent->velocity();
+        in.groundSpeed = std::sqrt(v.x * v.x + v.z * v.z);
+    }
+    return in;
+}
+
+void CharacterRig::placeZones() {
+    const humanoid::Zones z = humanoid::zones(poseInput());
+    if (Transform* head = headZone.get()) {
+        if (glm::length(z.head - lastHead_) > kZoneSlack) {
+            head->localPosition = z.head;
+            lastHead_ = z.head;
+            ++zoneMoves_;
+        }
+    }
+    CapsuleCollider* body = bodyZone.get();
+    if (!body) return;
+    // Without a head zone of its own the body zone reaches over the head.
+    const glm::vec3 low = z.bodyLow;
+    const glm::vec3 high = headZone.get() ? z.bodyHigh : z.head + glm::normalize(z.head - z.bodyHigh) * 0.12f;
+    if (glm::length(low - lastLow_) <= kZoneSlack && glm::length(high - lastHigh_) <= kZoneSlack) return;
+    lastLow_ = low;
+    lastHigh_ = high;
+    ++zoneMoves_;
+    // The capsule spans the two points, caps included.
+    const glm::vec3 axis = high - low;
+    const float span = std::max(0.05f, glm::length(axis));
+    const float length = std::max(2.f * body->radius, span);
+    // Shape changes rebuild the collider: only when the length moved noticeably.
+    const bool resize = std::abs(length - lastLength_) > 0.08f;
+    if (&body->gameObject() == &gameObject()) {
+        // On the character's own object the capsule keeps to the axis nearest the body's.
+        const glm::vec3 a = glm::abs(axis);
+        const int dir = a.y >= a.x && a.y >= a.z ? 1 : (a.z >= a.x ? 2 : 0);
+        const glm::vec3 centre = (low + high) * 0.5f;
+        if (glm::length(body->center - centre) > kZoneSlack) body->center = centre;
+        if (body->direction != dir || resize) {
+            body->direction = dir;
+            body->height = std::max(2.f * body->radius, a[dir]);
+            lastLength_ = length;
+        }
+        return;
+    }
+    Transform& t = body->transform();
+    t.localPosition = (low + high) * 0.5f;
+    t.localRotation = glm::quat(glm::vec3(0.f, 1.f, 0.f), axis / span);  // the shortest turn from up
+    body->center = glm::vec3(0.f);
+    body->direction = 1;
+    if (resize) {
+        body->height = length;
+        lastLength_ = length;
+    }
+}
+
+void CharacterRig::fall() {
+    if (Animator* a = animator()) a->setBool("Dead", true);
+}
+
+void CharacterRig::follow() {
+    const Animator* a = animator();
+    if (!a) return;
+    const std::uint32_t serial = a->stateSerial();
+    if (serial != serial_) {
+        serial_ = serial;
+        float seconds = 0.f;
+        const Clip c = clipOf(a->currentState(0).name, seconds);
+        // Clips that carry the zones about are followed every frame.
+        following_ = humanoid::zoneTravel(c) > 0.04f;
+    } else if (!following_ && a->fade(0).from.empty()) {
+        return;
+    }
+    placeZones();
+}
+
+// ---- service ------------------------------------------------------------------------
+
+RigSystem::RigSystem() {
+    // Made first, the animators advance before the zones follow them.
+    Engine::current().service<AnimatorSystem>();
+}
+
+void RigSystem::add(CharacterRig* r) {
+    for (auto& e : rigs_)
+        if (e.get() == r) return;
+    rigs_.emplace_back(r);
+}
+
+void RigSystem::remove(CharacterRig* r) {
+    std::erase_if(rigs_, [r](const Ref<CharacterRig>& e) { return !e || e.get() == r; });
+}
+
+void RigSystem::afterUpdate() {
+    for (std::size_t i = 0; i < rigs_.size(); ++i)
+        if (CharacterRig* r = rigs_[i].get(); r && r->isActiveAndEnabled()) r->follow();
+}
+
+}  // namespace vx::fps
