@@ -115,11 +115,17 @@ void addCharacterStates(Animator& animator, bool soldier) {
         if (clip == "death") s.next = "dead";
         animator.states.push_back(std::move(s));
     }
-    // The end of the fall: lying still.
-    AnimatorState dead;
-    dead.name = "dead";
-    dead.length = 1.f;
-    animator.states.push_back(std::move(dead));
+    // The fall on the face (the rig turns to it when the shot came from behind)
+    // and the ends of both falls: lying still.
+    AnimatorState front = state("death_front");
+    front.next = "dead_front";
+    animator.states.push_back(std::move(front));
+    for (const char* lying : {"dead", "dead_front"}) {
+        AnimatorState s;
+        s.name = lying;
+        s.length = 1.f;
+        animator.states.push_back(std::move(s));
+    }
 }
 
 void dressCharacter(fps::CharacterRig& rig, const std::string& name, bool soldier,

@@ -216,8 +216,8 @@ GameObject* makeCharacter(GameObject* parent, const CharacterSpec& desc) {
     auto* receiver = root->addComponent<fps::DamageReceiver>();
     receiver->hitPoints = desc.hitPoints;
     receiver->fleeOnDeath = desc.fleeOnDeath;
-    // Box figures topple over when they die; a death clip can take the fall over.
-    root->addComponent<fps::DeathFall>();
+    // The rig's death clip shows the fall: the body is not tipped over as well.
+    root->addComponent<fps::DeathFall>()->topple = false;
     auto* brain = root->addComponent<fps::NpcBrain>();
     brain->receiver = receiver;
     brain->attackDamage = desc.attackDamage;

@@ -120,6 +120,34 @@ TEST_F(CharacterRigTest, TheDeadFallToTheGroundAndTheirZonesLieWithThem) {
     EXPECT_LT(capsule->center.y, 0.4f);
 }
 
+// A body falls away from the shot: on its back when struck from the front, on
+// its face from behind (people face +Z here).
+TEST_F(CharacterRigTest, TheBodyFallsAwayFromTheShot) {
+    struct Case {
+        const char* what;
+        glm::vec3 shot;
+        const char* lying;
+        float side;  // where the head ends up along z: -1 behind, +1 in front
+    } cases[] = {{"shot from the front", {0.f, 0.f, -1.f}, "dead", -1.f},
+                 {"shot from behind", {0.f, 0.f, 1.f}, "dead_front", 1.f}};
+    std::vector<GameObject*> people;
+    for (const Case& c : cases) people.push_back(person(c.what, true, {}));
+    run(0.5);
+    for (std::size_t i = 0; i < people.size(); ++i) {
+        auto* r = people[i]->getComponent<fps::DamageReceiver>();
+        r->bodyRemoveDelay = -1.f;
+        r->ApplyDamage(1000.f, cases[i].shot);
+    }
+    run(1.6);
+    for (std::size_t i = 0; i < people.size(); ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(people[i]->getComponent<Animator>()->stateName(), c.lying) << c.what;
+        const glm::vec3 head = child(people[i], "_Head")->position() - people[i]->transform().position();
+        EXPECT_GT(head.z * c.side, 0.8f) << c.what;
+        EXPECT_LT(head.y, 0.35f) << c.what;
+    }
+}
+
 TEST_F(CharacterRigTest, IdlePeopleStopMovingTheirZonesWalkersKeepOn) {
     GameObject* idle = person("Idle", true, {});
     GameObject* walker = person("Walker", false, {"IsWalking"});
@@ -166,7 +194,7 @@ TEST(HumanoidTest, EveryClipGivesAWholePoseAndTheHandsHoldTheRifle) {
             for (const glm::mat4& m : parts)
                 for (int k = 0; k < 16; ++k) ASSERT_TRUE(std::isfinite(m[k / 4][k % 4])) << hm::clipInfo(in.clip).name;
             // The clip alone: nothing sinks into the ground, and the head stays
-            // over the hips but for the fall.
+            // over the hips but for the falls.
             in.weight = 1.f;
             hm::evaluate(in, parts);
             float lowest = 1e9f;
@@ -175,7 +203,7 @@ TEST(HumanoidTest, EveryClipGivesAWholePoseAndTheHandsHoldTheRifle) {
             EXPECT_GT(lowest, -0.06f) << hm::clipInfo(in.clip).name << " at " << t;
             const float headY = (parts[hm::Head] * glm::vec4(hm::restJoint(hm::Head), 1.f)).y;
             const float hipsY = (parts[hm::Pelvis] * glm::vec4(hm::restJoint(hm::Pelvis), 1.f)).y;
-            if (in.clip != hm::Clip::Death) {
+            if (in.clip != hm::Clip::Death && in.clip != hm::Clip::DeathFront) {
                 EXPECT_GT(headY, hipsY + 0.3f) << hm::clipInfo(in.clip).name;
             }
         }

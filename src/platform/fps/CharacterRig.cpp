@@ -10,6 +10,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/NavAgent.h"
 #include "platform/engine/Transform.h"
+#include "platform/fps/DamageReceiver.h"
 
 namespace vx::fps {
 
@@ -38,11 +39,13 @@ namespace {
 
 using humanoid::Clip;
 
-// A state's clip: named after it, "dead" being the last frame of "death".
+// A state's clip: named after it, "dead" and "dead_front" being the last frames
+// of the falls.
 Clip clipOf(std::string_view state, float& seconds) {
-    if (state == "dead") {
-        seconds += humanoid::clipInfo(Clip::Death).length;
-        return Clip::Death;
+    if (state == "dead" || state == "dead_front") {
+        const Clip c = state == "dead" ? Clip::Death : Clip::DeathFront;
+        seconds += humanoid::clipInfo(c).length;
+        return c;
     }
     return humanoid::clipByName(state);
 }
@@ -140,16 +143,18 @@ void CharacterRig::placeZones() {
     }
 }
 
-void CharacterRig::fall() {
-    if (Animator* a = animator()) a->setBool("Dead", true);
-}
-
 void CharacterRig::follow() {
-    const Animator* a = animator();
+    Animator* a = animator();
     if (!a) return;
     const std::uint32_t serial = a->stateSerial();
     if (serial != serial_) {
-        serial_ = serial;
+        const AnimatorStateInfo now = a->currentState(0);
+        // Struck from behind, the body falls on its face instead of its back.
+        if (now.isName("death"))
+            if (const auto* r = gameObject().getComponent<DamageReceiver>();
+                r && glm::dot(r->lastHitDirection, transform().forward()) > 0.f)
+                a->crossFade("death_front", 0.12f);
+        serial_ = a->stateSerial();
         float seconds = 0.f;
         const Clip c = clipOf(a->currentState(0).name, seconds);
         // Clips that carry the zones about are followed every frame.

@@ -2,7 +2,9 @@
 // A person's body: its build and clothes (what the shell draws), the clips its
 // Animator's states stand for (Humanoid.h; a state is named after its clip, and
 // "dead" is the end of "death"), and the hit zones that follow the pose. Sits on
-// the character's root object next to its Animator.
+// the character's root object next to its Animator. At the death (the "Dead"
+// parameter, DeathFall) a body struck from behind turns the fall on its back
+// ("death") into one on its face ("death_front").
 //
 // Hit zones: the head zone (a sphere on a child object) moves to the head's
 // centre; the body zone (a capsule, on a child or on the root itself) spans
@@ -55,8 +57,6 @@ public:
     humanoid::PoseInput poseInput() const;
     // Places the hit zones for the current pose now.
     void placeZones();
-    // The character died: its animator plays the fall ("Dead" is set).
-    void fall();
 
     // Engine and service calls.
     void onEnable() override;

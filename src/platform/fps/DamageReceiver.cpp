@@ -3,7 +3,6 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/NavAgent.h"
-#include "platform/fps/CharacterRig.h"
 #include "platform/fps/GameHooks.h"
 
 namespace vx::fps {
@@ -32,9 +31,8 @@ void DamageReceiver::ApplyDamage(float damage, const glm::vec3& attackDir, const
 
 void DamageReceiver::die() {
     if (auto& h = hooks().characterDied) h(*this);
-    // The body stops walking and falls; it stays where it fell until it is removed.
+    // The body stops walking; it stays in place until it is removed.
     if (auto* agent = gameObject().getComponent<NavAgent>()) agent->setEnabled(false);
-    if (auto* rig = gameObject().getComponent<CharacterRig>()) rig->fall();
     if (bodyRemoveDelay >= 0.f) vx::destroy(&gameObject(), bodyRemoveDelay);
 }
 

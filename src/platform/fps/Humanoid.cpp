@@ -286,6 +286,21 @@ const std::vector<ClipDef>& library() {
                            {HeadNod, 0.f}, {HeadTurn, 30.f}, {ShoulderLOut, 85.f}, {ShoulderROut, 75.f},
                            {ShoulderLFwd, 12.f}, {HipLFwd, 20.f}, {HipRFwd, 5.f}, {KneeL, 25.f},
                            {KneeR, 10.f}})}});
+        def(Clip::DeathFront, {"death_front", 1.2f, false, H::Slung, false, 0.f, Clip::DeathFront},
+            {{0.f, stance({})},
+             {0.15f, stance({{HipsPitch, 10.f}, {ChestBend, 15.f}, {HeadNod, 20.f}, {ShoulderLOut, 30.f},
+                             {ShoulderROut, 30.f}, {KneeL, 30.f}, {KneeR, 25.f}, {HipLFwd, 15.f}})},
+             {0.45f, stance({{HipsY, -0.42f}, {HipsZ, 0.2f}, {HipsPitch, 35.f}, {ChestBend, 10.f}, {HeadNod, 10.f},
+                             {ShoulderLFwd, 60.f}, {ShoulderRFwd, 55.f}, {ElbowL, 40.f}, {ElbowR, 40.f},
+                             {HipLFwd, 55.f}, {HipRFwd, 45.f}, {KneeL, 100.f}, {KneeR, 90.f}})},
+             {0.75f, stance({{HipsY, -0.8f}, {HipsZ, 0.55f}, {HipsPitch, 84.f}, {HipsRoll, -5.f}, {HeadNod, -20.f},
+                             {HeadTurn, -30.f}, {ShoulderLFwd, 165.f}, {ShoulderRFwd, 30.f}, {ShoulderLOut, 20.f},
+                             {ShoulderROut, 35.f}, {ElbowL, 15.f}, {ElbowR, 20.f}, {HipLFwd, -6.f}, {HipRFwd, -4.f}, {KneeL, 20.f},
+                             {KneeR, 10.f}})},
+             {1.f, stance({{HipsY, -0.84f}, {HipsZ, 0.6f}, {HipsPitch, 90.f}, {HipsRoll, -5.f}, {HeadNod, -25.f},
+                           {HeadTurn, -40.f}, {ShoulderLFwd, 172.f}, {ShoulderRFwd, 15.f}, {ShoulderLOut, 25.f},
+                           {ShoulderROut, 40.f}, {ElbowL, 10.f}, {ElbowR, 15.f}, {HipLFwd, -8.f}, {HipRFwd, -5.f}, {KneeL, 15.f},
+                           {KneeR, 5.f}, {AnkleL, -40.f}, {AnkleR, -40.f}})}});
         return c;
     }();
     return lib;

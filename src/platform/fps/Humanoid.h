@@ -116,7 +116,8 @@ enum class Clip : std::uint8_t {
     Pray,
     HandsUp,
     Bike,
-    Death,
+    Death,       // struck from the front: falls on the back
+    DeathFront,  // struck from behind: falls on the face
     kClipCount
 };
 
