@@ -4,6 +4,15 @@
 
 namespace vx::shell {
 
+namespace {
+// Desktop OpenGL's query; OpenGL ES headers do not name it (and it is not used there).
+#ifdef GL_SAMPLES_PASSED
+constexpr GLenum kSamplesPassed = GL_SAMPLES_PASSED;
+#else
+constexpr GLenum kSamplesPassed = 0x8914;
+#endif
+}  // namespace
+
 void PixelCounter::init() {
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     available_ = version && std::string_view(version).find("OpenGL ES") == std::string_view::npos;
@@ -33,13 +42,13 @@ void PixelCounter::begin() {
             last_ = static_cast<long>(n);
         }
     }
-    glBeginQuery(GL_SAMPLES_PASSED, q);
+    glBeginQuery(kSamplesPassed, q);
     open_ = true;
 }
 
 void PixelCounter::end() {
     if (!open_) return;
-    glEndQuery(GL_SAMPLES_PASSED);
+    glEndQuery(kSamplesPassed);
     open_ = false;
     ++frame_;
 }
