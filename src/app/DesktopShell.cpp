@@ -145,6 +145,7 @@ int runInteractive(const ShellOptions& shell, const console::LaunchOptions& laun
         x.hover = input.hoverPosition();
         x.hintAlpha = static_cast<float>(std::clamp(std::min(liveFor * 2.0, 8.0 - liveFor), 0.0, 1.0));
         x.stats = stats;
+        x.showFps = app().showFps;
         x.fps = fps;
         const auto drawStart = Clock::now();
         frame.draw(engine, &overlays, w, h, std::chrono::duration<double>(now - start).count(), x);
@@ -158,9 +159,10 @@ int runInteractive(const ShellOptions& shell, const console::LaunchOptions& laun
         }
         window.swap();
 
-        if (shell.fpsCap > 0) {
+        // --fps wins over the player's setting.
+        if (const int cap = shell.fpsCap > 0 ? shell.fpsCap : app().frameRateCap; cap > 0) {
             const auto target = now + std::chrono::duration_cast<Clock::duration>(
-                                          std::chrono::duration<double>(1.0 / shell.fpsCap));
+                                          std::chrono::duration<double>(1.0 / cap));
             std::this_thread::sleep_until(target);
         }
     }

@@ -2,15 +2,18 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <string_view>
 
 #include <SDL.h>
+#include <glm/gtc/quaternion.hpp>
 
 #include "app/Overlays.h"
 #include "platform/engine/App.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EventSystem.h"
 #include "platform/engine/Input.h"
+#include "platform/engine/Reflection.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/UIControls.h"
 #include "platform/fps/LookInput.h"
@@ -94,25 +97,6 @@ bool containsNoCase(std::string_view s, std::string_view what) {
                return std::tolower(static_cast<unsigned char>(a)) ==
                       std::tolower(static_cast<unsigned char>(b));
            }) != s.end();
-}
-
-// A button the player can press now, whose name or binding mentions `word`.
-Button* findButton(Engine& engine, std::string_view word, std::string_view notWord = {}) {
-    for (Component* c : engine.components()) {
-        auto* b = dynamic_cast<Button*>(c);
-        if (!b || !b->isActiveAndEnabled() || !b->interactable) continue;
-        const std::string& name = b->gameObject().name();
-        bool match = containsNoCase(name, word) && (notWord.empty() || !containsNoCase(name, notWord));
-        for (const ButtonBinding& bind : b->onClick) {
-            const std::size_t dot = bind.target.rfind('.');
-            const std::string_view op = dot == std::string::npos
-                                            ? std::string_view(bind.target)
-                                            : std::string_view(bind.target).substr(dot + 1);
-            if (containsNoCase(op, word) && (notWord.empty() || !containsNoCase(op, notWord))) match = true;
-        }
-        if (match) return b;
-    }
-    return nullptr;
 }
 
 // A panel is up when a button with its own bindings (beyond pausing) can be
@@ -201,43 +185,84 @@ void InputBridge::beginFrame(Engine& engine, double realDt) {
         engine.service<Input>().setMousePosition({app().screenWidth * 0.5f, app().screenHeight * 0.5f});
 }
 
+// The phone's back key: the ad or dialog on top closes; otherwise the game
+// hears the player's "pause" binding (a running level pauses, the pause panel
+// resumes). Taps no button, so it never brings up an ad of its own.
 void InputBridge::escape(Engine& engine) {
     if (overlays_.back()) return;
     Input& in = engine.service<Input>();
     in.setButton("pause", true);
     in.setButton("pause", false);
-    // The pause button's own binding, as a tap on it; on the pause panel, resume.
-    if (Button* b = findButton(engine, "pause", "resume")) {
-        b->click();
-        return;
+}
+
+namespace {
+
+// A reflected number of a component (scene data such as the zoom ring's bounds),
+// or `fallback` when the type has no such numeric field.
+double numberOf(Component& c, std::string_view name, double fallback) {
+    const TypeInfo& t = c.type();
+    const FieldInfo* f = t.field(name);
+    double v = fallback;
+    if (f && !f->isProperty() && !f->isStatic) toNumber(*f->type, f->address(t.self(&c)), v);
+    return v;
+}
+
+// The ring's turn about the screen axis, degrees.
+float ringAngle(const GameObject& ring) {
+    const GameObject* pivot = ring.parent() ? ring.parent() : &ring;
+    const glm::quat q = pivot->transform().rotation();
+    return glm::degrees(2.f * std::atan2(q.z, q.w));
+}
+
+}  // namespace
+
+bool InputBridge::turnZoomRing(Engine& engine, float y) {
+    Component* ring = nullptr;
+    for (Component* c : engine.components())
+        if (c && c->type().name == "ScopeZoomHandler" && c->isActiveAndEnabled()) {
+            ring = c;
+            break;
+        }
+    UIRect* r = ring ? ring->gameObject().getComponent<UIRect>() : nullptr;
+    if (!r) return false;
+    EventSystem& events = engine.service<EventSystem>();
+    // The ring's range (its bounds are sines of half the turn) in ten notches.
+    const double hi = std::clamp(numberOf(*ring, "MaxPositive", 0.5), -1.0, 1.0);
+    const double lo = std::clamp(numberOf(*ring, "MaxNegative", -0.5), -1.0, 1.0);
+    const float notch = static_cast<float>(glm::degrees(2.0 * (std::asin(hi) - std::asin(lo)))) / 10.f;
+    const int dir = y > 0.f ? 1 : -1;
+    const float threshold = events.dragThreshold + 1.f;
+    for (int n = 0; n < std::max(1, static_cast<int>(std::lround(std::abs(y)))); ++n) {
+        // A finger on the ring, dragged the notch's way: a fresh touch for each change
+        // of direction, since the ring compares with where the drag began.
+        if (!wheelTouch_ || wheelDir_ != dir || wheelAt_.y < 0.f || wheelAt_.y > app().screenHeight) {
+            if (wheelTouch_) events.touchEnd();
+            const ScreenRect s = r->computeRect();
+            wheelAt_ = {s.x + s.w * 0.5f, s.y + s.h * 0.5f};
+            events.touchBegin(wheelAt_.x, wheelAt_.y);
+            wheelAt_.y += dir * threshold;
+            events.touchMove(wheelAt_.x, wheelAt_.y);
+            wheelTouch_ = true;
+            wheelDir_ = dir;
+        }
+        // Each movement is one zoom step; step until the notch's turn is made, the
+        // ring stops at its bound, or the frozen game turns it no further.
+        const float start = ringAngle(ring->gameObject());
+        float last = start;
+        for (int i = 0; i < 200; ++i) {
+            wheelAt_.y += dir * 2.f;
+            events.touchMove(wheelAt_.x, wheelAt_.y);
+            const float a = ringAngle(ring->gameObject());
+            if (std::abs(a - start) >= notch * 0.999f || a == last) break;
+            last = a;
+        }
     }
-    if (Button* b = findButton(engine, "resume")) b->click();
+    wheelIdle_ = 0.0;
+    return true;
 }
 
 void InputBridge::wheel(Engine& engine, float y) {
-    EventSystem& events = engine.service<EventSystem>();
-    if (captured_) {
-        // Turn the zoom ring: a drag on it, as a finger would.
-        for (Component* c : engine.components()) {
-            if (!c || c->type().name != "ScopeZoomHandler" || !c->isActiveAndEnabled()) continue;
-            UIRect* r = c->gameObject().getComponent<UIRect>();
-            if (!r) break;
-            const ScreenRect s = r->computeRect();
-            if (!wheelTouch_) {
-                wheelAt_ = {s.x + s.w * 0.5f, s.y + s.h * 0.5f};
-                events.touchBegin(wheelAt_.x, wheelAt_.y);
-                wheelTouch_ = true;
-            }
-            const float step = 24.f * (y > 0.f ? 1.f : -1.f);
-            for (int i = 0; i < std::max(1, static_cast<int>(std::abs(y))); ++i) {
-                wheelAt_.y += step;
-                events.touchMove(wheelAt_.x, wheelAt_.y);
-            }
-            wheelIdle_ = 0.0;
-            break;
-        }
-        return;
-    }
+    if (turnZoomRing(engine, y)) return;
     engine.service<Input>().addScroll(y);
     // Scroll the list under the pointer.
     for (Component* c : engine.components()) {
@@ -408,9 +433,8 @@ bool InputBridge::handle(Engine& engine, const SDL_Event& e) {
                         float fov = 60.f;
                         if (const Camera* cam = Camera::main()) fov = cam->fieldOfView;
                         const float k = 0.11f * std::clamp(fov / 60.f, 0.05f, 1.5f);
-                        look->yaw += static_cast<float>(e.motion.xrel) * k;
-                        look->pitch = std::clamp(look->pitch + static_cast<float>(e.motion.yrel) * k,
-                                                 look->minPitch, look->maxPitch);
+                        look->turn(static_cast<float>(e.motion.xrel) * k, static_cast<float>(e.motion.yrel) * k,
+                                   player->zoomed);
                     }
                 return true;
             }

@@ -80,6 +80,8 @@ private:
     void key(Engine& engine, int scancode, bool down, bool repeat);
     void escape(Engine& engine);
     void wheel(Engine& engine, float y);
+    // Turns the scope's zoom ring (when it is up) by `y` notches; false without a ring.
+    bool turnZoomRing(Engine& engine, float y);
     void releaseGameplayButtons(Engine& engine);
     void setCapture(bool on);
     void windowEvent(Engine& engine, int event);
@@ -97,6 +99,7 @@ private:
     bool cursorFreed_ = false;  // Tab in gameplay
     bool fireHeld_ = false, zoomHeld_ = false;
     bool wheelTouch_ = false;  // the wheel is dragging the zoom ring
+    int wheelDir_ = 0;         // and which way: +1 up (zoom in), -1 down
     glm::vec2 wheelAt_{0.f};
     double wheelIdle_ = 0.0;
     bool toggleFullscreen_ = false, screenshot_ = false;

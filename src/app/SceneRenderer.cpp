@@ -192,7 +192,11 @@ void SceneRenderer::shutdown() {
     if (targetDepth_) glDeleteRenderbuffers(1, &targetDepth_);
     pixels_.release();
     targetFbo_ = targetColor_ = targetDepth_ = 0;
-    targetW_ = targetH_ = 0;
+    targetW_ = targetH_ = targetSamples_ = 0;
+    if (resolveFbo_) glDeleteFramebuffers(1, &resolveFbo_);
+    if (resolveColor_) glDeleteRenderbuffers(1, &resolveColor_);
+    resolveFbo_ = resolveColor_ = 0;
+    resolveW_ = resolveH_ = 0;
     if (shadowTex_) glDeleteTextures(1, &shadowTex_);
     skyVao_ = skyVbo_ = skyIbo_ = particleVao_ = particleVbo_ = shadowFbo_ = shadowTex_ = 0;
     shadowSize_ = 0;
@@ -428,23 +432,39 @@ void SceneRenderer::shadowPass() {
     glBindFramebuffer(GL_FRAMEBUFFER, boundTarget_);
 }
 
-void SceneRenderer::ensureTarget(int w, int h) {
-    if (w == targetW_ && h == targetH_ && targetFbo_) return;
+void SceneRenderer::ensureTarget(int w, int h, int samples) {
+    if (w == targetW_ && h == targetH_ && samples == targetSamples_ && targetFbo_) return;
     if (!targetFbo_) {
         glGenFramebuffers(1, &targetFbo_);
         glGenRenderbuffers(1, &targetColor_);
         glGenRenderbuffers(1, &targetDepth_);
     }
     glBindRenderbuffer(GL_RENDERBUFFER, targetColor_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
     glBindRenderbuffer(GL_RENDERBUFFER, targetDepth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, targetFbo_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, targetColor_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, targetDepth_);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     targetW_ = w;
     targetH_ = h;
+    targetSamples_ = samples;
+}
+
+void SceneRenderer::ensureResolve(int w, int h) {
+    if (w == resolveW_ && h == resolveH_ && resolveFbo_) return;
+    if (!resolveFbo_) {
+        glGenFramebuffers(1, &resolveFbo_);
+        glGenRenderbuffers(1, &resolveColor_);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, resolveColor_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor_);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    resolveW_ = w;
+    resolveH_ = h;
 }
 
 // Drawn after the opaque pass on the far plane, so only pixels left open are shaded.
@@ -666,10 +686,20 @@ bool SceneRenderer::draw(Engine& engine, int fullW, int fullH, const QualitySett
     gather(engine);
     boundTarget_ = 0;
     int w = fullW, h = fullH;
-    if (camera_ && renderScale < 0.999f) {
-        w = std::max(16, static_cast<int>(fullW * renderScale));
-        h = std::max(16, static_cast<int>(fullH * renderScale));
-        ensureTarget(w, h);
+    // Anti-aliasing: four samples a pixel, as many as the driver allows.
+    int samples = 0;
+    if (quality.antiAliasing) {
+        GLint most = 0;
+        glGetIntegerv(GL_MAX_SAMPLES, &most);
+        samples = std::min(4, static_cast<int>(most));
+        if (samples < 2) samples = 0;
+    }
+    if (camera_ && (renderScale < 0.999f || samples > 0)) {
+        if (renderScale < 0.999f) {
+            w = std::max(16, static_cast<int>(fullW * renderScale));
+            h = std::max(16, static_cast<int>(fullH * renderScale));
+        }
+        ensureTarget(w, h, samples);
         boundTarget_ = targetFbo_;
         keepFrame = false;
     }
@@ -778,8 +808,16 @@ bool SceneRenderer::draw(Engine& engine, int fullW, int fullH, const QualitySett
     glBindVertexArray(0);
     if (boundTarget_) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, boundTarget_);
+        if (targetSamples_ > 0) {
+            // Samples resolve at the same size into a plain target, which is then scaled.
+            ensureResolve(w, h);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
+            glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
+        }
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, w, h, 0, 0, fullW, fullH, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, fullW, fullH, GL_COLOR_BUFFER_BIT,
+                          w == fullW && h == fullH ? GL_NEAREST : GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, fullW, fullH);
     }

@@ -116,7 +116,8 @@ private:
     void drawSky(const glm::mat4& invViewProj, const glm::vec3& eye);
     void drawParticles(const glm::mat4& viewProj, const glm::mat4& view);
     void ensureShadowMap(int size);
-    void ensureTarget(int w, int h);
+    void ensureTarget(int w, int h, int samples);
+    void ensureResolve(int w, int h);
 
     MeshLibrary meshes_;
     TextureLibrary textures_;
@@ -127,8 +128,10 @@ private:
     GLsizei skyCount_ = 0;
     std::size_t particleCapacity_ = 0;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
-    GLuint targetFbo_ = 0, targetColor_ = 0, targetDepth_ = 0;  // the scaled 3D view
-    int targetW_ = 0, targetH_ = 0;
+    GLuint targetFbo_ = 0, targetColor_ = 0, targetDepth_ = 0;  // the scaled (or multisampled) 3D view
+    int targetW_ = 0, targetH_ = 0, targetSamples_ = 0;
+    GLuint resolveFbo_ = 0, resolveColor_ = 0;  // a multisampled view resolved before it is scaled
+    int resolveW_ = 0, resolveH_ = 0;
     GLuint boundTarget_ = 0;
     int shadowSize_ = 0;
     PixelCounter pixels_;

@@ -52,6 +52,16 @@ void ShellRenderer::draw(Engine& engine, Overlays* overlays, int w, int h, doubl
             "R: reload \xC2\xB7 Esc: pause \xC2\xB7 Tab: free the cursor",
             t);
     }
+    if (x.showFps && !x.stats) {
+        char buf[24];
+        std::snprintf(buf, sizeof buf, "%.0f FPS", x.fps);
+        TextDraw t;
+        t.rect = {8.f * s, 4.f * s, 140.f * s, 22.f * s};
+        t.px = 16.f * s;
+        t.alignment = TextAlignment::MiddleLeft;
+        t.color = {0.6f, 1.f, 0.6f, 1.f};
+        painter_.text(buf, t);
+    }
     if (x.stats) {
         // The counts of the frame before: this one is still being drawn.
         const SceneStats& st = scene_.stats();
@@ -84,14 +94,17 @@ void ShellRenderer::draw(Engine& engine, Overlays* overlays, int w, int h, doubl
     glDepthMask(GL_TRUE);
     glClearColor(0.04f, 0.05f, 0.07f, 1.f);  // the menus' dark backdrop
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    const bool over3D = !ui_.coversScreen() && renderScale_ < 0.999f;
+    // The quality level caps the 3D resolution; anti-aliasing draws it elsewhere too.
+    const int level = app().quality.level;
+    const float scale = std::min(renderScale_, level <= 0 ? 0.7f : level == 1 ? 0.85f : 1.f);
+    const bool over3D = !ui_.coversScreen() && (scale < 0.999f || app().quality.antiAliasing);
     if (ui_.coversScreen()) scene_.skip();
     if (over3D)  // the lowered 3D view is drawn elsewhere and copied over the whole frame
-        scene_.draw(engine, w, h, app().quality, seconds, renderScale_);
+        scene_.draw(engine, w, h, app().quality, seconds, scale);
     uiOpaquePixels_.begin();
     painter_.flushOpaque();
     uiOpaquePixels_.end();
-    if (!ui_.coversScreen() && !over3D) scene_.draw(engine, w, h, app().quality, seconds, renderScale_, true);
+    if (!ui_.coversScreen() && !over3D) scene_.draw(engine, w, h, app().quality, seconds, scale, true);
     uiBlendedPixels_.begin();
     painter_.flushBlended();
     uiBlendedPixels_.end();

@@ -33,6 +33,7 @@ struct FrameExtras {
     glm::vec2 hover{-1.f};  // pointer for button hover, negative for none
     float hintAlpha = 0.f;  // the controls line in gameplay
     bool stats = false;
+    bool showFps = false;  // the frame counter the player asked for
     double fps = 0.0;
 };
 
@@ -41,7 +42,8 @@ public:
     bool init(std::string& error);
     void shutdown();
     // Draws into the default framebuffer (w x h pixels); `seconds` animates
-    // rotors. Follows vx::app().quality (shadows, texture limit).
+    // rotors. Follows vx::app().quality (shadows, texture limit, anti-aliasing;
+    // its level caps the 3D resolution: low 70 %, medium 85 %).
     void draw(Engine& engine, Overlays* overlays, int w, int h, double seconds,
               const FrameExtras& extras = {});
     // Reads the frame just drawn (before the swap) and writes it as an opaque PNG.
@@ -54,7 +56,8 @@ public:
     // Low memory: drops the glyph and sprite atlases and the shadow map.
     void releaseMemory(std::vector<std::string>& dropped);
 
-    // Resolution of the 3D view as a fraction of the window (0.5 to 1).
+    // Resolution of the 3D view as a fraction of the window (0.5 to 1), before
+    // the quality level's cap.
     void setRenderScale(float s);
     float renderScale() const { return renderScale_; }
     // Adapts the scale to the time the last frame's drawing took (seconds,

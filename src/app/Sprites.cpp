@@ -343,6 +343,19 @@ const std::vector<Def>& defs() {
                          p.fill([&](vec2 q) { return cross(q, 2.5f); }, shadow);
                          p.fill([&](vec2 q) { return cross(q, 0.f); }, kWhite);
                      }});
+        v.push_back({"hitmarker", 128, 128, 0, 0, true, false, [](Paint& p) {
+                         // four short strokes on the diagonals, clear of the crosshair's centre
+                         auto strokes = [](vec2 q, float grow) {
+                             float d = 1e9f;
+                             for (const vec2 dir : {vec2(1.f, 1.f), vec2(-1.f, 1.f), vec2(1.f, -1.f),
+                                                    vec2(-1.f, -1.f)})
+                                 d = std::min(d, sdSegment(q, vec2(64.f) + dir * 18.f, vec2(64.f) + dir * 50.f,
+                                                           4.f + grow));
+                             return d;
+                         };
+                         p.fill([&](vec2 q) { return strokes(q, 2.5f); }, vec4(0.f, 0.f, 0.f, 0.5f));
+                         p.fill([&](vec2 q) { return strokes(q, 0.f); }, kWhite);
+                     }});
         v.push_back({"reticle", 512, 512, 0, 0, true, false, [](Paint& p) {
                          const vec4 ink{0.02f, 0.02f, 0.02f, 1.f};
                          const vec2 c{256.f, 256.f};
@@ -635,7 +648,7 @@ int SpriteAtlas::resolve(const std::string& name) const {
     // Longer names that contain a known one ("levellock", "coinicon").
     if (found < 0)
         for (const char* key :
-             {"zoomring", "scope", "reticle", "crosshair", "vignette", "lock", "coin", "star", "badge",
+             {"zoomring", "scope", "reticle", "hitmarker", "crosshair", "vignette", "lock", "coin", "star", "badge",
               "heart", "button", "panel", "circle", "ring", "bullet", "gun", "arrow"})
             if (n.find(key) != std::string::npos) {
                 found = byName(std::string(key) == "gun" ? "gun0" : key);

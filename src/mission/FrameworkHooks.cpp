@@ -7,6 +7,7 @@
 
 #include "audio/SoundManager.h"
 #include "mission/ActiveController.h"
+#include "mission/HitFeedback.h"
 #include "mission/LevelController.h"
 #include "mission/MissionController.h"
 #include "platform/engine/GameObject.h"
@@ -43,6 +44,8 @@ void characterHit(vx::fps::DamageReceiver& receiver) {
 void characterDied(vx::fps::DamageReceiver& receiver) {
     MissionController* controller = activeMissionController();
     if (!controller) return;
+    // A civilian is one zone, on the character itself; an enemy has body and head zones of their own.
+    if (!receiver.gameObject().getComponent<vx::fps::HitZone>()) HitFeedback::EnemyDown();
     if (receiver.fleeOnDeath) {
         auto* agent = receiver.gameObject().getComponent<vx::NavAgent>();
         auto* lc = receiver.gameObject().getComponentInChildren<LevelController>(true);
@@ -53,6 +56,7 @@ void characterDied(vx::fps::DamageReceiver& receiver) {
 }
 
 void zoneHit(vx::fps::HitZone& zone, bool playerShot) {
+    if (playerShot) HitFeedback::PlayerHit(zone.isHead());
     if (!playerShot || !zone.isHead()) return;
     MissionController* controller = activeMissionController();
     if (!controller) return;
@@ -64,6 +68,7 @@ void zoneHit(vx::fps::HitZone& zone, bool playerShot) {
 }
 
 void blastTargetHit(vx::fps::BlastTarget&) {
+    HitFeedback::HeliHit();
     MissionController* controller = activeMissionController();
     if (!controller) return;
     controller->TargetHeli += 1;

@@ -17,6 +17,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/PrefStore.h"
 #include "platform/engine/Time.h"
+#include "platform/fps/InputBindings.h"
 #include "platform/fps/LookInput.h"
 #include "platform/fps/PlayerAvatar.h"
 #include "platform/fps/WeaponRack.h"
@@ -121,6 +122,8 @@ void MissionController::update() {
     if (vx::Image* bar = PlayerH.get(); bar && player) bar->setFillAmount(player->hitPoints / kFullHealth);
     // The bullet time ends at contact; the level is still in its final shot until it completes.
     if (player && player->bulletTime && levelstart) bulletCameraSeen_ = true;
+    if (const vx::fps::InputBindings* in = player ? player->inputBindings.get() : nullptr; in && in->pausePress())
+        BackKey();
     WeaponBehavior* weapon = WeaponBehavior::instance.get();
     if (!weapon) return;
     mission::setNumber(BulletLeft, weapon->bulletsLeft);
@@ -443,12 +446,30 @@ void MissionController::GetHealthOnRevive() {
 // ---- pause and rewards ---------------------------------------------------------------
 
 void MissionController::Pause() {
+    pauseLevel();
+    if (GoogleAdMobController* a = ads()) a->OnShowInterstitial();
+}
+
+void MissionController::pauseLevel() {
     vx::Time::setTimeScale(0.f);
     setActive(TouchControlsRoot, false);
     setActive(FPSCanvas, false);
     setActive(LevelPaused, true);
     if (SoundManager* s = sounds()) s->ButtonClickSound();
-    if (GoogleAdMobController* a = ads()) a->OnShowInterstitial();
+}
+
+void MissionController::BackKey() {
+    if (mission::activeInHierarchy(LevelPaused)) {
+        Resume();
+        return;
+    }
+    const bool panelUp = mission::activeInHierarchy(LevelComplete) || mission::activeInHierarchy(LevelFailed) ||
+                         mission::activeInHierarchy(TimeReviePanel) ||
+                         mission::activeInHierarchy(HealthRevivePanel) || mission::activeInHierarchy(RateUsPanel);
+    // The HUD (with its pause button) is up only while the level runs.
+    if (panelUp || !levelstart || vx::Time::timeScale() <= 0.f || !mission::activeInHierarchy(Gameplaycanves))
+        return;
+    pauseLevel();
 }
 
 void MissionController::Resume() {

@@ -163,6 +163,11 @@ public:
     void GetHealthOnRevive();
     void Pause();
     void Resume();
+    // The phone's back key (the player's "pause" binding): a running level
+    // pauses as with the pause button but without its interstitial; on the
+    // pause panel it resumes; anything else (the objective, an offer, the
+    // final shot, the end panels) it leaves alone. Checked every frame.
+    void BackKey();
     void OnPuseTimeRevive();
     void GetTimeOnPause();
     void DoubleRewardRV();
@@ -189,6 +194,7 @@ private:
     void requestReward(bool& flag, std::function<void()> lasting = {});
 
     FailReason failCause() const;
+    void pauseLevel();
 
     const MissionMode* mode_;
     MissionStatics statics_;

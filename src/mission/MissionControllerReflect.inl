@@ -92,6 +92,7 @@ void reflectMissionController(vx::TypeBuilder<T>& t) {
     VX_OP(GetHealthOnRevive);
     VX_OP(Pause);
     VX_OP(Resume);
+    VX_OP(BackKey);
     VX_OP(OnPuseTimeRevive);
     VX_OP(GetTimeOnPause);
     VX_OP(DoubleRewardRV);

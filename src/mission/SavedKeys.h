@@ -28,6 +28,17 @@ inline constexpr std::string_view firsttime = "firsttime";
 inline constexpr std::string_view Sound = "Sound";
 inline constexpr std::string_view Music = "Music";
 
+// The player's settings (GameSettings): look and zoom sensitivity, floats
+// 0.2..3, default 1; inverted look, int 0/1; graphics quality, int 0 low,
+// 1 medium, 2 high (default from the device memory); frame-rate cap, int 30,
+// 60 or 0 for none (default 60); the frame counter, int 0/1. Absent: default.
+inline constexpr std::string_view LookSensitivity = "LookSensitivity";
+inline constexpr std::string_view ZoomSensitivity = "ZoomSensitivity";
+inline constexpr std::string_view InvertLook = "InvertLook";
+inline constexpr std::string_view GraphicsQuality = "GraphicsQuality";
+inline constexpr std::string_view FrameRateCap = "FrameRateCap";
+inline constexpr std::string_view ShowFps = "ShowFps";
+
 // "LockedGun" followed by the gun index in decimal (indices 0..4 are created):
 // 1 once that gun was bought.
 inline constexpr std::string_view LockedGunPrefix = "LockedGun";

@@ -11,6 +11,7 @@
 #include "scenes/MenuWidgets.h"
 #include "scenes/SceneRegistry.h"
 #include "scenes/SceneSounds.h"
+#include "scenes/SettingsObject.h"
 
 namespace vx::scenes {
 namespace {
@@ -67,6 +68,7 @@ GameObject* buildPrivacyPanel(GameObject* canvas) {
 
 void assembleBoot(Engine& engine) {
     ads::addAdObjects(engine);
+    addGameSettings(engine);
     addSoundManager(engine);
 
     GameObject* canvas = makeCanvas("BootCanvas");

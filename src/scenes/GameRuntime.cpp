@@ -16,6 +16,8 @@ struct GameRuntime::Device {
     int deviceMemoryMB;
     QualitySettings quality;
     int screenWidth, screenHeight, safeAreaInset;
+    int frameRateCap;
+    bool showFps;
     bool quitRequested;
     std::vector<std::string> openedUrls, sharedTexts;
     PrefStore* prefs;
@@ -25,14 +27,16 @@ GameRuntime::GameRuntime(RuntimeOptions options) : options_(std::move(options)) 
     log::clear();
     App& a = app();
     saved_ = std::make_unique<Device>(Device{a.platform, a.deviceMemoryMB, a.quality, a.screenWidth,
-                                             a.screenHeight, a.safeAreaInset, a.quitRequested, a.openedUrls, a.sharedTexts,
-                                             a.prefs});
+                                             a.screenHeight, a.safeAreaInset, a.frameRateCap, a.showFps,
+                                             a.quitRequested, a.openedUrls, a.sharedTexts, a.prefs});
     a.platform = options_.platform;
     a.deviceMemoryMB = 4096;
     a.quality = QualitySettings{};
     a.screenWidth = options_.screenWidth;
     a.screenHeight = options_.screenHeight;
     a.safeAreaInset = options_.safeAreaInset;
+    a.frameRateCap = 60;
+    a.showFps = false;
     a.quitRequested = false;
     a.openedUrls.clear();
     a.sharedTexts.clear();
@@ -80,6 +84,8 @@ GameRuntime::~GameRuntime() {
     a.screenWidth = saved_->screenWidth;
     a.screenHeight = saved_->screenHeight;
     a.safeAreaInset = saved_->safeAreaInset;
+    a.frameRateCap = saved_->frameRateCap;
+    a.showFps = saved_->showFps;
     a.quitRequested = saved_->quitRequested;
     a.openedUrls = std::move(saved_->openedUrls);
     a.sharedTexts = std::move(saved_->sharedTexts);

@@ -7,6 +7,7 @@
 #include "audio/SoundManager.h"
 #include "mission/GameManager.h"
 #include "mission/GameManagerNew.h"
+#include "mission/HitFeedback.h"
 #include "mission/LevelController.h"
 #include "mission/LevelHandler.h"
 #include "mission/LevelTriggers.h"
@@ -34,8 +35,10 @@
 #include "scenes/GunModel.h"
 #include "scenes/LevelContent.h"
 #include "scenes/PanelToggle.h"
+#include "scenes/ScopeReadout.h"
 #include "scenes/SceneBuilder.h"
 #include "scenes/SceneSounds.h"
+#include "scenes/SettingsObject.h"
 #include "weapons/PlayerWeapons.h"
 #include "weapons/WeaponBehavior.h"
 
@@ -60,8 +63,18 @@ Text* label(GameObject* parent, std::string name, std::string text, vec2 anchorP
 
 // ---- HUD ----------------------------------------------------------------------------
 
+// Canvas order: the 3D view's crosshair, the scope overlay, then what shows
+// over the scope (HUD, touch controls, hit feedback and banners), the
+// objective, the panels and the loading screen.
+namespace layer {
+constexpr int Crosshair = 1, Hud = 6, Touch = 7, Feedback = 8, Objective = 9, Panels = 10, Loading = 20;
+}
+
+// The top banner (480 x 75 at 1280 x 720) spans x 400..880 at the top centre;
+// nothing of the HUD sits there. The scope's lens is the screen's height wide
+// in the middle, so controls that stay up while zoomed live in the bars beside it.
 void buildHud(MissionController& gm, const Ui& ui, Ref<Text>& clockMin, Ref<Text>& clockSec) {
-    GameObject* hud = makeCanvas("Gameplaycanves", 0);
+    GameObject* hud = makeCanvas("Gameplaycanves", layer::Hud);
     gm.Gameplaycanves = hud;
 
     GameObject* health = makePanel(hud, "HealthBar", anchor::TopLeft, {64.f, -24.f}, {300.f, 26.f});
@@ -88,7 +101,7 @@ void buildHud(MissionController& gm, const Ui& ui, Ref<Text>& clockMin, Ref<Text
     gm.HeadShotCount = label(heads, "HeadShotCount", "0", anchor::MiddleLeft, {160.f, 0.f}, {70.f, 36.f}, 26,
                              TextAlignment::MiddleLeft);
 
-    GameObject* clock = makePanel(hud, "ClockPanel", anchor::TopCenter, {0.f, -18.f}, {180.f, 56.f});
+    GameObject* clock = makePanel(hud, "ClockPanel", anchor::TopRight, {-116.f, -24.f}, {180.f, 56.f});
     clockMin = label(clock, "TimerMinText", "00", anchor::Center, {-42.f, 0.f}, {70.f, 50.f}, 38,
                      TextAlignment::MiddleRight);
     label(clock, "TimerColon", ":", anchor::Center, {0.f, 2.f}, {14.f, 50.f}, 38);
@@ -97,10 +110,10 @@ void buildHud(MissionController& gm, const Ui& ui, Ref<Text>& clockMin, Ref<Text
     clockMin->bold = clockSec->bold = true;
 
     GameObject* level =
-        makePanel(hud, "LevelPanel", anchor::TopCenter, {0.f, -80.f}, {140.f, 30.f}, palette::Shade);
-    label(level, "LevelLabel", "LEVEL", anchor::MiddleLeft, {10.f, 0.f}, {70.f, 28.f}, 18,
+        makePanel(hud, "LevelPanel", anchor::TopRight, {-116.f, -86.f}, {180.f, 30.f}, palette::Shade);
+    label(level, "LevelLabel", "LEVEL", anchor::MiddleLeft, {30.f, 0.f}, {70.f, 28.f}, 18,
           TextAlignment::MiddleLeft, palette::Accent);
-    gm.LevelNum = label(level, "LevelNum", "1", anchor::MiddleLeft, {84.f, 0.f}, {46.f, 28.f}, 20,
+    gm.LevelNum = label(level, "LevelNum", "1", anchor::MiddleLeft, {104.f, 0.f}, {46.f, 28.f}, 20,
                         TextAlignment::MiddleLeft);
 
     GameObject* ammo = makePanel(hud, "AmmoPanel", anchor::BottomRight, {-24.f, 24.f}, {250.f, 72.f});
@@ -117,25 +130,26 @@ void buildHud(MissionController& gm, const Ui& ui, Ref<Text>& clockMin, Ref<Text
 }
 
 void buildFpsAndTouch(MissionController& gm) {
-    GameObject* fps = makeCanvas("FPSCanvas", 1);
+    GameObject* fps = makeCanvas("FPSCanvas", layer::Crosshair);
     gm.FPSCanvas = fps;
     Image* cross = makeImage(fps, "Crosshair", anchor::Center, {0.f, 0.f}, {36.f, 36.f},
                              vec4(1.f, 1.f, 1.f, 0.85f), "crosshair");
     cross->raycastTarget = false;
 
-    GameObject* touch = makeCanvas("TouchControlsRoot", 2);
+    GameObject* touch = makeCanvas("TouchControlsRoot", layer::Touch);
     gm.TouchControlsRoot = touch;
     // The controls hold the player's bindings while pressed, as the phone's do.
     auto holds = [](Button* b, const char* binding) {
         b->gameObject().addComponent<TouchButton>()->binding = binding;
     };
-    holds(makeButton(touch, "FireButton", "FIRE", anchor::BottomRight, {-60.f, 150.f}, {160.f, 160.f}, {},
+    // A column in the right-hand bar beside the scope's lens, so they stay usable zoomed.
+    holds(makeButton(touch, "FireButton", "FIRE", anchor::BottomRight, {-50.f, 150.f}, {160.f, 160.f}, {},
                      vec4(0.86f, 0.2f, 0.18f, 0.8f)),
           "fire");
-    holds(makeButton(touch, "ZoomButton", "ZOOM", anchor::BottomRight, {-250.f, 150.f}, {110.f, 110.f}, {},
+    holds(makeButton(touch, "ZoomButton", "ZOOM", anchor::BottomRight, {-70.f, 338.f}, {120.f, 110.f}, {},
                      vec4(1.f, 1.f, 1.f, 0.6f)),
           "zoom");
-    holds(makeButton(touch, "ReloadButton", "R", anchor::BottomRight, {-92.f, 330.f}, {96.f, 96.f}, {},
+    holds(makeButton(touch, "ReloadButton", "R", anchor::BottomRight, {-85.f, 478.f}, {90.f, 90.f}, {},
                      vec4(1.f, 1.f, 1.f, 0.6f)),
           "reload");
     makeImage(touch, "MoveStick", anchor::BottomLeft, {60.f, 60.f}, {200.f, 200.f},
@@ -153,17 +167,18 @@ GameObject* banner(GameObject* parent, std::string name, std::string text, vec2 
     return g;
 }
 
+// Over the scope too, and narrow enough to stay inside its lens.
 void buildBanners(MissionController& gm) {
-    GameObject* canvas = makeCanvas("BannerCanvas", 3);
+    GameObject* canvas = makeCanvas("BannerCanvas", layer::Feedback);
     gm.HeadshotAnim =
-        banner(canvas, "HeadshotAnim", "HEADSHOT!", {0.f, -150.f}, {420.f, 76.f}, palette::Accent);
+        banner(canvas, "HeadshotAnim", "HEADSHOT!", {0.f, -140.f}, {420.f, 70.f}, palette::Accent);
     gm.HeadshotAnim->addComponent<Animator>();
-    gm.KillCityzenAnim = banner(canvas, "KillCityzenAnim", "CIVILIAN DOWN! MISSION COMPROMISED",
-                                {0.f, -240.f}, {760.f, 76.f}, palette::Bad);
+    gm.KillCityzenAnim = banner(canvas, "KillCityzenAnim", "CIVILIAN DOWN!\nMISSION COMPROMISED",
+                                {0.f, -220.f}, {560.f, 104.f}, palette::Bad);
     gm.bulletLeftPanel =
-        banner(canvas, "bulletLeftPanel", "OUT OF AMMO", {0.f, -330.f}, {460.f, 76.f}, palette::Bad);
-    gm.VictoryEffectCnv = banner(canvas, "VictoryEffectCnv", "MISSION ACCOMPLISHED", {0.f, -300.f},
-                                 {700.f, 96.f}, palette::Good);
+        banner(canvas, "bulletLeftPanel", "OUT OF AMMO", {0.f, -334.f}, {440.f, 70.f}, palette::Bad);
+    gm.VictoryEffectCnv = banner(canvas, "VictoryEffectCnv", "MISSION ACCOMPLISHED", {0.f, -220.f},
+                                 {620.f, 96.f}, palette::Good);
 }
 
 GameObject* modal(GameObject* canvas, std::string name, std::string title, vec4 titleColor, vec2 size,
@@ -177,7 +192,7 @@ GameObject* modal(GameObject* canvas, std::string name, std::string title, vec4 
 }
 
 void buildPanels(MissionController& gm, const Ui& ui) {
-    GameObject* canvas = makeCanvas("PanelCanvas", 10);
+    GameObject* canvas = makeCanvas("PanelCanvas", layer::Panels);
     GameObject* box = nullptr;
     const vec2 wide{240.f, 64.f}, small{170.f, 58.f};
 
@@ -244,7 +259,7 @@ void buildPanels(MissionController& gm, const Ui& ui) {
     makeButton(box, "RateLaterButton", "LATER", anchor::BottomCenter, {-110.f, 40.f}, small,
                {ui.op("Onlevelcomplete")}, palette::PanelLight);
 
-    GameObject* loadingCanvas = makeCanvas("LoadingCanvas", 20);
+    GameObject* loadingCanvas = makeCanvas("LoadingCanvas", layer::Loading);
     GameObject* loading = makeStretched(loadingCanvas, "Loading");
     loading->addComponent<Image>()->color = vec4(0.02f, 0.02f, 0.03f, 1.f);
     label(loading, "LoadingText", "LOADING...", anchor::BottomRight, {-40.f, 40.f}, {320.f, 50.f}, 32,
@@ -254,9 +269,10 @@ void buildPanels(MissionController& gm, const Ui& ui) {
 }
 
 void buildObjective(MissionController& gm, const Ui& ui, const ModeContent& content) {
-    GameObject* canvas = makeCanvas("ObjectiveCanvas", 5);
+    GameObject* canvas = makeCanvas("ObjectiveCanvas", layer::Objective);
     canvas->addComponent<PanelToggle>();
-    GameObject* box = makePanel(canvas, "ObjectivePanel", anchor::MiddleLeft, {60.f, 0.f}, {560.f, 440.f});
+    // In the middle, clear of the touch controls on both sides.
+    GameObject* box = makePanel(canvas, "ObjectivePanel", anchor::Center, {0.f, -10.f}, {560.f, 440.f});
     label(box, "ObjectiveTitle", "OBJECTIVE", anchor::TopLeft, {30.f, -24.f}, {300.f, 50.f}, 38,
           TextAlignment::MiddleLeft, palette::Accent)
         ->bold = true;
@@ -278,6 +294,59 @@ void buildObjective(MissionController& gm, const Ui& ui, const ModeContent& cont
                                palette::Accent, canvas);
     start->gameObject().setActive(false);
     gm.ObjectiveStartBtn = &start->gameObject();
+}
+
+// ---- scope and hit feedback -----------------------------------------------------------
+
+// While zoomed the scope covers the HUD's panels (they join the weapons'
+// SniperObjects); the pause button, the ammunition and the touch controls sit
+// in the bars beside the lens and stay. The target count and the clock come
+// back small inside the lens, either side of its lower post.
+void buildScopeHud(Engine& engine, MissionController& gm, const Ref<Text>& clockMin, const Ref<Text>& clockSec) {
+    std::vector<Ref<GameObject>> hidden;
+    for (const char* name : {"HealthBar", "KillsPanel", "HeadshotPanel", "ClockPanel", "LevelPanel"})
+        if (GameObject* g = engine.findAny(name)) hidden.emplace_back(g);
+    for (Component* c : engine.components())
+        if (auto* w = dynamic_cast<WeaponBehavior*>(c))
+            w->SniperObjects.insert(w->SniperObjects.end(), hidden.begin(), hidden.end());
+
+    GameObject* overlay = engine.findAny("SniperImage1");
+    if (!overlay) return;
+    auto pill = [&](const char* name, const char* caption, float x) {
+        GameObject* g = makePanel(overlay, name, anchor::BottomCenter, {x, 44.f}, {150.f, 36.f}, palette::Shade);
+        g->getComponent<Image>()->raycastTarget = false;
+        label(g, std::string(name) + "Label", caption, anchor::MiddleLeft, {10.f, 0.f}, {70.f, 34.f}, 16,
+              TextAlignment::MiddleLeft, palette::Accent);
+        return label(g, std::string(name) + "Text", "", anchor::MiddleRight, {-10.f, 0.f}, {66.f, 34.f}, 22,
+                     TextAlignment::MiddleRight);
+    };
+    auto* readout = overlay->addComponent<ScopeReadout>();
+    readout->kills = gm.NumEnemyKill;
+    readout->total = gm.TotalEnemyTxt;
+    readout->minutes = clockMin;
+    readout->seconds = clockSec;
+    readout->targetsText = pill("ScopeTargets", "TARGETS", -85.f);
+    readout->clockText = pill("ScopeClock", "TIME", 85.f);
+}
+
+void buildHitFeedback() {
+    GameObject* canvas = makeCanvas("FeedbackCanvas", layer::Feedback);
+    auto* feedback = canvas->addComponent<HitFeedback>();
+    auto marker = [&](const char* name, float size, vec4 color) {
+        Image* m = makeImage(canvas, name, anchor::Center, {0.f, 0.f}, {size, size}, color, "hitmarker");
+        m->raycastTarget = false;
+        m->gameObject().setActive(false);
+        return &m->gameObject();
+    };
+    feedback->HitMarker = marker("HitMarker", 46.f, vec4(1.f, 1.f, 1.f, 0.95f));
+    feedback->HeadHitMarker = marker("HeadHitMarker", 62.f, vec4(1.f, 0.22f, 0.16f, 1.f));
+    GameObject* confirm = makeUiObject(canvas, "KillConfirm", anchor::Center, {0.f, -84.f}, {420.f, 48.f});
+    Text* line = label(confirm, "KillConfirmText", "", anchor::Center, {0.f, 0.f}, {420.f, 48.f}, 30,
+                       TextAlignment::MiddleCenter, palette::Accent);
+    line->bold = true;
+    confirm->setActive(false);
+    feedback->KillConfirm = confirm;
+    feedback->KillConfirmText = line;
 }
 
 // ---- world ----------------------------------------------------------------------------
@@ -507,6 +576,7 @@ void assembleGameplay(Engine& engine, const GameplaySceneSpec& desc) {
     engine.service<NavigationWorld>().settings().cellSize = 0.35f;
     engine.beginAssembly();
     Ui ui{std::string(desc.controllerType) + "."};
+    addGameSettings(engine);
 
     // The controller first: it brings the current level into range before
     // anything else reads it.
@@ -532,6 +602,8 @@ void assembleGameplay(Engine& engine, const GameplaySceneSpec& desc) {
     buildObjective(*gm, ui, content);
     weapons::addPlayerWeapons(engine, *player);
     tuneFromTable(*player, guns);
+    buildScopeHud(engine, *gm, clockMin, clockSec);
+    buildHitFeedback();
     gm->HeliBlastPrefab = explosionTemplate("HeliBlast", 1.f);
     gm->BigHeliBlastPrefab = explosionTemplate("BigHeliBlast", 2.5f);
 

@@ -9,6 +9,8 @@
 #include "ads/PromotionAdCalling.h"
 #include "menus/LevelSelection.h"
 #include "menus/MenuManagerScript.h"
+#include "menus/GameSettings.h"
+#include "menus/SettingsPanel.h"
 #include "menus/TabularView.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -19,6 +21,7 @@
 #include "scenes/PanelToggle.h"
 #include "scenes/SceneRegistry.h"
 #include "scenes/SceneSounds.h"
+#include "scenes/SettingsObject.h"
 
 namespace vx::scenes {
 namespace {
@@ -80,6 +83,80 @@ GameObject* buildHome(GameObject* canvas) {
     return home;
 }
 
+// One row of a settings tab: a caption at the left, its control to the right.
+void settingRow(GameObject* tab, const std::string& name, const char* caption, float y) {
+    makeLabel(tab, name + "Label", caption, anchor::TopLeft, {30.f, y}, {200.f, 44.f}, 26, palette::White,
+              TextAlignment::MiddleLeft, true);
+}
+
+Slider* sensitivitySlider(GameObject* tab, const std::string& name, const char* caption, float y,
+                          const char* op) {
+    settingRow(tab, name, caption, y);
+    Slider* slider = makeSlider(tab, name + "Slider", anchor::TopLeft, {240.f, y - 15.f}, {320.f, 14.f});
+    slider->setMinValue(GameSettings::kMinSensitivity);
+    slider->setMaxValue(GameSettings::kMaxSensitivity);
+    slider->setValueWithoutNotify(1.f);
+    ButtonBinding b;
+    b.target = op;
+    slider->onValueChanged.push_back(std::move(b));
+    makeLabel(tab, name + "Value", "1.0x", anchor::TopLeft, {580.f, y}, {80.f, 44.f}, 24, palette::Accent,
+              TextAlignment::MiddleRight, true);
+    return slider;
+}
+
+// A row of choices, each calling `op` with its value.
+void choiceRow(GameObject* tab, const std::string& name, const char* caption, float y, const char* op,
+               std::initializer_list<std::pair<const char*, int>> choices) {
+    settingRow(tab, name, caption, y);
+    float x = 240.f;
+    for (const auto& [label, value] : choices) {
+        makeSecondaryButton(tab, name + std::to_string(value), label, anchor::TopLeft, {x, y + 4.f},
+                            {130.f, 52.f}, {call(op, value)});
+        x += 140.f;
+    }
+}
+
+void toggleRow(GameObject* tab, const std::string& name, const char* caption, float y, const char* op) {
+    settingRow(tab, name, caption, y);
+    makeSecondaryButton(tab, name + "Toggle", "OFF", anchor::TopLeft, {240.f, y + 4.f}, {130.f, 52.f},
+                        {call(op)});
+}
+
+GameObject* buildControlsTab(GameObject* box) {
+    GameObject* tab = makeUiObject(box, "SettingsControls", anchor::BottomCenter, {0.f, 20.f}, {680.f, 300.f});
+    sensitivitySlider(tab, "LookSensitivity", "LOOK SPEED", -30.f, "GameSettings.SetLookSensitivity");
+    sensitivitySlider(tab, "ZoomSensitivity", "ZOOMED SPEED", -120.f, "GameSettings.SetZoomSensitivity");
+    toggleRow(tab, "InvertLook", "INVERT LOOK", -210.f, "GameSettings.ToggleInvertLook");
+    return tab;
+}
+
+GameObject* buildGraphicsTab(GameObject* box) {
+    GameObject* tab = makeUiObject(box, "SettingsGraphics", anchor::BottomCenter, {0.f, 20.f}, {680.f, 300.f});
+    choiceRow(tab, "Quality", "QUALITY", -30.f, "GameSettings.SetGraphicsQuality",
+              {{"LOW", 0}, {"MEDIUM", 1}, {"HIGH", 2}});
+    choiceRow(tab, "FrameRate", "FRAME RATE", -120.f, "GameSettings.SetFrameRateCap",
+              {{"30", 30}, {"60", 60}, {"NO CAP", 0}});
+    toggleRow(tab, "ShowFps", "SHOW FPS", -210.f, "GameSettings.ToggleShowFps");
+    return tab;
+}
+
+void wireSettingsPanel(SettingsPanel& panel) {
+    // The tabs' widgets by their (scene-unique) names.
+    auto part = [](const char* name) { return Engine::current().findAny(name); };
+    auto text = [&](const char* name) { return part(name)->getComponent<Text>(); };
+    auto image = [&](const char* name) { return part(name)->getComponent<Image>(); };
+    panel.lookSlider = part("LookSensitivitySlider")->getComponent<Slider>();
+    panel.zoomSlider = part("ZoomSensitivitySlider")->getComponent<Slider>();
+    panel.lookValue = text("LookSensitivityValue");
+    panel.zoomValue = text("ZoomSensitivityValue");
+    panel.invertText = text("InvertLookToggleLabel");
+    panel.fpsText = text("ShowFpsToggleLabel");
+    for (const char* n : {"Quality0", "Quality1", "Quality2"}) panel.qualityButtons.emplace_back(image(n));
+    for (const char* n : {"FrameRate30", "FrameRate60", "FrameRate0"}) panel.capButtons.emplace_back(image(n));
+    panel.selectedColor = palette::Accent;
+    panel.normalColor = colors::Secondary;
+}
+
 GameObject* buildSettings(GameObject* canvas, Slider*& music, Slider*& sound) {
     GameObject* settings = makeScreen(canvas, "SettingsPanel", true);
     makeTitle(settings, "SettingsTitle", "SETTINGS");
@@ -87,11 +164,11 @@ GameObject* buildSettings(GameObject* canvas, Slider*& music, Slider*& sound) {
         makePanel(settings, "SettingsBox", anchor::Center, {0.f, -20.f}, {720.f, 420.f}, colors::Card);
 
     auto* tabs = box->addComponent<TabularView>();
-    const char* tabNames[] = {"AUDIO", "ABOUT"};
-    for (int k = 0; k < 2; ++k) {
+    const char* tabNames[] = {"AUDIO", "CONTROLS", "GRAPHICS", "ABOUT"};
+    for (int k = 0; k < 4; ++k) {
         Button* tab = makeSecondaryButton(box, std::string("SettingsTab") + tabNames[k], tabNames[k],
-                                          anchor::TopCenter, {-120.f + 240.f * static_cast<float>(k), -20.f},
-                                          {220.f, 60.f}, {call("TabularView.ChangeTab", k)});
+                                          anchor::TopCenter, {-255.f + 170.f * static_cast<float>(k), -20.f},
+                                          {160.f, 60.f}, {call("TabularView.ChangeTab", k)});
         tabs->OfferButtons.emplace_back(tab);
         tabs->NormalSprite.emplace_back("button");
         tabs->SelectedSprite.emplace_back("pill");
@@ -112,8 +189,16 @@ GameObject* buildSettings(GameObject* canvas, Slider*& music, Slider*& sound) {
                         {300.f, 64.f}, {call("MenuManagerScript.Readpolicy")});
     makeSecondaryButton(about, "AboutRateButton", "RATE US", anchor::BottomCenter, {170.f, 30.f},
                         {300.f, 64.f}, {call("MenuManagerScript.RateUs")});
+    GameObject* controls = buildControlsTab(box);
+    GameObject* graphics = buildGraphicsTab(box);
     tabs->Panels.emplace_back(audio);
+    tabs->Panels.emplace_back(controls);
+    tabs->Panels.emplace_back(graphics);
     tabs->Panels.emplace_back(about);
+    auto* panel = box->addComponent<SettingsPanel>();
+    wireSettingsPanel(*panel);
+    controls->setActive(false);
+    graphics->setActive(false);
     about->setActive(false);
 
     makeSecondaryButton(settings, "SettingsBackButton", "BACK", anchor::BottomLeft, {24.f, 24.f},
@@ -229,6 +314,7 @@ GameObject* buildNoCashNotice(GameObject* canvas) {
 }
 
 void assembleMainMenu(Engine& engine) {
+    addGameSettings(engine);
     GameObject* controller = engine.createObject("MenuManager");
     auto* menu = controller->addComponent<MenuManagerScript>();
     auto* levels = engine.createObject("LevelSelection")->addComponent<LevelSelection>();

@@ -84,6 +84,22 @@ GameObject* burstTemplate(Engine& e, const char* name, glm::vec4 color, float si
     return t;
 }
 
+// Dust kicked up where a shot strikes a wall or the ground: a brownish cloud
+// that billows out of the surface and drifts up, big enough to read through
+// the scope at a hundred metres and more.
+GameObject* dustTemplate(Engine& e) {
+    GameObject* t = burstTemplate(e, "ImpactPuff", {0.64f, 0.57f, 0.46f, 0.9f}, 1.5f, 20);
+    auto* p = t->getComponent<ParticleSystem>();
+    p->duration = 0.12f;
+    p->rateOverTime = 20.f / 0.12f;
+    p->startLifetime = 1.6f;
+    p->startSpeed = 2.4f;
+    p->shapeAngle = 65.f;
+    p->shapeRadius = 0.15f;
+    p->gravityModifier = -0.03f;
+    return t;
+}
+
 // The bullet-camera projectile: a small trigger that carries the bullet model,
 // a vapour trail, the riding camera and the side-view point the camera swings
 // to. Riding, the camera looks past the bullet at the target straight ahead;
@@ -196,7 +212,7 @@ void addPlayerWeapons(Engine& e, GameObject& player) {
     auto* fx = player.addComponent<fps::ImpactEffects>();
     auto* pool = player.addComponent<fps::EffectsPool>();
     fps::EffectsPool::Entry puff;
-    puff.prefab = burstTemplate(e, "ImpactPuff", {0.7f, 0.65f, 0.55f, 1.f}, 0.2f, 12);
+    puff.prefab = dustTemplate(e);
     pool->entries.push_back(puff);
     fps::EffectsPool::Entry mark;
     mark.prefab = e.createTemplate("BulletMark");

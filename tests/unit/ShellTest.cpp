@@ -47,6 +47,7 @@
 #include "platform/fps/DeathFall.h"
 #include "platform/fps/TouchButton.h"
 #include "platform/sdk/SimState.h"
+#include "weapons/ScopeZoomHandler.h"
 #include "scenes/GameRuntime.h"
 #include "scenes/SceneBuilder.h"
 
@@ -677,7 +678,7 @@ TEST_F(ShellRenderTest, WhileAnotherCameraFillsTheScreenThePlayersControlsDoNoth
     input.handle(engine(), mouseButton(false, 60, 35, SDL_BUTTON_RIGHT));
 }
 
-TEST_F(ShellRenderTest, EscapeTapsThePauseButtonAndTheWheelScrollsTheListUnderThePointer) {
+TEST_F(ShellRenderTest, EscapeIsTheBackKeyAndTheWheelScrollsTheListUnderThePointer) {
     using namespace scenes;
     GameObject* canvas = makeCanvas("Canvas");
     Button* pause =
@@ -699,7 +700,10 @@ TEST_F(ShellRenderTest, EscapeTapsThePauseButtonAndTheWheelScrollsTheListUnderTh
     key.type = SDL_KEYDOWN;
     key.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
     input.handle(engine(), key);
-    EXPECT_EQ(pauses, 1);
+    // The back key: the game hears its pause binding next frame; no button is tapped for it.
+    draw();
+    EXPECT_TRUE(engine().service<Input>().pressedThisFrame("pause"));
+    EXPECT_EQ(pauses, 0);
 
     SDL_Event move{};
     move.type = SDL_MOUSEMOTION;
@@ -788,6 +792,50 @@ TEST_F(ShellRenderTest, TheWindowGoingAwayPausesTheLevelAndSoundAndBackResumesTh
     EXPECT_EQ(taps, 2);
     pushAndHandle(input, engine(), windowEvent(SDL_WINDOWEVENT_SHOWN));
     EXPECT_FALSE(mixer.paused());
+}
+
+TEST_F(ShellRenderTest, TheWheelTurnsTheZoomRingAcrossItsRangeInAboutTenNotches) {
+    using namespace scenes;
+    GameObject* canvas = makeCanvas("ScopeCanvas");
+    GameObject* overlay = makeStretched(canvas, "SniperImage1");
+    Image* ring = makeImage(overlay, "ZoomRing", anchor::Center, {0.f, 0.f}, {260.f, 260.f}, palette::White,
+                            "zoomring");
+    auto* zoom = ring->gameObject().addComponent<ScopeZoomHandler>();
+    zoom->img_parent = overlay;
+    zoom->RotateSpeed = 90.f;
+    zoom->MaxPositive = 0.5f;
+    zoom->MaxNegative = -0.5f;
+    draw();  // the handler builds its pivot
+    Overlays overlays;
+    InputBridge input(nullptr, overlays);
+    input.setScale(1.f, 1.f, kH);
+    auto angle = [&] {
+        const glm::quat q = zoom->scopeCenter->transform().rotation();
+        return glm::degrees(2.f * std::atan2(q.z, q.w));
+    };
+    auto notch = [&](float y) {
+        SDL_Event wheel{};
+        wheel.type = SDL_MOUSEWHEEL;
+        wheel.wheel.y = y > 0.f ? 1 : -1;
+        wheel.wheel.preciseY = y;
+        input.handle(engine(), wheel);
+        draw();
+    };
+    // Down to the zoom-out bound (sin of half the turn at -0.5: -60 degrees)...
+    for (int i = 0; i < 20; ++i) notch(-1.f);
+    EXPECT_NEAR(angle(), -60.f, 2.f);
+    // ...then up across the whole range, counting notches.
+    int notches = 0;
+    while (angle() < 58.f && notches < 30) {
+        notch(1.f);
+        ++notches;
+    }
+    EXPECT_GE(notches, 9);
+    EXPECT_LE(notches, 11);
+    // The way back starts at once, whatever the drag before it did.
+    const float top = angle();
+    notch(-1.f);
+    EXPECT_LT(angle(), top - 8.f);
 }
 
 // ---- sound -------------------------------------------------------------------------------
@@ -1032,23 +1080,36 @@ void expectScreen(const std::string& name, double minColours = 40) {
     EXPECT_GT(colours, minColours) << name << " looks blank";
 }
 
+// A script from lines, each "screenshot NAME" taking the picture NAME.png in the screenshots folder.
+std::string shotScript(std::initializer_list<const char*> lines) {
+    std::string out;
+    for (const char* l : lines) {
+        const std::string line = l;
+        if (line.rfind("screenshot ", 0) == 0)
+            out += "screenshot " + (shotDir() / (line.substr(11) + ".png")).string() + "\n";
+        else
+            out += line + "\n";
+    }
+    return out;
+}
+
+bool bright(Rgb c) {  // white text
+    return c.r > 200 && c.g > 200 && c.b > 200;
+}
+
 TEST(ShellBinaryTest, MenuScreensArePictured) {
     const std::string d = shotDir().string() + "/";
-    const BinaryRun r =
-        runScript("menus", "boot\nrun 4\nscreenshot " + d +
-                               "privacy.png\n"
-                               "press object.PrivacyAcceptButton\nuntil scene.active == MainMenu 20\nrun 1\n"
-                               "screenshot " +
-                               d +
-                               "menu.png\n"
-                               "press object.PlayButton\nrun 1\nscreenshot " +
-                               d +
-                               "store.png\n"
-                               "press object.SelectButton\nrun 1\npress object.ModeContinueButton\nrun 2.5\n"
-                               "screenshot " +
-                               d + "levels.png\n");
+    const BinaryRun r = runScript(
+        "menus", shotScript({"boot", "run 4", "screenshot privacy", "press object.PrivacyAcceptButton",
+                             "until scene.active == MainMenu 20", "run 1", "screenshot menu",
+                             "press object.SettingsButton", "press object.SettingsTabCONTROLS", "run 0.3",
+                             "screenshot settings-controls", "press object.SettingsTabGRAPHICS", "run 0.3",
+                             "screenshot settings-graphics", "press object.SettingsBackButton",
+                             "press object.PlayButton", "run 1", "screenshot store", "press object.SelectButton",
+                             "run 1", "press object.ModeContinueButton", "run 2.5", "screenshot levels"}));
     ASSERT_EQ(r.code, 0) << r.output;
-    for (const char* n : {"privacy", "menu", "store", "levels"}) expectScreen(n);
+    for (const char* n : {"privacy", "menu", "settings-controls", "settings-graphics", "store", "levels"})
+        expectScreen(n);
 
     Picture p;
     ASSERT_TRUE(p.load(d + "privacy.png"));
@@ -1058,38 +1119,46 @@ TEST(ShellBinaryTest, MenuScreensArePictured) {
     ASSERT_TRUE(p.load(d + "menu.png"));
     EXPECT_GT(p.fraction(480, 330, 800, 410, accent), 0.4) << "the PLAY button";
     EXPECT_GT(p.fraction(940, 650, 980, 690, accent), 0.2) << "the coin of the cash bar";
+    ASSERT_TRUE(p.load(d + "settings-controls.png"));
+    EXPECT_GT(p.fraction(545, 392, 620, 404, accent), 0.5) << "the look slider's fill at 1.0x of 0.2..3";
+    EXPECT_LT(p.fraction(660, 392, 850, 404, accent), 0.05) << "and no further";
+    EXPECT_GT(p.fraction(910, 385, 962, 410, accent), 0.1) << "the look speed's value";
+    ASSERT_TRUE(p.load(d + "settings-graphics.png"));
+    EXPECT_GT(p.fraction(830, 380, 940, 415, accent), 0.4) << "HIGH chosen (a 4 GB phone)";
+    EXPECT_LT(p.fraction(550, 380, 660, 415, accent), 0.1) << "LOW not chosen";
 }
 
 TEST(ShellBinaryTest, GameplayScreensArePictured) {
     const std::string d = shotDir().string() + "/";
-    const BinaryRun r = runScript("gameplay",
-                                  "set LevelSelection.LoadLevel 1\nload VantoraxGameplay\nrun 5\n"
-                                  "screenshot " +
-                                      d +
-                                      "objective.png\n"
-                                      "press object.ObjectiveStartBtn\nrun 2\nscreenshot " +
-                                      d +
-                                      "hud.png\n"
-                                      "input zoom down\nrun 1.5\nscreenshot " +
-                                      d +
-                                      "scope.png\n"
-                                      "input zoom up\nrun 1\npress object.PauseButton\nrun 0.5\n"
-                                      "screenshot " +
-                                      d + "pause.png\n");
+    const BinaryRun r = runScript(
+        "gameplay",
+        shotScript({"boot", "set LevelSelection.LoadLevel 1", "load VantoraxGameplay", "run 5",
+                    "screenshot objective", "press object.ObjectiveStartBtn", "run 2", "screenshot hud",
+                    "input zoom down", "run 1.5", "screenshot scope", "input zoom up", "input zoom tap", "run 1",
+                    "press object.PauseButton", "run 0.5", "screenshot pause", "press object.ResumeButton",
+                    "set LevelHandler.timer 1", "until mission.state == offer 3", "press object.TimeGiveUpButton",
+                    "run 0.5", "screenshot failed", "expect mission.failReason == TIME"}));
     ASSERT_EQ(r.code, 0) << r.output;
-    for (const char* n : {"objective", "hud", "scope", "pause"}) expectScreen(n, 200);
+    for (const char* n : {"objective", "hud", "scope", "pause", "failed"}) expectScreen(n, 200);
     Picture p;
     ASSERT_TRUE(p.load(d + "hud.png"));
-    EXPECT_GT(p.fraction(0, 650, 1280, 720, [](Rgb c) { return c.b > c.r && c.b > 150; }), 0.3) << "the sky";
+    EXPECT_GT(p.fraction(0, 560, 1280, 640, [](Rgb c) { return c.b > c.r && c.b > 150; }), 0.3) << "the sky";
     EXPECT_GT(p.fraction(1190, 635, 1245, 690, accent), 0.5) << "the pause button";
     EXPECT_GT(p.fraction(70, 675, 355, 690, good), 0.5) << "the health bar";
+    EXPECT_GT(p.fraction(990, 645, 1160, 690, bright), 0.08) << "the clock, right of the top banner";
     ASSERT_TRUE(p.load(d + "scope.png"));
     auto black = [](Rgb c) { return luma(c) < 12; };
-    EXPECT_GT(p.fraction(0, 0, 250, 720, black), 0.98) << "the scope's left side";
-    EXPECT_GT(p.fraction(1030, 0, 1280, 720, black), 0.98) << "the scope's right side";
+    EXPECT_GT(p.fraction(0, 280, 250, 720, black), 0.98) << "the scope's left side";
+    EXPECT_GT(p.fraction(1010, 110, 1060, 720, black), 0.98) << "the scope's right side";
     EXPECT_LT(p.fraction(560, 300, 720, 420, black), 0.5) << "the lens";
+    auto red = [](Rgb c) { return c.r > 140 && c.r > c.g + 60 && c.r > c.b + 60; };
+    EXPECT_GT(p.fraction(1090, 170, 1210, 290, red), 0.5) << "FIRE beside the lens";
+    EXPECT_GT(p.fraction(1190, 635, 1245, 690, accent), 0.5) << "the pause button beside the lens";
+    EXPECT_GT(p.fraction(730, 48, 795, 76, bright), 0.04) << "the clock inside the lens";
     ASSERT_TRUE(p.load(d + "pause.png"));
     EXPECT_GT(p.fraction(540, 425, 740, 470, accent), 0.5) << "the resume button";
+    ASSERT_TRUE(p.load(d + "failed.png"));
+    EXPECT_GT(p.fraction(380, 416, 900, 460, bright), 0.03) << "the failure's reason";
 }
 
 // The menu, the HUD and the pause panel at the phones' shapes, each with a

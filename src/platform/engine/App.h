@@ -14,6 +14,10 @@ class PrefStore;
 struct QualitySettings {
     int textureLimit = 0;  // 0 = full resolution, n = 1/2^n
     bool shadows = true;
+    // The player's graphics quality: 0 low, 1 medium, 2 high (the renderer's
+    // 3D resolution follows it), and whether edges are anti-aliased.
+    int level = 2;
+    bool antiAliasing = false;
 };
 
 class App {
@@ -28,6 +32,10 @@ public:
     // [safeAreaInset, screenWidth - safeAreaInset); backgrounds still fill the
     // whole screen. 0: none.
     int safeAreaInset = 0;
+    // Display settings the game asks for: frames per second at most (0: no
+    // cap) and whether the frame rate is shown.
+    int frameRateCap = 60;
+    bool showFps = false;
 
     // Asks the application to quit at the end of the frame.
     void quit() { quitRequested = true; }

@@ -19,6 +19,7 @@ VX_REFLECT(InputBindings) {
     VX_PROPERTY("zoomPress", zoomPress);
     VX_PROPERTY("zoomHold", zoomHold);
     VX_PROPERTY("sprintHold", sprintHold);
+    VX_PROPERTY("pausePress", pausePress);
 }
 
 namespace {
@@ -54,6 +55,9 @@ bool InputBindings::grenadeHold() const {
 }
 bool InputBindings::flashlightPress() const {
     return in().pressedThisFrame("flashlight");
+}
+bool InputBindings::pausePress() const {
+    return in().pressedThisFrame("pause");
 }
 bool InputBindings::zoomPress() const {
     return in().pressedThisFrame("zoom");

@@ -31,6 +31,8 @@ public:
     bool zoomPress() const;
     bool zoomHold() const;
     bool sprintHold() const;
+    // The phone's back key (Esc on the desktop).
+    bool pausePress() const;
 };
 
 }  // namespace vx::fps

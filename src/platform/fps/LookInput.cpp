@@ -10,6 +10,7 @@
 #include "platform/engine/Render.h"
 
 #include "platform/engine/MathUtil.h"
+#include "platform/fps/PlayerAvatar.h"
 #include "platform/engine/Transform.h"
 
 namespace vx::fps {
@@ -23,6 +24,10 @@ VX_REFLECT(LookInput) {
     VX_FIELD(recoilX);
     VX_FIELD(recoilY);
     VX_FIELD(touchDegreesPerPixel);
+    VX_FIELD(sensitivity);
+    VX_FIELD(zoomSensitivity);
+    VX_FIELD(invertY);
+    VX_OP(turn);
     VX_OP(setAngles);
 }
 
@@ -30,6 +35,12 @@ void LookInput::start() {
     const glm::vec3 e = math::quatToEuler(transform().localRotation);
     pitch = e.x > 180.f ? e.x - 360.f : e.x;
     yaw = e.y > 180.f ? e.y - 360.f : e.y;
+}
+
+void LookInput::turn(float dx, float dy, bool zoomed) {
+    const float k = zoomed ? zoomSensitivity : sensitivity;
+    yaw += dx * k;
+    pitch = std::clamp(pitch + (invertY ? -dy : dy) * k, minPitch, maxPitch);
 }
 
 void LookInput::setAngles(float yawDegrees, float pitchDegrees) {
@@ -47,11 +58,13 @@ void LookInput::touchLook() {
     if (const Camera* cam = Camera::main()) fov = cam->fieldOfView;
     const float k = touchDegreesPerPixel * 720.f / static_cast<float>(std::max(1, app().screenHeight)) *
                     std::clamp(fov / 60.f, 0.05f, 1.5f);
+    const PlayerAvatar* avatar = PlayerAvatar::instance.get();
+    const bool zoomed = avatar && avatar->lookComponent.get() == this && avatar->zoomed;
     for (int i = 0; i < in->touchCount(); ++i) {
         const Touch& t = in->touch(i);
         if (t.phase != TouchPhase::Moved || !events->touchIsFree(t.fingerId)) continue;
-        yaw += t.deltaPosition.x * k;
-        pitch -= t.deltaPosition.y * k;  // screen y grows upwards; positive pitch looks down
+        // Screen y grows upwards; positive pitch looks down.
+        turn(t.deltaPosition.x * k, -t.deltaPosition.y * k, zoomed);
     }
 }
 

@@ -24,9 +24,17 @@ public:
     // Degrees turned per pixel of finger movement on a 720-pixel-high screen
     // at a 60-degree view (scaled to the screen's height and the field of view).
     float touchDegreesPerPixel = 0.15f;
+    // The player's look settings: how far a look movement turns the view
+    // unzoomed and zoomed (1: as given), and whether moving up looks down.
+    float sensitivity = 1.f;
+    float zoomSensitivity = 1.f;
+    bool invertY = false;
 
     // Vertical look angle in degrees, positive up (the weapons' convention).
     float inputY() const { return -pitch; }
+    // A look movement (mouse or finger) of `dx` degrees right and `dy` degrees
+    // down at sensitivity 1, scaled by the settings; taken in at the next update.
+    void turn(float dx, float dy, bool zoomed);
     // Sets the view angles and applies them now (console, scripts).
     void setAngles(float yawDegrees, float pitchDegrees);
 
