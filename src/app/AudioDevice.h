@@ -14,8 +14,10 @@ namespace vx::shell {
 class AudioDevice {
 public:
     ~AudioDevice() { close(); }
-    // False with a message when no device opens (the mixer then stays its own null backend).
-    bool open(AudioMixer& mixer, std::string& error);
+    // False with a message when no device opens (the mixer then stays its own
+    // null backend). `quiet` keeps the sound libraries' own complaints (a
+    // machine without a sound card) off the terminal: the message says it.
+    bool open(AudioMixer& mixer, std::string& error, bool quiet = false);
     void close();
     bool isOpen() const { return device_ != 0; }
     const std::string& driver() const { return driver_; }

@@ -21,6 +21,7 @@
 #include "platform/engine/App.h"
 #include "platform/engine/AudioMixer.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 #include "scenes/GameRuntime.h"
 
 namespace vx::shell {
@@ -99,8 +100,11 @@ int runInteractive(const ShellOptions& shell, const console::LaunchOptions& laun
         return 1;
     }
     runtime.engine().service<RendererMemory>().renderer = &frame;
+    // The terminal shows the game's errors; its progress lines (ads, the phone
+    // bridge) stay in the log unless --verbose.
+    log::setEchoInfo(shell.verbose);
     AudioDevice audio;
-    if (!audio.open(runtime.engine().service<AudioMixer>(), error))
+    if (!audio.open(runtime.engine().service<AudioMixer>(), error, !shell.verbose))
         std::fprintf(stderr, "vantorax: %s; playing without sound\n", error.c_str());
     if (!runtime.boot(error)) {
         std::fprintf(stderr, "vantorax: %s\n", error.c_str());
@@ -180,7 +184,7 @@ int runDesktop(const ShellOptions& shell, const console::LaunchOptions& launch) 
     const bool scripted = !shell.script.empty();
     std::string why;
     if (!displayPresent(why)) {
-        if (!scripted) return runHeadlessDemo(launch, why);
+        if (!scripted) return runHeadlessDemo(launch, why, shell.verbose);
         // A script still renders: without a display, to an offscreen surface.
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     }
@@ -192,7 +196,7 @@ int runDesktop(const ShellOptions& shell, const console::LaunchOptions& launch) 
         std::string error;
         if (!window.create(shell, w, h, true, error)) {
             window.destroy();
-            if (!scripted) return runHeadlessDemo(launch, error);
+            if (!scripted) return runHeadlessDemo(launch, error, shell.verbose);
             std::fprintf(stderr, "vantorax: %s\n", error.c_str());
             return 1;
         }
@@ -230,9 +234,19 @@ constexpr DemoStep kDemo[] = {
     {"Starting level 1 from the level list.", "press object.M1LevelStartButton"},
     {"", "until scene.active == VantoraxGameplay 20"},
     {"", "run 6"},
-    {"The mission is on: the level clock and the target count.", "get scene.active"},
+    {"The level's scene, on its objective screen.", "get scene.active"},
+    {"", "get mission.state"},
+    {"Starting the mission: the level clock runs and the target count is up.", "press object.ObjectiveStartBtn"},
+    {"", "run 1"},
+    {"", "get mission.state"},
     {"", "get LevelHandler.timer"},
     {"", "get GameManager.TotalEnemyTxt.text"},
+    {"Through the scope: the zoomed field of view.", "input zoom tap"},
+    {"", "run 1"},
+    {"", "get PlayerAvatar.zoomed"},
+    {"The back key pauses the level, without an ad.", "input pause tap"},
+    {"", "frames 1"},
+    {"", "get mission.state"},
 };
 
 }  // namespace
@@ -246,7 +260,9 @@ const char* demoScript() {
     return text.c_str();
 }
 
-int runHeadlessDemo(const console::LaunchOptions& launch, const std::string& reason) {
+int runHeadlessDemo(const console::LaunchOptions& launch, const std::string& reason, bool verbose) {
+    // The game's progress lines stay in its log (log.info), unless asked for.
+    log::setEchoInfo(verbose);
     std::printf(
         "vantorax: %s, so here is the headless demo instead (start it where there is a display to play).\n",
         reason.c_str());
@@ -267,7 +283,6 @@ int runHeadlessDemo(const console::LaunchOptions& launch, const std::string& rea
         }
         std::fflush(stdout);
     }
-    std::printf("%s\n", console.summary().c_str());
     return console.exitCode();
 }
 

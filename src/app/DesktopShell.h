@@ -16,9 +16,10 @@ namespace vx::shell {
 // The process's exit code.
 int runDesktop(const ShellOptions& shell, const console::LaunchOptions& launch);
 
-// The short scripted tour (boot, accept, menu, a level start) through the
-// console, narrated on standard output. `reason` says why there is no window.
-int runHeadlessDemo(const console::LaunchOptions& launch, const std::string& reason);
+// The short scripted tour (boot, accept, menu, a level start, the scope, the
+// back key) through the console, narrated on standard output. `reason` says
+// why there is no window; `verbose` shows the game's progress lines too.
+int runHeadlessDemo(const console::LaunchOptions& launch, const std::string& reason, bool verbose = false);
 
 // The tour's console lines, for tests.
 const char* demoScript();

@@ -115,7 +115,12 @@ void Overlays::install(bool interactive) {
     }
     App& a = app();
     a.onOpenURL = [this](const std::string& url) { notice("Would open in the browser: " + url); };
-    a.onShare = [this](const std::string& text) { notice("Share sheet: \u201C" + text + "\u201D"); };
+    a.onShare = [this](const std::string& text) {
+        std::string line = text;  // the share text's lines on one card
+        for (std::size_t at = line.find('\n'); at != std::string::npos; at = line.find('\n', at))
+            line.replace(at, 1, " \xC2\xB7 ");
+        notice("Share sheet: \u201C" + line + "\u201D");
+    };
     toastsSeen_ = sdk::toastCount();
     toasts_.clear();
     notices_.clear();
@@ -290,7 +295,7 @@ void Overlays::drawBanners(UiPainter& p, int w, int h, float dp) {
                             std::min(r.h * 0.28f, 15.f * dp), kInk, TextAlignment::MiddleLeft, true);
         if (tall) t.alignment = TextAlignment::MiddleCenter;
         t.shadow = false;
-        p.text("Vantorax Pro \xC2\xB7 Sniper Elite Pack", t);
+        p.text("Vantorax Pro \xC2\xB7 Marksman Pack", t);
         TextDraw sub = textIn({textRect.x, textRect.y + textRect.h * 0.08f, textRect.w, textRect.h * 0.4f},
                               std::min(r.h * 0.2f, 11.f * dp), glm::vec4(0.35f, 0.37f, 0.4f, 1.f),
                               tall ? TextAlignment::MiddleCenter : TextAlignment::MiddleLeft);
@@ -328,7 +333,7 @@ void Overlays::drawAd(UiPainter& p, int w, int h, float s) {
     SpriteDraw gun;
     gun.rect = {w * 0.5f - 300.f * s, h * 0.5f - 40.f * s, 600.f * s, 300.f * s};
     p.sprite(p.sprites().byKey(interstitial ? "gun3" : "gun5"), gun);
-    p.text(interstitial ? "SNIPER ELITE PACK" : "WATCH TO EARN YOUR REWARD",
+    p.text(interstitial ? "MARKSMAN PACK" : "WATCH TO EARN YOUR REWARD",
            textIn({0.f, h * 0.5f - 110.f * s, static_cast<float>(w), 70.f * s}, 52.f * s, kWhite,
                   TextAlignment::MiddleCenter, true));
     p.text(interstitial ? "New rifles, new missions. Tap to learn more." : "Stay until the timer ends.",
@@ -427,8 +432,9 @@ void Overlays::drawNotes(UiPainter& p, int w, int h, float s) {
         p.text(t.text,
                textIn({r.x + 24.f * s, r.y, r.w - 48.f * s, r.h}, px, glm::vec4(1.f, 1.f, 1.f, alpha)));
     }
-    // Notices: cards stacked under the top edge.
-    float y = h - 110.f * s;
+    // Notices: one-line cards stacked down from just under the top banner's
+    // place, above the menus' logo and the HUD's panels.
+    float y = h - 82.f * s;
     for (const Note& n : notices_) {
         const float alpha = static_cast<float>(std::clamp(n.left / 0.4, 0.0, 1.0));
         const float px = 20.f * s;

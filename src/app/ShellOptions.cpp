@@ -23,7 +23,7 @@ bool parseSize(const std::string& s, int& w, int& h) {
 }  // namespace
 
 const char* shellUsageText() {
-    return "desktop shell options: [--window WxH] [--fullscreen] [--fps N] [--no-vsync] [--gles]\n"
+    return "desktop shell options: [--window WxH] [--fullscreen] [--fps N] [--no-vsync] [--gles] [--verbose]\n"
            "       vantorax --script FILE [...]     the console script with the renderer present\n";
 }
 
@@ -57,6 +57,8 @@ bool takeShellOptions(std::vector<std::string>& args, ShellOptions& out, std::st
             out.vsync = false;
         } else if (i > 0 && a == "--gles") {
             out.gles = true;
+        } else if (i > 0 && a == "--verbose") {
+            out.verbose = true;
         } else if (i > 0 && a == "--fps") {
             if (!value(v)) return false;
             if (!parseInt(v, out.fpsCap) || out.fpsCap < 1 || out.fpsCap > 1000) {

@@ -6,6 +6,8 @@
 //   --fps N         frame-rate cap (vsync stays on)
 //   --no-vsync      swap without waiting for the display
 //   --gles          draw on an OpenGL ES 3.0 context, as a phone does
+//   --verbose       the game's progress lines (ads, phone bridge) and the sound
+//                   library's own messages on the terminal too
 //   --script FILE   without --headless: runs the console script with the
 //                   renderer present (screenshot works)
 
@@ -20,6 +22,7 @@ struct ShellOptions {
     int fpsCap = 0;  // 0: none
     bool vsync = true;
     bool gles = false;      // an OpenGL ES 3.0 context instead of desktop 3.3 core
+    bool verbose = false;   // every log line on the terminal
     std::string script;     // windowed script run
     bool headless = false;  // --headless was given (the console's run)
 };

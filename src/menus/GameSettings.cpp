@@ -1,7 +1,6 @@
 #include "menus/GameSettings.h"
 
 #include <cmath>
-#include <set>
 #include <string>
 #include <string_view>
 
@@ -41,13 +40,12 @@ struct Source {
     bool saved;             // read from the store (else set on the field)
 };
 
-// One error line per source and value in a run.
+// Saved values are read once a run and fields are checked only when they
+// change, so each fault is told once.
 void reportFix(const Source& s, const std::string& value, const char* range, const std::string& used) {
-    static std::set<std::string> reported;
     std::string line = s.saved ? "Saved setting \"" + std::string(s.key) + "\" is "
                                : "GameSettings." + std::string(s.field) + " = ";
     line += value;
-    if (!reported.insert(line).second) return;
     vx::log::error(line + (s.saved ? ", outside " : " is outside ") + range + "; using " + used);
 }
 

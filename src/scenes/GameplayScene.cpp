@@ -167,18 +167,21 @@ GameObject* banner(GameObject* parent, std::string name, std::string text, vec2 
     return g;
 }
 
-// Over the scope too, and narrow enough to stay inside its lens.
+// Over the scope too, narrow enough to stay inside its lens, and stacked in
+// the band every level panel's box covers (y 186..540 from the top), so a
+// notice left up under a panel hides behind its box. The victory shares the
+// civilian notice's slot: a level is not won and compromised at once.
 void buildBanners(MissionController& gm) {
     GameObject* canvas = makeCanvas("BannerCanvas", layer::Feedback);
     gm.HeadshotAnim =
-        banner(canvas, "HeadshotAnim", "HEADSHOT!", {0.f, -140.f}, {420.f, 70.f}, palette::Accent);
+        banner(canvas, "HeadshotAnim", "HEADSHOT!", {0.f, -186.f}, {420.f, 66.f}, palette::Accent);
     gm.HeadshotAnim->addComponent<Animator>();
     gm.KillCityzenAnim = banner(canvas, "KillCityzenAnim", "CIVILIAN DOWN!\nMISSION COMPROMISED",
-                                {0.f, -220.f}, {560.f, 104.f}, palette::Bad);
+                                {0.f, -258.f}, {560.f, 92.f}, palette::Bad);
     gm.bulletLeftPanel =
-        banner(canvas, "bulletLeftPanel", "OUT OF AMMO", {0.f, -334.f}, {440.f, 70.f}, palette::Bad);
-    gm.VictoryEffectCnv = banner(canvas, "VictoryEffectCnv", "MISSION ACCOMPLISHED", {0.f, -220.f},
-                                 {620.f, 96.f}, palette::Good);
+        banner(canvas, "bulletLeftPanel", "OUT OF AMMO", {0.f, -446.f}, {440.f, 64.f}, palette::Bad);
+    gm.VictoryEffectCnv = banner(canvas, "VictoryEffectCnv", "MISSION ACCOMPLISHED", {0.f, -258.f},
+                                 {620.f, 92.f}, palette::Good);
 }
 
 GameObject* modal(GameObject* canvas, std::string name, std::string title, vec4 titleColor, vec2 size,
@@ -317,7 +320,7 @@ void buildScopeHud(Engine& engine, MissionController& gm, const Ref<Text>& clock
         g->getComponent<Image>()->raycastTarget = false;
         label(g, std::string(name) + "Label", caption, anchor::MiddleLeft, {10.f, 0.f}, {70.f, 34.f}, 16,
               TextAlignment::MiddleLeft, palette::Accent);
-        return label(g, std::string(name) + "Text", "", anchor::MiddleRight, {-10.f, 0.f}, {66.f, 34.f}, 22,
+        return label(g, std::string(name) + "Text", "", anchor::MiddleRight, {-8.f, 0.f}, {60.f, 34.f}, 22,
                      TextAlignment::MiddleRight);
     };
     auto* readout = overlay->addComponent<ScopeReadout>();
@@ -340,8 +343,9 @@ void buildHitFeedback() {
     };
     feedback->HitMarker = marker("HitMarker", 46.f, vec4(1.f, 1.f, 1.f, 0.95f));
     feedback->HeadHitMarker = marker("HeadHitMarker", 62.f, vec4(1.f, 0.22f, 0.16f, 1.f));
-    GameObject* confirm = makeUiObject(canvas, "KillConfirm", anchor::Center, {0.f, -84.f}, {420.f, 48.f});
-    Text* line = label(confirm, "KillConfirmText", "", anchor::Center, {0.f, 0.f}, {420.f, 48.f}, 30,
+    // Below the crosshair, between the civilian notice and the ammunition's.
+    GameObject* confirm = makeUiObject(canvas, "KillConfirm", anchor::Center, {0.f, -59.f}, {420.f, 42.f});
+    Text* line = label(confirm, "KillConfirmText", "", anchor::Center, {0.f, 0.f}, {420.f, 42.f}, 30,
                        TextAlignment::MiddleCenter, palette::Accent);
     line->bold = true;
     confirm->setActive(false);

@@ -74,13 +74,11 @@ GameObject* addLevelCard(GameObject* content, const std::string& prefix, int lev
     makeLabel(g, id + "Number", twoDigits(level), anchor::Center, {0.f, 20.f}, {kCardWidth, 56.f}, 56,
               palette::White, TextAlignment::MiddleCenter, true);
 
-    // Watching a video opens this level: the marker covers the card while it is offered.
+    // Watching a video opens this level: the marker covers the card while it is
+    // offered; the card's video badge is its one play icon.
     marker = makeStretched(g, id + "Unlock");
     marker->addComponent<Image>()->color = {0.04f, 0.1f, 0.06f, 0.45f};
     bind(*marker->addComponent<Button>(), call("LevelSelection.LevelUnlockRV"));
-    Image* play = makeImage(marker, id + "UnlockIcon", anchor::BottomCenter, {0.f, 40.f}, {42.f, 42.f},
-                            palette::Good, "play");
-    play->raycastTarget = false;
     makeLabel(marker, id + "UnlockText", "WATCH AD TO UNLOCK", anchor::BottomCenter, {0.f, 8.f},
               {kCardWidth - 12.f, 28.f}, 16, palette::White, TextAlignment::MiddleCenter, true);
     marker->setActive(false);

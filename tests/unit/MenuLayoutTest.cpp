@@ -1,7 +1,7 @@
-// The menu screens as the shell draws them, at every screen shape phones and
-// tablets have, with and without a camera cut-out's safe area: every label on
-// screen and clear of the cut-out, no two labels on top of each other, no two
-// buttons fighting for the same taps, nothing under a banner.
+// The menu and gameplay screens as the shell draws them, at every screen shape
+// phones and tablets have, with and without a camera cut-out's safe area: every
+// label on screen and clear of the cut-out, no two labels on top of each other,
+// no two buttons fighting for the same taps, nothing under a live banner ad.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,14 +10,23 @@
 #include "MenuFixture.h"
 #include "menus/LevelSelection.h"
 #include "menus/MenuManagerScript.h"
+#include "mission/ActiveController.h"
+#include "mission/MissionController.h"
+#include "mission/MissionState.h"
 #include "platform/engine/EventSystem.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/UIControls.h"
 #include "platform/engine/UIWidgets.h"
+#include "platform/fps/PlayerAvatar.h"
+#include "platform/sdk/Simulators.h"
 
 using namespace vx;
 
 namespace {
+
+void setActive(const Ref<GameObject>& g, bool on) {
+    if (GameObject* o = g.get()) o->setActive(on);
+}
 
 bool overlap(const ScreenRect& a, const ScreenRect& b) {
     const float w = std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x);
@@ -88,10 +97,10 @@ struct LayoutTest : MenuFixture, ::testing::WithParamInterface<Shape> {
     }
 
     // Checks what is on screen now; `where` names the screen in failures.
-    // `underBanner`: whether the fixed top banner is checked too (the levels'
-    // banners come and go: the gameplay states check the live ones).
-    // `needsText`: a screen without a text is a fault (the scope shows none).
-    void checkScreen(const std::string& where, bool underBanner = true, bool needsText = true) {
+    // `banners`: how many banner ads must be live (their rectangles are
+    // checked, sdk.primary.bannerRects), so a check cannot pass for want of
+    // one. `needsText`: a screen without a text is a fault.
+    void checkScreen(const std::string& where, std::size_t banners = 1, bool needsText = true) {
         engine().service<EventSystem>().collectDrawList(items);
         std::vector<const UiDrawItem*> texts, buttons;
         for (std::size_t k = 0; k < items.size(); ++k) {
@@ -103,14 +112,19 @@ struct LayoutTest : MenuFixture, ::testing::WithParamInterface<Shape> {
         }
         ASSERT_FALSE(needsText && texts.empty()) << where;
         ASSERT_FALSE(items.empty()) << where;
-        // The top banner (320 x 50 at 720 pixels high, top centre) goes over whatever is there.
-        const float k = static_cast<float>(app().screenHeight) / 720.f;
-        const ScreenRect banner{(app().screenWidth - 320.f * k) * 0.5f, app().screenHeight - 50.f * k, 320.f * k,
-                                50.f * k};
+        // A banner ad goes over whatever is there, where the ads SDK puts it.
+        const std::vector<sdk::BannerInfo> live = sdk::liveBanners();
+        ASSERT_EQ(live.size(), banners) << where << ": live banners";
+        std::vector<ScreenRect> bannerRects;
+        for (const sdk::BannerInfo& b : live) {
+            const sdk::BannerRect at = sdk::bannerRect(b, app().screenWidth, app().screenHeight);
+            bannerRects.push_back({at.x, at.y, at.w, at.h});
+        }
         for (const auto* list : {&texts, &buttons})
             for (const UiDrawItem* it : *list) {
-                EXPECT_FALSE(underBanner && overlap(it->screen, banner))
-                    << where << ": " << it->object->name() << " under the banner";
+                for (std::size_t b = 0; b < bannerRects.size(); ++b)
+                    EXPECT_FALSE(overlap(it->screen, bannerRects[b]))
+                        << where << ": " << it->object->name() << " under the " << live[b].name << " banner";
                 if (!inScrolledStrip(it->object)) {
                     EXPECT_TRUE(inside(it->screen))
                         << where << ": " << it->object->name() << " leaves the screen or the safe area";
@@ -144,6 +158,7 @@ TEST_P(LayoutTest, EveryMenuPanelIsReadable) {
     store().setInt("firstopen", 1);
     store().setInt("level", 3);
     store().setInt("level1", 12);
+    boot();  // the ad controller, which puts up the menu's top banner
     load("MainMenu");
     MenuManagerScript& menu = *MenuManagerScript::instance;
     const char* names[] = {"home", "settings", "levels 1", "store", "quit", "mode", "levels 2"};
@@ -158,9 +173,11 @@ TEST_P(LayoutTest, EveryMenuPanelIsReadable) {
         checkScreen(names[panel]);
     }
     menu.SetUiPanel(1);
-    engine().findAny("SettingsTabABOUT")->getComponent<Button>()->click();
-    frames(1);
-    checkScreen("settings, about tab");
+    for (const char* tab : {"CONTROLS", "GRAPHICS", "ABOUT"}) {
+        engine().findAny(std::string("SettingsTab") + tab)->getComponent<Button>()->click();
+        frames(1);
+        checkScreen(std::string("settings, ") + tab + " tab");
+    }
     menu.SetUiPanel(3);
     menu.GunSelect(4);
     menu.GunPurchase();  // not enough cash: the notice covers the store
@@ -175,37 +192,99 @@ TEST_P(LayoutTest, EveryMenuPanelIsReadable) {
 
 TEST_P(LayoutTest, BootScreensAreReadable) {
     boot();
-    checkScreen("privacy notice");
+    checkScreen("privacy notice", 0);  // the splash's banner comes after the acceptance
     store().setInt("firstopen", 1);
     boot();
-    run(1.0);  // the tagline types itself
+    run(2.0);  // the tagline types itself; the banner comes at 1.5 s
     checkScreen("splash");
 }
 
-// The HUD and the level's panels at every shape: on screen, clear of the
-// cut-out, nothing on top of anything else.
-TEST_P(LayoutTest, LevelScreensAreReadable) {
+// Every state of a level, in both gameplay scenes, with the level's top banner up.
+struct Level {
+    LayoutTest& t;
+    const char* scene;
+    MissionController* mc = nullptr;
+    std::string mode;
+
+    void start(int level) {
+        LevelSelection::LoadLevel = level;
+        t.load(scene);
+        mc = activeMissionController();
+        ASSERT_NE(mc, nullptr);
+        mode = std::string(scene) + " level " + std::to_string(level);
+        t.frames(2);
+    }
+    void check(const std::string& state, const char* expected, bool needsText = true) {
+        t.frames(2);
+        EXPECT_EQ(mission::levelState(), expected) << mode << ", " << state;
+        t.checkScreen(mode + ", " + state, 1, needsText);
+    }
+    void press(const char* name) {
+        GameObject* g = t.find(name);
+        ASSERT_NE(g, nullptr);
+        ASSERT_TRUE(g->getComponent<Button>()->click()) << mode << ": " << name;
+    }
+    void playing() {
+        t.run(4.1);
+        press("ObjectiveStartBtn");
+    }
+    void zoom(bool on) {
+        if (fps::PlayerAvatar::instance->zoomed == on) return;
+        t.engine().service<Input>().setButton("zoom", true);
+        t.frames(2);
+        t.engine().service<Input>().setButton("zoom", false);
+        t.frames(2);
+        ASSERT_EQ(fps::PlayerAvatar::instance->zoomed, on) << mode;
+    }
+};
+
+TEST_P(LayoutTest, EveryStateOfALevelIsReadableBesideTheBanner) {
     store().setInt("firstopen", 1);
-    LevelSelection::LoadLevel = 1;
-    load("VantoraxGameplay");
-    run(4.0);
-    checkScreen("objective", false);
-    engine().findAny("ObjectiveStartBtn")->getComponent<Button>()->click();
-    run(1.0);
-    checkScreen("playing", false);
-    Input& in = engine().service<Input>();
-    in.setButton("zoom", true);
-    frames(1);
-    in.setButton("zoom", false);
-    run(1.0);
-    checkScreen("zoomed", false, false);
-    in.setButton("zoom", true);
-    frames(1);
-    in.setButton("zoom", false);
-    run(1.0);
-    engine().findAny("PauseButton")->getComponent<Button>()->click();
-    frames(2);
-    checkScreen("paused", false);
+    boot();
+    for (const char* scene : {"VantoraxGameplay", "Vize Vari"}) {
+        Level l{*this, scene};
+        l.start(4);
+        l.check("objective", "objective");
+        l.playing();
+        l.check("playing", "playing");
+        l.zoom(true);
+        l.check("zoomed", "playing");
+        l.mc->HeadShotAnimFunc();
+        l.mc->ShowKillAnimFun();
+        l.mc->AmmoZeroFun();
+        l.check("zoomed, with the headshot, civilian and ammunition notices", "playing");
+        l.press("PauseButton");
+        l.check("zoomed and paused", "paused");
+        l.press("ResumeButton");
+        l.zoom(false);
+        l.check("playing, with the notices", "playing");
+        // The victory takes the civilian notice's place once that is gone.
+        l.mc->ShowKillAnimFunOff();
+        l.mc->HeadShotAnimFunc();
+        l.mc->VictoryEffectFun();
+        setActive(l.mc->VictoryEffectCnv, true);
+        l.check("the waves' victory, with the headshot and ammunition notices", "playing");
+        setActive(l.mc->VictoryEffectCnv, false);
+        l.mc->ShowKillAnimFun();
+        l.press("PauseButton");
+        l.check("paused", "paused");
+        l.press("ResumeButton");
+        l.mc->ShowRevivePanel();
+        l.check("the time-out offer", "offer");
+        l.press("TimeGiveUpButton");
+        l.check("failed", "failed");
+
+        l.start(4);
+        l.playing();
+        l.mc->ShowHealthRevivePanel();
+        l.check("the death offer", "offer");
+        l.start(4);
+        l.playing();
+        l.mc->RateUsPanelFun();
+        l.check("the rate offer", "offer");
+        l.mc->Onlevelcomplete();
+        l.check("complete", "complete");
+    }
 }
 
 // The phones' shapes (16:9 at two sizes, 20:9, 19.5:9) and a 4:3 tablet; the

@@ -3,18 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "MenuFixture.h"
 #include "audio/SoundManager.h"
 #include "menus/CurrentLevelOnDisplay.h"
+#include "menus/GameSettings.h"
 #include "menus/LevelSelection.h"
 #include "menus/MenuManagerScript.h"
 #include "menus/loader.h"
 #include "mission/GameManager.h"
 #include "mission/GameManagerNew.h"
 #include "platform/engine/Time.h"
+#include "platform/fps/LookInput.h"
 #include "platform/engine/UIControls.h"
 #include "platform/engine/UIWidgets.h"
 #include "platform/sdk/Simulators.h"
@@ -94,6 +97,64 @@ TEST_F(MenusTest, QualityFollowsDeviceMemoryAtTheBoundaries) {
     boot->SetQuality();
     EXPECT_EQ(app().quality.textureLimit, 2);
     EXPECT_FALSE(app().quality.shadows);
+}
+
+TEST_F(MenusTest, GraphicsQualityStartsFromTheMemoryRuleAndDrivesTheDisplay) {
+    // Low where the rule turns shadows off, medium where it only halves textures, high otherwise.
+    const struct {
+        int memoryMB, quality;
+    } cases[] = {{100, 2}, {101, 0}, {1023, 0}, {1024, 2}, {1025, 0}, {2047, 0},
+                 {2048, 2}, {2049, 1}, {3071, 1}, {3072, 2}};
+    for (const auto& c : cases) EXPECT_EQ(GameSettings::defaultQuality(c.memoryMB), c.quality) << c.memoryMB;
+
+    app().deviceMemoryMB = 2500;
+    store().setInt("FrameRateCap", 0);
+    store().setInt("ShowFps", 1);
+    boot();
+    GameSettings* settings = GameSettings::instance.get();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->graphicsQuality, 1);
+    EXPECT_EQ(app().quality.level, 1);
+    EXPECT_TRUE(app().quality.shadows);
+    EXPECT_FALSE(app().quality.antiAliasing);
+    EXPECT_EQ(app().frameRateCap, 0);
+    EXPECT_TRUE(app().showFps);
+    settings->SetGraphicsQuality(2);
+    EXPECT_TRUE(app().quality.antiAliasing) << "applied at once, without a frame";
+    EXPECT_EQ(store().getInt("GraphicsQuality"), 2) << "saved at once";
+    settings->SetFrameRateCap(30);
+    EXPECT_EQ(app().frameRateCap, 30);
+    settings->ToggleShowFps();
+    EXPECT_FALSE(app().showFps);
+    EXPECT_EQ(store().getInt("ShowFps"), 0);
+}
+
+TEST_F(MenusTest, ANotANumberSensitivityReadsAsTheDefault) {
+    store().setFloat("LookSensitivity", std::nanf(""));
+    boot();
+    ASSERT_NE(GameSettings::instance.get(), nullptr);
+    EXPECT_EQ(GameSettings::instance->lookSensitivity, 1.f);
+    EXPECT_TRUE(loggedError("Saved setting \"LookSensitivity\" is NaN, outside 0.2..3; using 1"));
+    GameSettings::instance->lookSensitivity = std::nanf("");
+    frames(1);
+    EXPECT_EQ(GameSettings::instance->lookSensitivity, 1.f) << "a NaN set on the field is seen and fixed";
+}
+
+TEST(LookInputTest, TurnsFollowTheSensitivitiesAndTheInversion) {
+    fps::LookInput look;
+    look.sensitivity = 2.f;
+    look.zoomSensitivity = 0.5f;
+    look.turn(3.f, 4.f, false);
+    EXPECT_FLOAT_EQ(look.yaw, 6.f);
+    EXPECT_FLOAT_EQ(look.pitch, 8.f);
+    look.turn(4.f, 4.f, true);
+    EXPECT_FLOAT_EQ(look.yaw, 8.f);
+    EXPECT_FLOAT_EQ(look.pitch, 10.f);
+    look.invertY = true;
+    look.turn(0.f, 4.f, true);
+    EXPECT_FLOAT_EQ(look.pitch, 8.f) << "moving down looks up";
+    look.turn(0.f, -1000.f, false);
+    EXPECT_FLOAT_EQ(look.pitch, look.maxPitch) << "the pitch stays within its limits";
 }
 
 TEST_F(MenusTest, PrivacyNoticeGrantsCashOnEveryStartUntilAccepted) {

@@ -1218,6 +1218,10 @@ TEST(ShellBinaryTest, WithoutADisplayTheDemoRunsInstead) {
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_EQ(r.output.rfind("vantorax: no display found", 0), 0u) << r.output;
     EXPECT_NE(r.output.find("scene.active = VantoraxGameplay"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("mission.state = paused"), std::string::npos) << r.output;
+    // A tour, not a test run: no pass count at the end, and the game's progress lines stay in its log.
+    EXPECT_EQ(r.output.find(" passed, "), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("Loading Ad"), std::string::npos) << r.output;
 }
 
 TEST(ShellOptionsTest, ShellOptionsAreTakenOutAndCheckedBeforeTheConsoleSeesTheRest) {

@@ -19,5 +19,8 @@ void clear();
 
 // Mirror to standard error (on by default; tests and benchmarks turn it off).
 void setEcho(bool on);
+// Whether information lines are mirrored too (on by default; the desktop
+// shell keeps them to the log unless asked for). Errors always are.
+void setEchoInfo(bool on);
 
 }  // namespace vx::log
