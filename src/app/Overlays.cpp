@@ -264,7 +264,7 @@ void Overlays::draw(UiPainter& p, int w, int h) {
     lastW_ = w;
     lastH_ = h;
     const float s = std::min(w / 1280.f, h / 720.f);
-    drawBanners(p, w, h, h / 480.f);
+    drawBanners(p, w, h, 1.5f * std::fmin(w / 1280.f, h / 720.f));
     if (ad_.active) drawAd(p, w, h, s);
     if (consent_.active) drawConsent(p, w, h, s);
     drawNotes(p, w, h, s);

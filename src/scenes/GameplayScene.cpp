@@ -158,7 +158,7 @@ void buildFpsAndTouch(MissionController& gm) {
 }
 
 GameObject* banner(GameObject* parent, std::string name, std::string text, vec2 pos, vec2 size, vec4 color) {
-    GameObject* g = makePanel(parent, name, anchor::TopCenter, pos, size, palette::Shade);
+    GameObject* g = makePanel(parent, name, anchor::Center, pos, size, palette::Shade);
     g->getComponent<Image>()->raycastTarget = false;
     Text* t = label(g, name + "Text", std::move(text), anchor::Center, {0.f, 0.f}, size, 36,
                     TextAlignment::MiddleCenter, color);
@@ -167,21 +167,21 @@ GameObject* banner(GameObject* parent, std::string name, std::string text, vec2 
     return g;
 }
 
-// Over the scope too, narrow enough to stay inside its lens, and stacked in
-// the band every level panel's box covers (y 186..540 from the top), so a
-// notice left up under a panel hides behind its box. The victory shares the
-// civilian notice's slot: a level is not won and compromised at once.
+// Over the scope too, narrow enough to stay inside its lens, and stacked
+// about the centre within the band every level panel's box covers (174 above
+// it to 180 below), so a notice left up under a panel hides behind its box on
+// every screen. The victory shares the civilian notice's slot: a level is not
+// won and compromised at once.
 void buildBanners(MissionController& gm) {
     GameObject* canvas = makeCanvas("BannerCanvas", layer::Feedback);
-    gm.HeadshotAnim =
-        banner(canvas, "HeadshotAnim", "HEADSHOT!", {0.f, -186.f}, {420.f, 66.f}, palette::Accent);
+    gm.HeadshotAnim = banner(canvas, "HeadshotAnim", "HEADSHOT!", {0.f, 141.f}, {420.f, 66.f}, palette::Accent);
     gm.HeadshotAnim->addComponent<Animator>();
-    gm.KillCityzenAnim = banner(canvas, "KillCityzenAnim", "CIVILIAN DOWN!\nMISSION COMPROMISED",
-                                {0.f, -258.f}, {560.f, 92.f}, palette::Bad);
+    gm.KillCityzenAnim = banner(canvas, "KillCityzenAnim", "CIVILIAN DOWN!\nMISSION COMPROMISED", {0.f, 56.f},
+                                {560.f, 92.f}, palette::Bad);
     gm.bulletLeftPanel =
-        banner(canvas, "bulletLeftPanel", "OUT OF AMMO", {0.f, -446.f}, {440.f, 64.f}, palette::Bad);
-    gm.VictoryEffectCnv = banner(canvas, "VictoryEffectCnv", "MISSION ACCOMPLISHED", {0.f, -258.f},
-                                 {620.f, 92.f}, palette::Good);
+        banner(canvas, "bulletLeftPanel", "OUT OF AMMO", {0.f, -118.f}, {440.f, 64.f}, palette::Bad);
+    gm.VictoryEffectCnv =
+        banner(canvas, "VictoryEffectCnv", "MISSION ACCOMPLISHED", {0.f, 56.f}, {620.f, 92.f}, palette::Good);
 }
 
 GameObject* modal(GameObject* canvas, std::string name, std::string title, vec4 titleColor, vec2 size,

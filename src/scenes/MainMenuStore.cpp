@@ -122,7 +122,7 @@ void buildGunStand(MenuManagerScript& menu, const GunTable& guns) {
 
 GameObject* buildStorePanel(GameObject* canvas, MenuManagerScript& menu, const GunTable& guns) {
     GameObject* store = makeScreen(canvas, "StorePanel", false);
-    makeLabel(store, "StoreTitle", "GUN STORE", anchor::TopLeft, {24.f, -20.f}, {360.f, 56.f}, 40,
+    makeLabel(store, "StoreTitle", "GUN STORE", anchor::TopLeft, {24.f, -20.f}, {300.f, 56.f}, 40,
               palette::White, TextAlignment::MiddleLeft, true);
 
     // Left: the six guns.

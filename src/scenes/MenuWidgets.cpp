@@ -31,7 +31,7 @@ GameObject* makeDialog(GameObject* parent, std::string name, glm::vec2 boxSize, 
 }
 
 Text* makeTitle(GameObject* parent, std::string name, std::string text) {
-    return makeLabel(parent, std::move(name), std::move(text), anchor::TopCenter, {0.f, -82.f}, {900.f, 64.f},
+    return makeLabel(parent, std::move(name), std::move(text), anchor::TopCenter, {0.f, -86.f}, {900.f, 64.f},
                      kTitleSize, palette::White, TextAlignment::MiddleCenter, true);
 }
 

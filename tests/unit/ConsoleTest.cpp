@@ -472,14 +472,15 @@ TEST_F(ConsoleFixture, BannerRectsFollowTheBannersAndTheScreen) {
     app().screenWidth = 2400;
     app().screenHeight = 1080;
     EXPECT_EQ(value("sdk.primary.bannerRects[0]"), "(840, 967.5, 720, 112.5)");
-    // An adaptive banner spans the screen; a narrow screen clips a standard one.
+    // An adaptive banner spans the screen.
     auto wide = sdk::ads().createBanner("unit", sdk::AdSize::currentOrientationAnchoredAdaptive(
                                                     sdk::AdSize::kFullWidth),
                                         sdk::AdPosition::Bottom);
     EXPECT_EQ(value("sdk.primary.bannerRects[2]"), "(0, 0, 2400, 202.5)");
-    app().screenWidth = 300;
-    app().screenHeight = 720;
-    EXPECT_EQ(value("sdk.primary.bannerRects[0]"), "(0, 645, 300, 75)");
+    // A 4:3 tablet: the banner keeps its share of the game's UI (which fits the width there).
+    app().screenWidth = 2048;
+    app().screenHeight = 1536;
+    EXPECT_EQ(value("sdk.primary.bannerRects[0]"), "(640, 1416, 768, 120.00001)");
     top->destroy();
     EXPECT_EQ(value("sdk.primary.bannerRects.count"), "2");
     rect->destroy();

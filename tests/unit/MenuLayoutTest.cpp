@@ -242,7 +242,7 @@ TEST_P(LayoutTest, EveryStateOfALevelIsReadableBesideTheBanner) {
     store().setInt("firstopen", 1);
     boot();
     for (const char* scene : {"VantoraxGameplay", "Vize Vari"}) {
-        Level l{*this, scene};
+        Level l{*this, scene, nullptr, {}};
         l.start(4);
         l.check("objective", "objective");
         l.playing();

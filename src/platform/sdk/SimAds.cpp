@@ -481,7 +481,7 @@ std::vector<BannerInfo> liveBanners() {
 
 BannerRect bannerRect(const BannerInfo& b, int screenW, int screenH) {
     const float w = static_cast<float>(screenW), h = static_cast<float>(screenH);
-    const float dp = h / 480.f;
+    const float dp = 1.5f * std::fmin(w / 1280.f, h / 720.f);
     BannerRect r;
     r.w = std::min((b.size.width <= 0 ? w / dp : static_cast<float>(b.size.width)) * dp, w);
     r.h = static_cast<float>(b.size.height > 0 ? b.size.height : 50) * dp;

@@ -91,9 +91,11 @@ std::vector<BannerInfo> liveBanners();
 void liveBanners(std::vector<BannerInfo>& out);
 // Where a banner is on a screen of `screenW` x `screenH` pixels: x, y from the
 // bottom left, width and height, in pixels. Sizes are in dp; the simulated
-// phone has screenH / 480 pixels per dp (1.5 on a 720-pixel-high screen), and
-// no banner is wider than the screen. An adaptive banner without a height is
-// 50 dp high.
+// phone has 1.5 pixels per dp on the 1280 x 720 reference and more on bigger
+// screens, as the game's UI grows (the UI fits the reference into the screen:
+// the smaller of the width and height ratios), so a banner covers the same
+// part of the UI on every screen shape. No banner is wider than the screen; an adaptive banner without a
+// height is 50 dp high.
 struct BannerRect {
     float x = 0.f, y = 0.f, w = 0.f, h = 0.f;
 };
