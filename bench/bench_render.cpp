@@ -71,9 +71,12 @@ struct Stage {
             }
             p = *e ? e + 1 : e;
         }
-        // Medium quality, whatever the setup's device reported.
+        // Medium quality at full resolution, whatever the setup's device and
+        // settings reported: half-size textures, shadows, no anti-aliasing.
         vx::app().quality.textureLimit = 1;
         vx::app().quality.shadows = true;
+        vx::app().quality.level = 2;
+        vx::app().quality.antiAliasing = false;
         ok = true;
     }
     ~Stage() {

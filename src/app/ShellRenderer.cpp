@@ -94,17 +94,19 @@ void ShellRenderer::draw(Engine& engine, Overlays* overlays, int w, int h, doubl
     glDepthMask(GL_TRUE);
     glClearColor(0.04f, 0.05f, 0.07f, 1.f);  // the menus' dark backdrop
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    // The quality level caps the 3D resolution; anti-aliasing draws it elsewhere too.
-    const int level = app().quality.level;
-    const float scale = std::min(renderScale_, level <= 0 ? 0.7f : level == 1 ? 0.85f : 1.f);
-    const bool over3D = !ui_.coversScreen() && (scale < 0.999f || app().quality.antiAliasing);
+    // The quality level caps the 3D resolution; an anti-aliased view is drawn
+    // elsewhere too (unless the frames were too slow for it).
+    QualitySettings quality = app().quality;
+    quality.antiAliasing = quality.antiAliasing && !aaShed_;
+    const float scale = std::min(renderScale_, quality.level <= 0 ? 0.7f : quality.level == 1 ? 0.85f : 1.f);
+    const bool over3D = !ui_.coversScreen() && (scale < 0.999f || quality.antiAliasing);
     if (ui_.coversScreen()) scene_.skip();
     if (over3D)  // the lowered 3D view is drawn elsewhere and copied over the whole frame
-        scene_.draw(engine, w, h, app().quality, seconds, scale);
+        scene_.draw(engine, w, h, quality, seconds, scale);
     uiOpaquePixels_.begin();
     painter_.flushOpaque();
     uiOpaquePixels_.end();
-    if (!ui_.coversScreen() && !over3D) scene_.draw(engine, w, h, app().quality, seconds, scale, true);
+    if (!ui_.coversScreen() && !over3D) scene_.draw(engine, w, h, quality, seconds, scale, true);
     uiBlendedPixels_.begin();
     painter_.flushBlended();
     uiBlendedPixels_.end();
@@ -128,13 +130,22 @@ void ShellRenderer::setRenderScale(float s) {
 
 void ShellRenderer::adapt(double drawSeconds, double budget) {
     smoothed_ = smoothed_ <= 0.0 ? drawSeconds : smoothed_ * 0.9 + drawSeconds * 0.1;
-    // Steps of 5 %, with a dead band so the picture does not pump.
-    if (smoothed_ > budget * 1.05)
-        setRenderScale(renderScale_ - 0.05f);
-    else if (smoothed_ < budget * 0.7)
+    const bool aaOn = app().quality.antiAliasing && !aaShed_;
+    // Anti-aliasing goes first, then the resolution, in steps of 5 %, with a
+    // dead band so the picture does not pump; anti-aliasing comes back only
+    // at full resolution with time to spare.
+    if (smoothed_ > budget * 1.05) {
+        if (aaOn)
+            aaShed_ = true;
+        else
+            setRenderScale(renderScale_ - 0.05f);
+    } else if (smoothed_ < budget * 0.7 && renderScale_ < 1.f) {
         setRenderScale(renderScale_ + 0.05f);
-    else
+    } else if (smoothed_ < budget * 0.35 && aaShed_ && app().quality.antiAliasing) {
+        aaShed_ = false;
+    } else {
         return;
+    }
     smoothed_ = budget * 0.85;  // give the new scale a few frames to show its cost
 }
 

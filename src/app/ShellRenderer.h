@@ -61,8 +61,11 @@ public:
     void setRenderScale(float s);
     float renderScale() const { return renderScale_; }
     // Adapts the scale to the time the last frame's drawing took (seconds,
-    // measured up to glFinish), aiming at `budget` seconds a frame.
+    // measured up to glFinish), aiming at `budget` seconds a frame; the
+    // quality's anti-aliasing is dropped before the resolution.
     void adapt(double drawSeconds, double budget);
+    // Whether adapt() has dropped the quality's anti-aliasing.
+    bool antiAliasingShed() const { return aaShed_; }
 
 private:
     SceneRenderer scene_;
@@ -72,6 +75,7 @@ private:
     UiStats lastUi_;
     PixelCounter uiOpaquePixels_, uiBlendedPixels_;
     float renderScale_ = 1.f;
+    bool aaShed_ = false;  // the quality's anti-aliasing dropped: frames ran long
     double smoothed_ = 0.0;
 };
 

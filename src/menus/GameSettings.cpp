@@ -163,6 +163,10 @@ void GameSettings::apply() const {
     a.quality.antiAliasing = graphicsQuality >= 2;
     a.frameRateCap = frameRateCap;
     a.showFps = showFps != 0;
+    applyLook();
+}
+
+void GameSettings::applyLook() const {
     vx::fps::PlayerAvatar* player = vx::fps::PlayerAvatar::instance.get();
     if (vx::fps::LookInput* look = player ? player->lookComponent.get() : nullptr) {
         look->sensitivity = lookSensitivity;
@@ -179,7 +183,7 @@ void GameSettings::update() {
     if (changed)
         commit();
     else
-        apply();  // a player that came with a new scene takes the settings too
+        applyLook();  // a player that came with a new scene takes the settings too
 }
 
 void GameSettings::SetLookSensitivity(float v) {

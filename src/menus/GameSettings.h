@@ -5,8 +5,9 @@
 // later one removes itself when one is registered). Each value is a plain
 // field: whatever changes it (the settings panel's controls through the
 // operations below, a console `set`) is clamped, saved and applied in the same
-// frame: to the player's look (LookInput), to the device's quality and to the
-// display settings the shell reads (vx::app()). A saved value out of range is
+// frame: to the player's look (LookInput, also each frame, for the player a
+// new scene brings), to the device's quality and to the display settings the
+// shell reads (vx::app(), when read and when changed). A saved value out of range is
 // clamped where it is read, with an error line. Main thread only.
 
 #include "platform/engine/Component.h"
@@ -54,7 +55,9 @@ private:
     Values current() const;
     void load();
     void commit();
+    // The device's quality and display settings and the player's look.
     void apply() const;
+    void applyLook() const;
     Values saved_{};
     bool registered_ = false;
 };

@@ -402,6 +402,25 @@ TEST_F(ShellRenderTest, NarrowerFieldOfViewMagnifiesTheTarget) {
     EXPECT_GT(narrow, wide * 4.0);
 }
 
+TEST_F(ShellRenderTest, SlowFramesDropTheAntiAliasingBeforeTheResolution) {
+    ShellRenderer& r = *renderer_;  // left as found: full resolution, anti-aliasing not dropped
+    ASSERT_EQ(r.renderScale(), 1.f);
+    ASSERT_FALSE(r.antiAliasingShed());
+    app().quality.antiAliasing = true;
+    const double budget = 1.0 / 60.0;
+    r.adapt(budget * 2.0, budget);
+    EXPECT_TRUE(r.antiAliasingShed());
+    EXPECT_EQ(r.renderScale(), 1.f) << "the resolution waits while the cheaper picture shows its cost";
+    for (int i = 0; i < 200 && r.renderScale() > 0.5f; ++i) r.adapt(budget * 2.0, budget);
+    EXPECT_EQ(r.renderScale(), 0.5f);
+    for (int i = 0; i < 400 && r.renderScale() < 1.f; ++i) r.adapt(budget * 0.5, budget);
+    EXPECT_EQ(r.renderScale(), 1.f);
+    EXPECT_TRUE(r.antiAliasingShed()) << "half the budget is not time to spare";
+    for (int i = 0; i < 100 && r.antiAliasingShed(); ++i) r.adapt(budget * 0.2, budget);
+    EXPECT_FALSE(r.antiAliasingShed()) << "a fast machine gets it back";
+    app().quality.antiAliasing = false;
+}
+
 TEST_F(ShellRenderTest, EveryProceduralMeshDrawsSomething) {
     World w = buildWorld(engine(), false);
     w.camera->transform().setPosition({0.f, 2.f, -8.f});
