@@ -807,10 +807,11 @@ bool SceneRenderer::draw(Engine& engine, int fullW, int fullH, const QualitySett
     glDisable(GL_DEPTH_TEST);
     glBindVertexArray(0);
     if (boundTarget_) {
+        // (Made before the read binding: making it binds the framebuffer.)
+        if (targetSamples_ > 0) ensureResolve(w, h);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, boundTarget_);
         if (targetSamples_ > 0) {
             // Samples resolve at the same size into a plain target, which is then scaled.
-            ensureResolve(w, h);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
             glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
             glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);

@@ -402,6 +402,27 @@ TEST_F(ShellRenderTest, NarrowerFieldOfViewMagnifiesTheTarget) {
     EXPECT_GT(narrow, wide * 4.0);
 }
 
+TEST_F(ShellRenderTest, AnAntiAliasedViewShowsFromItsFirstFrameAtEachResolution) {
+    World w = buildWorld(engine());
+    w.camera->transform().setPosition({0.f, 3.f, -60.f});
+    w.camera->transform().lookAt({0.f, 3.f, 0.f});
+    w.camera->fieldOfView = 20.f;
+    engine().findAny("Tower")->getComponent<Renderer>()->material().setColor("_Color",
+                                                                             {0.9f, 0.1f, 0.1f, 1.f});
+    auto red = [](Rgb c) { return c.r > 40 && c.r > c.g * 1.6 && c.r > c.b * 1.6; };
+    const double plain = draw().fraction(0, 0, kW, kH, red);
+    ASSERT_GT(plain, 0.01);
+    app().quality.antiAliasing = true;
+    // Each new resolution makes its targets afresh: its first frame must show the view too.
+    for (float scale : {1.f, 0.8f, 0.65f}) {
+        renderer_->setRenderScale(scale);
+        const Picture p = draw();
+        EXPECT_NEAR(p.fraction(0, 0, kW, kH, red), plain, plain * 0.25) << "scale " << scale;
+    }
+    app().quality.antiAliasing = false;
+    renderer_->setRenderScale(1.f);
+}
+
 TEST_F(ShellRenderTest, SlowFramesDropTheAntiAliasingBeforeTheResolution) {
     ShellRenderer& r = *renderer_;  // left as found: full resolution, anti-aliasing not dropped
     ASSERT_EQ(r.renderScale(), 1.f);
