@@ -7,6 +7,7 @@
 
 #include "app/DesktopShell.h"
 #include "app/ShellOptions.h"
+#include "console/Bot.h"
 #include "console/CommandLine.h"
 #include "console/Console.h"
 #include "platform/engine/ContentFiles.h"
@@ -16,6 +17,7 @@ namespace {
 
 int runHeadless(const vx::console::LaunchOptions& options) {
     std::ios::sync_with_stdio(false);
+    if (!options.bot.empty()) return vx::console::runBotFromCommandLine(options, std::cout);
     vx::GameRuntime runtime(options.runtime);
     vx::console::Console console(runtime);
     if (options.interactive) return console.runInteractive(std::cin, std::cout);

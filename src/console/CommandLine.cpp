@@ -27,7 +27,8 @@ bool parseScreen(std::string_view s, int& w, int& h) {
 const char* usageText() {
     return "usage: vantorax [--store PATH] [--seed N] [--screen WxH] [--safe-area N] [--content PATH]\n"
            "       vantorax --headless --script FILE [--store PATH] [--seed N] [--screen WxH] [--safe-area N] [--content PATH]\n"
-           "       vantorax --headless --console [--store PATH] [--seed N] [--screen WxH] [--safe-area N] [--content PATH]\n";
+           "       vantorax --headless --console [--store PATH] [--seed N] [--screen WxH] [--safe-area N] [--content PATH]\n"
+           "       vantorax --headless --bot careful|naive [--levels 1:1-30,2:1-30] [--store PATH] [--seed N] [--content PATH]\n";
 }
 
 bool parseCommandLine(int argc, const char* const* argv, LaunchOptions& out, std::string& error) {
@@ -61,6 +62,16 @@ bool parseCommandLine(int argc, const char* const* argv, LaunchOptions& out, std
                 return false;
             }
             out.script = std::string(v);
+        } else if (arg == "--bot") {
+            if (!value(v)) return false;
+            if (v != "careful" && v != "naive") {
+                error = "--bot '" + std::string(v) + "' is not careful or naive";
+                return false;
+            }
+            out.bot = std::string(v);
+        } else if (arg == "--levels") {
+            if (!value(v)) return false;
+            out.botLevels = std::string(v);
         } else if (arg == "--store") {
             if (!value(v)) return false;
             if (v.empty()) {
@@ -104,15 +115,17 @@ bool parseCommandLine(int argc, const char* const* argv, LaunchOptions& out, std
     }
     if (out.help) return true;
     if (out.headless) {
-        if (out.interactive == !out.script.empty()) {
-            error = out.interactive ? "--script and --console cannot go together"
-                                    : "--headless needs --script FILE or --console";
+        const int modes = (out.interactive ? 1 : 0) + (out.script.empty() ? 0 : 1) + (out.bot.empty() ? 0 : 1);
+        if (modes != 1) {
+            error = modes > 1 ? "--script, --console and --bot cannot go together"
+                              : "--headless needs --script FILE, --console or --bot";
             return false;
         }
         out.runtime.platform = "android";
     } else {
-        if (out.interactive || !out.script.empty()) {
-            error = std::string(out.interactive ? "--console" : "--script") + " needs --headless";
+        if (out.interactive || !out.script.empty() || !out.bot.empty()) {
+            error = std::string(out.interactive ? "--console" : !out.script.empty() ? "--script" : "--bot") +
+                    " needs --headless";
             return false;
         }
         out.runtime.platform = "desktop";

@@ -3,6 +3,7 @@
 //   vantorax [--store PATH] [--seed N] [--screen WxH] [--safe-area N] [--content PATH]                 the desktop shell
 //   vantorax --headless --script FILE [--store PATH] [--seed N] [--screen WxH] [--safe-area N] [--content PATH]
 //   vantorax --headless --console     [--store PATH] [--seed N] [--screen WxH] [--safe-area N] [--content PATH]
+//   vantorax --headless --bot careful|naive [--levels 1:1-30,2:1-30] [--store PATH] [--seed N] [--content PATH]
 
 #include <string>
 
@@ -14,6 +15,8 @@ struct LaunchOptions {
     bool headless = false;
     bool interactive = false;  // --console
     std::string script;        // --script FILE
+    std::string bot;           // --bot careful|naive: the autoplay bot
+    std::string botLevels = "1:1-30,2:1-30";  // --levels: what the bot plays
     bool help = false;         // --help: print the usage, exit 0
     RuntimeOptions runtime;
 };

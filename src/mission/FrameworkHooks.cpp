@@ -2,13 +2,11 @@
 // helicopter hits and the player's death reach the active mission controller,
 // plus the level effects that sit on a character's hits.
 
-#include <algorithm>
-#include <array>
-
 #include "audio/SoundManager.h"
 #include "mission/ActiveController.h"
 #include "mission/HitFeedback.h"
 #include "mission/LevelController.h"
+#include "mission/LevelRules.h"
 #include "mission/MissionController.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/NavAgent.h"
@@ -22,23 +20,14 @@
 
 namespace {
 
-// Levels on which a hit makes the NPCs shoot back.
-constexpr std::array<int, 9> kReturnFireMode1{3, 9, 17, 20, 22, 23, 25, 27, 28};
-constexpr std::array<int, 10> kReturnFireMode2{4, 7, 11, 17, 18, 20, 21, 23, 28, 30};
-constexpr int kPathStopLevelMode1 = 12;
-
-template <std::size_t N>
-bool contains(const std::array<int, N>& levels, int level) {
-    return std::find(levels.begin(), levels.end(), level) != levels.end();
-}
-
+// The level's own rules (its content) say whether a hit stops a path follower
+// and turns the NPCs' return fire on.
 void characterHit(vx::fps::DamageReceiver& receiver) {
-    const bool mode2 = isMode2Scene();
-    const int level = currentLevel();
-    if (!mode2 && level == kPathStopLevelMode1)
+    const LevelRules* rules = LevelRules::current();
+    if (!rules) return;
+    if (rules->stopPathOnHit)
         if (auto* mover = receiver.gameObject().getComponent<vx::PathMover>()) mover->Stop();
-    if (mode2 ? contains(kReturnFireMode2, level) : contains(kReturnFireMode1, level))
-        vx::fps::NpcBrain::returnFire = true;
+    if (rules->returnFireOnHit) vx::fps::NpcBrain::returnFire = true;
 }
 
 void characterDied(vx::fps::DamageReceiver& receiver) {
@@ -75,6 +64,16 @@ void blastTargetHit(vx::fps::BlastTarget&) {
     controller->TargetHeliFun();
 }
 
+// Nobody shoots at the player before the mission has started (the objective
+// screen) or once it has ended, whatever the return-fire flag says.
+bool npcsMayFire() {
+    MissionController* controller = activeMissionController();
+    if (!controller || !controller->levelstart) return false;
+    for (const auto* panel : {&controller->LevelComplete, &controller->LevelFailed})
+        if (const vx::GameObject* g = panel->get(); g && g->activeInHierarchy()) return false;
+    return true;
+}
+
 void playerDied(vx::fps::PlayerAvatar&) {
     if (MissionController* controller = activeMissionController()) controller->ShowHealthRevivePanel();
 }
@@ -86,6 +85,7 @@ const bool installed = [] {
     h.zoneHit = &zoneHit;
     h.blastTargetHit = &blastTargetHit;
     h.playerDied = &playerDied;
+    h.npcsMayFire = &npcsMayFire;
     return true;
 }();
 

@@ -1,6 +1,6 @@
 #include "mission/LevelController.h"
 
-#include "mission/ActiveController.h"
+#include "mission/LevelRules.h"
 #include "platform/engine/GameObject.h"
 
 VX_REFLECT(LevelController) {
@@ -45,13 +45,10 @@ VX_REFLECT(LevelController) {
     VX_OP(PlayerWalking);
 }
 
-float LevelController::agentSpeedFor(bool mode2Scene, int level) {
-    if (mode2Scene) return level == 9 ? 3.f : 1.f;
-    return level == 19 ? 5.f : 1.f;
-}
-
 void LevelController::start() {
-    if (vx::NavAgent* a = agent.get()) a->setSpeed(agentSpeedFor(isMode2Scene(), currentLevel()));
+    // The level's own rules give its people's walking speed.
+    const LevelRules* rules = LevelRules::current();
+    if (vx::NavAgent* a = agent.get()) a->setSpeed(rules ? rules->agentSpeed : 1.f);
     instance = this;
     anim = gameObject().getComponentInChildren<vx::Animator>(true);
     Pedestrian_Animation();

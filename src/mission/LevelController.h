@@ -41,9 +41,6 @@ public:
     // Sends the character to `walkingtarget`.
     void PlayerWalking();
 
-    // Navigation speed on the current scene and level.
-    static float agentSpeedFor(bool mode2Scene, int level);
-
 private:
     vx::Ref<vx::fps::NpcBrain> ComponentAI;  // unused
 };

@@ -26,6 +26,8 @@ VX_REFLECT(Wavespawner) {
     VX_FIELD(waves);
     VX_FIELD(timeBetweenwaves);
     VX_FIELD(wavesCountDown);
+    VX_FIELD(copyName);
+    VX_PROPERTY("copies", copiesMade);
     VX_PROPERTY("spawnindex", spawnIndex);
     VX_PROPERTY("nextWave", nextWaveIndex);
     VX_PROPERTY("searchCountDown", searchCountDownLeft);
@@ -70,7 +72,20 @@ void Wavespawner::SpawnEnenmy(vx::Transform* _enenmy) {
     if (!_enenmy || spawnindex >= static_cast<int>(Wavespwanpoint.size())) return;
     vx::Transform* point = Wavespwanpoint[static_cast<std::size_t>(spawnindex)].get();
     if (!point) return;
-    vx::instantiate(_enenmy->gameObject(), point->position(), glm::quat(1.f, 0.f, 0.f, 0.f));
+    vx::GameObject* copy =
+        vx::instantiate(_enenmy->gameObject(), point->position(), glm::quat(1.f, 0.f, 0.f, 0.f));
+    ++copies_;
+    if (copyName.empty() || !copy) return;
+    std::string suffix = "_";
+    suffix.append(std::to_string(copies_));
+    renameCopy(*copy, copyName, suffix);
+    if (copy->name().compare(0, copyName.size(), copyName) != 0) copy->setName(std::string(copy->name()).append(suffix));
+}
+
+void Wavespawner::renameCopy(vx::GameObject& g, const std::string& prefix, const std::string& suffix) {
+    if (g.name().compare(0, prefix.size(), prefix) == 0)
+        g.setName(std::string(prefix).append(suffix).append(g.name().substr(prefix.size())));
+    for (int i = 0; i < g.transform().childCount(); ++i) renameCopy(g.transform().child(i)->gameObject(), prefix, suffix);
 }
 
 bool Wavespawner::EnenemyisAlive() {

@@ -29,6 +29,12 @@ public:
     std::vector<Wave> waves;
     float timeBetweenwaves = 5.f;
     float wavesCountDown = 0.f;
+    // Names the copies apart: in the k-th copy (counting every copy of the
+    // level from 1), each object whose name starts with this gets "_k" after
+    // it ("WaveSoldier10" -> "WaveSoldier10_3", "WaveSoldier10_3_Head") and the
+    // copy's root, when named otherwise, gets "_k" at the end ("WaveEnemy10_1_3").
+    // Empty: copies keep the template's names.
+    std::string copyName;
 
     void start() override;
     void update() override;
@@ -44,13 +50,16 @@ public:
     SpawnState currentState() const { return state; }
     int nextWaveIndex() const { return nextWave; }
     int spawnIndex() const { return spawnindex; }
+    int copiesMade() const { return copies_; }
     float searchCountDownLeft() const { return searchCountDown; }
 
 private:
+    static void renameCopy(vx::GameObject& g, const std::string& prefix, const std::string& suffix);
     int spawnindex = 0;
     int nextWave = 0;
     float searchCountDown = 1.f;
     SpawnState state = SpawnState::counting;
+    int copies_ = 0;
 };
 
 const std::vector<std::string>& vxEnumNames(Wavespawner::SpawnState);

@@ -1,15 +1,18 @@
 #include "scenes/GameplayScene.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "audio/SoundBank.h"
+#include "menus/LevelSelection.h"
 #include "audio/SoundManager.h"
 #include "mission/GameManager.h"
 #include "mission/GameManagerNew.h"
 #include "mission/HitFeedback.h"
 #include "mission/LevelController.h"
 #include "mission/LevelHandler.h"
+#include "mission/LevelRules.h"
 #include "mission/LevelTriggers.h"
 #include "mission/TimeManager.h"
 #include "mission/Wavespawner.h"
@@ -34,6 +37,8 @@
 #include "scenes/GunContent.h"
 #include "scenes/GunModel.h"
 #include "scenes/LevelContent.h"
+#include "scenes/PlaceBuilder.h"
+#include "scenes/PlaceContent.h"
 #include "scenes/PanelToggle.h"
 #include "scenes/ScopeReadout.h"
 #include "scenes/SceneBuilder.h"
@@ -355,42 +360,6 @@ void buildHitFeedback() {
 
 // ---- world ----------------------------------------------------------------------------
 
-void buildCity(GameObject* root, int rows) {
-    // The far ground is scenery; only the play field between the building rows is walkable,
-    // which keeps the navigation build within the assembly budget.
-    makeBox(root, "Ground", {0.f, -0.51f, 30.f}, {260.f, 1.f, 260.f}, "terrain", vec4(0.36f, 0.4f, 0.3f, 1.f),
-            true)
-        ->getComponent<Renderer>()
-        ->castShadows = false;
-    makeGround(root, "PlayField", {0.f, -0.5f, 30.f}, {160.f, 1.f, 220.f}, vec4(0.38f, 0.41f, 0.31f, 1.f));
-    makeBox(root, "Road", {0.f, 0.01f, 30.f}, {16.f, 0.02f, 230.f}, "plane", vec4(0.2f, 0.2f, 0.22f, 1.f),
-            false);
-    makeBuilding(root, "SniperTower", {0.f, 0.f, -62.f}, {12.f, 14.f, 12.f}, 3);
-    int n = 0;
-    for (int side = -1; side <= 1; side += 2)
-        for (int r = 0; r < rows; ++r)
-            for (int k = 0; k < 6; ++k) {
-                const float height = 8.f + static_cast<float>((k * 7 + r * 5 + (side > 0 ? 3 : 0)) % 5) * 5.f;
-                const vec3 foot{side * (44.f + r * 22.f), 0.f, -10.f + k * 24.f};
-                ++n;
-                makeBuilding(root, "Building" + std::to_string(n), foot, {16.f, height, 16.f}, n);
-            }
-    // The city closes the far end of the street.
-    if (rows > 2)
-        for (int k = 0; k < 7; ++k) {
-            const float height = 18.f + static_cast<float>((k * 3) % 4) * 7.f;
-            ++n;
-            makeBuilding(root, "Building" + std::to_string(n), {-72.f + k * 24.f, 0.f, 142.f},
-                         {18.f, height, 14.f}, n);
-        }
-    GameObject* sun = makeMarker(root, "Sun", {0.f, 60.f, 0.f});
-    sun->transform().setRotation(math::eulerToQuat({50.f, -30.f, 0.f}));
-    auto* light = sun->addComponent<Light>();
-    light->lightType = LightType::Directional;
-    light->intensity = 1.1f;
-    light->shadows = true;
-}
-
 GameObject* buildPlayer(const GunTable& guns) {
     GameObject* player = Engine::current().createObject("FPS Player");
     player->tag = "Player";
@@ -478,13 +447,23 @@ void buildCharacters(const LevelContent& level, GameObject* levelRoot, MissionCo
         desc.hitPoints = c.hitPoints;
         desc.fleeOnDeath = c.fleeOnDeath;
         desc.attackDamage = c.attackDamage;
+        desc.attackInterval = c.attackInterval;
         desc.notWalking = !c.walkTo.has_value();
+        desc.outfit = c.outfit;
+        desc.onNavMesh = c.onNavMesh && c.route.empty();
         desc.animationFlags = c.animation;
         GameObject* g = makeCharacter(levelRoot, desc);
         LevelController* lc = levelControllerOf(g);
         if (c.walkTo) lc->walkingtarget = &makeMarker(markers, desc.name + "_Walk", *c.walkTo)->transform();
-        const vec3 run = c.runTo.value_or(c.position + vec3(c.position.x >= 0.f ? 30.f : -30.f, 0.f, 20.f));
+        // Nowhere of its own to run: it stays where it is.
+        const vec3 run = c.runTo.value_or(c.position);
         lc->goal = &makeMarker(markers, desc.name + "_Goal", run)->transform();
+        if (!c.route.empty()) {
+            auto* mover = g->addComponent<PathMover>();
+            mover->points = c.route;
+            mover->loop = true;
+            mover->speed = c.routeSpeed;
+        }
         group.people.emplace_back(g);
     }
     for (std::size_t i = 0; i < level.helicopters.size(); ++i) {
@@ -517,22 +496,31 @@ void buildCharacters(const LevelContent& level, GameObject* levelRoot, MissionCo
             auto* mover = flier->addComponent<PathMover>();
             mover->points = h.path;
             mover->loop = true;
-            mover->speed = 8.f;
+            mover->speed = h.speed;
         }
         group.people.emplace_back(heli);
     }
 }
 
+// Exits that fail the level when an escaping hostile reaches them: a trigger
+// shots pass through (layer 2), marked by a striped post the player can see.
 void buildFailZones(const LevelContent& level, GameObject* levelRoot) {
     for (std::size_t i = 0; i < level.failZones.size(); ++i) {
         const FailZoneContent& z = level.failZones[i];
-        GameObject* g = Engine::current().createObject(
-            "FailZone" + std::to_string(level.level) + "_" + std::to_string(i + 1), levelRoot);
+        const std::string name = "FailZone" + std::to_string(level.level) + "_" + std::to_string(i + 1);
+        GameObject* g = Engine::current().createObject(name, levelRoot);
         g->transform().setPosition(z.position);
+        g->setLayer(2);
         auto* box = g->addComponent<BoxCollider>();
         box->size = z.size;
         box->isTrigger = true;
         g->addComponent<ObjecTriggerFailed>();
+        const vec3 foot = z.position - vec3(0.f, z.size.y * 0.5f, 0.f);
+        GameObject* post = makeBox(g, name + "_Marker", foot + vec3(0.f, 2.f, 0.f), {0.3f, 4.f, 0.3f}, "box",
+                                   vec4(0.9f, 0.15f, 0.1f, 1.f), false);
+        post->addComponent<PlacePiece>()->kind = "exit_marker";
+        makeBox(post, name + "_Flag", foot + vec3(0.6f, 3.6f, 0.f), {1.2f, 0.7f, 0.05f}, "box",
+                vec4(0.95f, 0.85f, 0.1f, 1.f), false);
     }
 }
 
@@ -544,15 +532,19 @@ void buildWaves(const LevelContent& level, GameObject* levelRoot, const vec3& pl
     for (std::size_t i = 0; i < w.spawnPoints.size(); ++i)
         spawner->Wavespwanpoint.emplace_back(
             &makeMarker(g, "WaveSpawn" + std::to_string(i + 1), w.spawnPoints[i])->transform());
-    GameObject* advance = makeMarker(g, "WaveAdvance", {playerPos.x, 0.f, playerPos.z + 30.f});
+    GameObject* advance =
+        makeMarker(g, "WaveAdvance", w.advanceTo.value_or(vec3(playerPos.x, 0.f, playerPos.z + 30.f)));
+    // Copies are named like the level's people: WaveSoldierL_K, K counting the copies.
+    const std::string soldierName = "WaveSoldier" + std::to_string(level.level);
+    spawner->copyName = soldierName;
     for (std::size_t i = 0; i < w.list.size(); ++i) {
         const WaveContent& wave = w.list[i];
         GameObject* t = Engine::current().createTemplate("WaveEnemy" + std::to_string(level.level) + "_" +
                                                          std::to_string(i + 1));
         CharacterSpec desc;
-        desc.name = "WaveSoldier" + std::to_string(i + 1);
+        desc.name = soldierName;
         desc.hitPoints = wave.hitPoints;
-        desc.attackDamage = 8.f;
+        desc.attackDamage = w.attackDamage;
         desc.notWalking = false;
         desc.animationFlags = {"IsRifleRun"};
         GameObject* soldier = makeCharacter(t, desc);
@@ -567,13 +559,52 @@ void buildWaves(const LevelContent& level, GameObject* levelRoot, const vec3& pl
     }
 }
 
+// The level's own rules, beside its handler.
+void addLevelRules(GameObject& root, const LevelRulesContent& r) {
+    auto* rules = root.addComponent<LevelRules>();
+    auto kindOf = [](const std::string& name, const std::vector<std::string>& names, int fallback) {
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (names[i] == name) return static_cast<int>(i);
+        return fallback;
+    };
+    for (const LevelRulesContent::Action& a : r.finalShot) {
+        const int kind = kindOf(a.action, vxEnumNames(LevelActionKind{}), -1);
+        if (kind < 0) continue;
+        LevelAction action;
+        action.hit = a.hit;
+        action.action = static_cast<LevelActionKind>(kind);
+        action.group = a.action == "stillFirst" ? 0 : a.group;
+        action.member = a.member;
+        rules->finalShot.push_back(action);
+    }
+    rules->fleeOnArrival = r.fleeOnArrival;
+    rules->returnFireOnHit = r.returnFireOnHit;
+    rules->stopPathOnHit = r.stopPathOnHit;
+    rules->agentSpeed = r.agentSpeed;
+    rules->heliArrival = static_cast<HeliArrivalKind>(kindOf(r.heliArrival, vxEnumNames(HeliArrivalKind{}), 0));
+    rules->heliGroup = r.heliGroup;
+    rules->heliSearchDescendants = r.heliSearchDescendants;
+}
+
 }  // namespace
 
 void assembleGameplay(Engine& engine, const GameplaySceneSpec& desc) {
     std::vector<std::string> errors;
     const ModeContent content = loadModeContent(desc.contentFile, errors);
+    const PlacesContent places = loadPlaces(desc.placesFile, errors);
+    for (const LevelContent& level : content.levels)
+        if (!level.place.empty() && !places.find(level.place))
+            errors.push_back("content/" + std::string(desc.contentFile) + ": level " + std::to_string(level.level) +
+                             ": field 'place' names '" + level.place + "', not a place of content/" +
+                             std::string(desc.placesFile));
     for (const std::string& e : errors) log::error(e);
     errors.clear();
+    // One scene serves all the levels of its mode; it builds the place and the
+    // people of the level being played (the others keep their handler only).
+    const int current = std::clamp(LevelSelection::LoadLevel, 1, kContentLevels);
+    const LevelContent& playing = content.levels[static_cast<std::size_t>(current - 1)];
+    const PlaceContent* place = places.find(playing.place);
+    const PlaceContent fallback;
 
     // The navigation world must exist when the scene is assembled, so it builds
     // the mesh before the level's agents are switched on.
@@ -592,11 +623,12 @@ void assembleGameplay(Engine& engine, const GameplaySceneSpec& desc) {
     gmObject->addComponent<TimeScaleZero>();
 
     buildSoundManager();
-    GameObject* world = engine.createObject("World");
-    buildCity(world, desc.cityRows);
+    buildPlace(place ? *place : fallback);
     const GunTable guns = loadGunTable(errors);
     for (const std::string& e : errors) log::error(e);
     GameObject* player = buildPlayer(guns);
+    if (auto* cam = player->transform().child(0)->gameObject().getComponent<Camera>(); cam && place)
+        cam->clearColor = place->environment.sky;
 
     Ref<Text> clockMin, clockSec;
     buildHud(*gm, ui, clockMin, clockSec);
@@ -618,31 +650,41 @@ void assembleGameplay(Engine& engine, const GameplaySceneSpec& desc) {
     GameObject* levels = engine.createObject("Levels");
     for (const LevelContent& level : content.levels) {
         const std::string n = std::to_string(level.level);
-        spawner->spwanpoint.emplace_back(
-            &makeMarker(spawnRoot, "SpawnPoint" + n, level.spawnPosition, level.spawnYaw)->transform());
+        const PlaceContent* at = places.find(level.place);
+        const PlaceContent& lp = at ? *at : fallback;
+        const vec3 spawnPos = level.spawnPosition.value_or(lp.sniperPosition);
+        const float spawnYaw = level.spawnPosition ? level.spawnYaw : lp.sniperYaw;
+        spawner->spwanpoint.emplace_back(&makeMarker(spawnRoot, "SpawnPoint" + n, spawnPos, spawnYaw)->transform());
 
         GameObject* root = engine.createObject("Level" + n, levels);
         auto* handler = root->addComponent<LevelHandler>();
+        if (level.rules.present) addLevelRules(*root, level.rules);
         handler->EnemyKill = level.killTarget;
         handler->HitHeliTarget = level.heliTarget;
         handler->WinScore = level.reward;
         handler->timer = level.clock;
         handler->timerMinText = clockMin;
         handler->timerSecText = clockSec;
-        GameObject* view = makeMarker(root, "ObjectiveCamera" + n, level.viewPosition);
-        view->transform().setRotation(math::eulerToQuat({level.viewPitch, level.viewYaw, 0.f}));
+        const vec3 viewPos = level.viewPosition.value_or(lp.viewPosition);
+        const float viewYaw = level.viewPosition ? level.viewYaw : lp.viewYaw;
+        const float viewPitch = level.viewPosition ? level.viewPitch : lp.viewPitch;
+        GameObject* view = makeMarker(root, "ObjectiveCamera" + n, viewPos);
+        view->transform().setRotation(math::eulerToQuat({viewPitch, viewYaw, 0.f}));
         auto* cam = view->addComponent<Camera>();
         cam->depth = 1.f;
+        cam->clearColor = lp.environment.sky;
         handler->ObjectiveCamera = view;
 
         MissionController::Pedistrians group;
         group.name = "Level " + n;
-        buildCharacters(level, root, group, desc.mode2);
-        for (auto& p : group.people)
-            if (auto* npc = p->getComponent<fps::NpcBrain>(); npc && npc->attackDamage > 0.f)
-                handler->AttackingAI.emplace_back(npc);
-        buildFailZones(level, root);
-        if (level.waves) buildWaves(level, root, level.spawnPosition);
+        if (level.level == current) {
+            buildCharacters(level, root, group, desc.mode2);
+            for (auto& p : group.people)
+                if (auto* npc = p->getComponent<fps::NpcBrain>(); npc && npc->attackDamage > 0.f)
+                    handler->AttackingAI.emplace_back(npc);
+            buildFailZones(level, root);
+            if (level.waves) buildWaves(level, root, spawnPos);
+        }
         gm->peopletorun.push_back(std::move(group));
         gm->LevelToActive.emplace_back(root);
         root->setActive(false);

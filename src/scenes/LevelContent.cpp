@@ -1,12 +1,13 @@
 #include "scenes/LevelContent.h"
 
 #include <sstream>
-#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
 #include "mission/LevelController.h"
+#include "mission/LevelRules.h"
 #include "platform/engine/ContentFiles.h"
+#include "scenes/ContentReader.h"
 
 namespace vx::scenes {
 
@@ -14,113 +15,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-// Reads the fields of one JSON object, reporting each problem with its place.
-class Reader {
-public:
-    Reader(const Json& object, std::string place, std::vector<std::string>& errors)
-        : object_(object), place_(std::move(place)), errors_(errors) {}
-
-    bool has(const char* field) const { return object_.contains(field); }
-    const std::string& place() const { return place_; }
-
-    void error(const std::string& field, const std::string& what) const {
-        errors_.push_back(place_ + ": field '" + field + "' " + what);
-    }
-
-    template <class T>
-    void number(const char* field, T& out, bool required, double min, double max) const {
-        if (!has(field)) {
-            if (required) error(field, "is missing");
-            return;
-        }
-        const Json& v = object_.at(field);
-        if (!v.is_number()) return error(field, "is not a number");
-        const double d = v.get<double>();
-        if (std::is_integral_v<T> && !v.is_number_integer()) return error(field, "is not a whole number");
-        if (d < min || d > max) {
-            std::ostringstream s;
-            s << "is " << d << ", outside " << min << ".." << max;
-            return error(field, s.str());
-        }
-        out = static_cast<T>(d);
-    }
-
-    void flag(const char* field, bool& out) const {
-        if (!has(field)) return;
-        const Json& v = object_.at(field);
-        if (!v.is_boolean()) return error(field, "is not true or false");
-        out = v.get<bool>();
-    }
-
-    void text(const char* field, std::string& out, bool required) const {
-        if (!has(field)) {
-            if (required) error(field, "is missing");
-            return;
-        }
-        const Json& v = object_.at(field);
-        if (!v.is_string()) return error(field, "is not a text");
-        out = v.get<std::string>();
-    }
-
-    static bool toVec3(const Json& v, glm::vec3& out) {
-        if (!v.is_array() || v.size() != 3) return false;
-        for (int i = 0; i < 3; ++i) {
-            if (!v[static_cast<std::size_t>(i)].is_number()) return false;
-            out[i] = v[static_cast<std::size_t>(i)].get<float>();
-        }
-        return true;
-    }
-
-    bool vec3(const char* field, glm::vec3& out, bool required) const {
-        if (!has(field)) {
-            if (required) error(field, "is missing");
-            return false;
-        }
-        if (!toVec3(object_.at(field), out)) {
-            error(field, "is not a list of 3 numbers");
-            return false;
-        }
-        return true;
-    }
-
-    void optionalVec3(const char* field, std::optional<glm::vec3>& out) const {
-        glm::vec3 v;
-        if (has(field) && vec3(field, v, false)) out = v;
-    }
-
-    // The array `field`, or nullptr (with an error when it is there but not an array).
-    const Json* array(const char* field, bool required) const {
-        if (!has(field)) {
-            if (required) error(field, "is missing");
-            return nullptr;
-        }
-        const Json& v = object_.at(field);
-        if (!v.is_array()) {
-            error(field, "is not a list");
-            return nullptr;
-        }
-        return &v;
-    }
-
-    // A nested object, or nullptr.
-    const Json* object(const char* field, bool required) const {
-        if (!has(field)) {
-            if (required) error(field, "is missing");
-            return nullptr;
-        }
-        const Json& v = object_.at(field);
-        if (!v.is_object()) {
-            error(field, "is not an object");
-            return nullptr;
-        }
-        return &v;
-    }
-
-private:
-    const Json& object_;
-    std::string place_;
-    std::vector<std::string>& errors_;
-};
+using Reader = ContentReader;
 
 // A bool field of LevelController, the pedestrian flags the animation table reads.
 bool isAnimationFlag(const std::string& name) {
@@ -135,6 +30,8 @@ void readCharacter(const Json& j, const std::string& place, std::vector<std::str
         return;
     }
     Reader r(j, place, errors);
+    r.onlyKeys({"role", "position", "yaw", "hitPoints", "walkTo", "runTo", "route", "routeSpeed", "fleeOnDeath",
+                "attackDamage", "attackInterval", "onNavMesh", "outfit", "animation"});
     std::string role;
     r.text("role", role, true);
     if (role == "enemy")
@@ -148,8 +45,14 @@ void readCharacter(const Json& j, const std::string& place, std::vector<std::str
     r.number("hitPoints", c.hitPoints, false, 1.0, 100000.0);
     r.optionalVec3("walkTo", c.walkTo);
     r.optionalVec3("runTo", c.runTo);
+    r.points("route", c.route, false);
+    if (c.route.size() == 1) r.error("route", "needs at least 2 points");
+    r.number("routeSpeed", c.routeSpeed, false, 0.1, 20.0);
     r.flag("fleeOnDeath", c.fleeOnDeath);
     r.number("attackDamage", c.attackDamage, false, 0.0, 1000.0);
+    r.number("attackInterval", c.attackInterval, false, 0.1, 60.0);
+    r.flag("onNavMesh", c.onNavMesh);
+    r.number("outfit", c.outfit, false, 0, 1000);
     if (const Json* anim = r.array("animation", false))
         for (const Json& a : *anim) {
             if (!a.is_string())
@@ -168,32 +71,26 @@ void readHelicopter(const Json& j, const std::string& place, std::vector<std::st
         return;
     }
     Reader r(j, place, errors);
+    r.onlyKeys({"position", "hitPoints", "speed", "noDamage", "path"});
     r.vec3("position", h.position, true);
     r.number("hitPoints", h.hitPoints, false, 1.0, 100000.0);
+    r.number("speed", h.speed, false, 0.1, 200.0);
     r.flag("noDamage", h.noDamage);
-    if (const Json* path = r.array("path", false))
-        for (const Json& p : *path) {
-            glm::vec3 v;
-            if (Reader::toVec3(p, v))
-                h.path.push_back(v);
-            else
-                r.error("path", "holds a point that is not a list of 3 numbers");
-        }
+    r.points("path", h.path, false);
 }
 
 void readWaves(const Json& j, const std::string& place, std::vector<std::string>& errors, WavesContent& w) {
     Reader r(j, place, errors);
+    r.onlyKeys({"timeBetweenwaves", "spawnPoints", "advanceTo", "attackDamage", "list"});
     r.number("timeBetweenwaves", w.timeBetweenwaves, false, 0.0, 600.0);
-    if (const Json* points = r.array("spawnPoints", true)) {
-        for (const Json& p : *points) {
-            glm::vec3 v;
-            if (Reader::toVec3(p, v))
-                w.spawnPoints.push_back(v);
-            else
-                r.error("spawnPoints", "holds a point that is not a list of 3 numbers");
-        }
+    if (r.has("spawnPoints")) {
+        r.points("spawnPoints", w.spawnPoints, true);
         if (w.spawnPoints.size() < 3) r.error("spawnPoints", "needs at least 3 points");
+    } else {
+        r.error("spawnPoints", "is missing");
     }
+    r.optionalVec3("advanceTo", w.advanceTo);
+    r.number("attackDamage", w.attackDamage, false, 0.0, 1000.0);
     if (const Json* list = r.array("list", true)) {
         if (list->empty()) r.error("list", "needs at least one wave");
         for (std::size_t i = 0; i < list->size(); ++i) {
@@ -203,6 +100,7 @@ void readWaves(const Json& j, const std::string& place, std::vector<std::string>
                 continue;
             }
             Reader wr((*list)[i], wplace, errors);
+            wr.onlyKeys({"name", "count", "rate", "hitPoints"});
             WaveContent wave;
             wave.name = "Wave " + std::to_string(i + 1);
             wr.text("name", wave.name, false);
@@ -214,23 +112,93 @@ void readWaves(const Json& j, const std::string& place, std::vector<std::string>
     }
 }
 
+bool isActionName(const std::string& name) {
+    for (const std::string& n : vxEnumNames(LevelActionKind{}))
+        if (n == name) return true;
+    return false;
+}
+
+void readRules(const Json& j, const std::string& place, std::vector<std::string>& errors, LevelRulesContent& r) {
+    Reader rd(j, place, errors);
+    rd.onlyKeys({"finalShot", "fleeOnArrival", "returnFireOnHit", "stopPathOnHit", "agentSpeed", "heliArrival"});
+    r.present = true;
+    if (const Json* shots = rd.object("finalShot", false)) {
+        Reader sr(*shots, place + ", finalShot", errors);
+        sr.onlyKeys({"AttackBody", "AttackHead", "NewAttackHead", "heli"});
+        for (const char* hit : {"AttackBody", "AttackHead", "NewAttackHead", "heli"}) {
+            const Json* a = sr.object(hit, false);
+            if (!a) continue;
+            Reader ar(*a, place + ", finalShot " + hit, errors);
+            ar.onlyKeys({"action", "group", "member"});
+            LevelRulesContent::Action action;
+            action.hit = hit;
+            ar.text("action", action.action, true);
+            if (ar.has("action") && !isActionName(action.action)) {
+                ar.error("action", "is '" + action.action + "', not a level action");
+                continue;
+            }
+            const bool grouped = action.action != "noReturnFire" && action.action != "stillFirst";
+            ar.number("group", action.group, grouped, 0, kContentLevels - 1);
+            ar.number("member", action.member, action.action == "haltOne", 0, 1000);
+            r.finalShot.push_back(action);
+        }
+    }
+    rd.flag("fleeOnArrival", r.fleeOnArrival);
+    rd.flag("returnFireOnHit", r.returnFireOnHit);
+    rd.flag("stopPathOnHit", r.stopPathOnHit);
+    rd.number("agentSpeed", r.agentSpeed, false, 0.1, 20.0);
+    if (const Json* heli = rd.object("heliArrival", false)) {
+        Reader hr(*heli, place + ", heliArrival", errors);
+        hr.onlyKeys({"effect", "group", "searchDescendants"});
+        hr.choice("effect", r.heliArrival, {"none", "damage", "damageAndBigBlast", "perMember"}, true);
+        hr.number("group", r.heliGroup, r.heliArrival == "perMember", 0, kContentLevels - 1);
+        hr.flag("searchDescendants", r.heliSearchDescendants);
+    }
+}
+
+// The rules name members of the levels' groups: each must be there.
+void checkRuleGroups(const ModeContent& content, const std::string& file, std::vector<std::string>& errors) {
+    auto members = [&](int group) {
+        const LevelContent& g = content.levels[static_cast<std::size_t>(group)];
+        return static_cast<int>(g.characters.size() + g.helicopters.size());
+    };
+    for (const LevelContent& l : content.levels)
+        for (const LevelRulesContent::Action& a : l.rules.finalShot) {
+            int need = -1;
+            int group = a.group;
+            if (a.action == "haltOne") need = a.member;
+            if (a.action == "pose") need = 0;
+            if (a.action == "stillFirst") need = 0, group = 0;
+            if (need < 0 || members(group) > need) continue;
+            errors.push_back(file + ": level " + std::to_string(l.level) + ", rules, finalShot " + a.hit + ": '" +
+                             a.action + "' names member " + std::to_string(need) + " of group " +
+                             std::to_string(group) + ", which holds " + std::to_string(members(group)) +
+                             " (level " + std::to_string(group + 1) + "'s characters and helicopters)");
+        }
+}
+
 void readLevel(const Json& j, const std::string& place, std::vector<std::string>& errors, LevelContent& l) {
     Reader r(j, place, errors);
+    r.onlyKeys({"level", "place", "killTarget", "heliTarget", "reward", "clock", "description", "spawn", "view",
+                "characters", "helicopters", "failZones", "waves", "rules"});
+    r.text("place", l.place, true);
     r.number("killTarget", l.killTarget, true, 0.0, 1000.0);
     r.number("heliTarget", l.heliTarget, true, 0.0, 1000.0);
     r.number("reward", l.reward, true, 0.0, 1000000.0);
     r.number("clock", l.clock, true, 1.0, 3600.0);
     r.text("description", l.description, true);
-    if (const Json* spawn = r.object("spawn", true)) {
+    if (const Json* spawn = r.object("spawn", false)) {
         Reader s(*spawn, place + ", spawn", errors);
-        s.vec3("position", l.spawnPosition, true);
+        s.onlyKeys({"position", "yaw"});
+        s.optionalVec3("position", l.spawnPosition);
+        if (!s.has("position")) s.error("position", "is missing");
         s.number("yaw", l.spawnYaw, false, -360.0, 360.0);
-        l.viewPosition = l.spawnPosition + glm::vec3(0.f, 8.f, -12.f);
-        l.viewYaw = l.spawnYaw;
     }
     if (const Json* view = r.object("view", false)) {
         Reader v(*view, place + ", view", errors);
-        v.vec3("position", l.viewPosition, true);
+        v.onlyKeys({"position", "yaw", "pitch"});
+        v.optionalVec3("position", l.viewPosition);
+        if (!v.has("position")) v.error("position", "is missing");
         v.number("yaw", l.viewYaw, false, -360.0, 360.0);
         v.number("pitch", l.viewPitch, false, -90.0, 90.0);
     }
@@ -254,6 +222,7 @@ void readLevel(const Json& j, const std::string& place, std::vector<std::string>
                 continue;
             }
             Reader z((*list)[i], zplace, errors);
+            z.onlyKeys({"position", "size"});
             FailZoneContent f;
             z.vec3("position", f.position, true);
             z.vec3("size", f.size, false);
@@ -264,6 +233,7 @@ void readLevel(const Json& j, const std::string& place, std::vector<std::string>
         readWaves(*waves, place + ", waves", errors, w);
         l.waves = std::move(w);
     }
+    if (const Json* rules = r.object("rules", false)) readRules(*rules, place + ", rules", errors, l.rules);
 }
 
 }  // namespace
@@ -283,6 +253,7 @@ ModeContent parseModeContent(std::string_view text, std::string_view fileLabel,
         errors.push_back(file + ": field 'levels' is missing or not a list");
         return out;
     }
+    Reader(root, file, errors).onlyKeys({"mode", "levels"});
     std::vector<bool> seen(kContentLevels, false);
     const Json& levels = root["levels"];
     for (std::size_t i = 0; i < levels.size(); ++i) {
@@ -312,6 +283,7 @@ ModeContent parseModeContent(std::string_view text, std::string_view fileLabel,
     for (int n = 1; n <= kContentLevels; ++n)
         if (!seen[static_cast<std::size_t>(n - 1)])
             errors.push_back(file + ": level " + std::to_string(n) + " is missing");
+    checkRuleGroups(out, file, errors);
     return out;
 }
 

@@ -6,7 +6,7 @@
 namespace {
 
 void assembleMode1(vx::Engine& engine) {
-    vx::scenes::assembleGameplay(engine, {"levels/mode1.json", "GameManager", false, 2});
+    vx::scenes::assembleGameplay(engine, {"levels/mode1.json", "places/mode1.json", "GameManager", false});
 }
 
 const vx::scenes::SceneRegistration reg("VantoraxGameplay", vx::scenes::kMode1Index, &assembleMode1);

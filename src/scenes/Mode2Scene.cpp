@@ -6,7 +6,7 @@
 namespace {
 
 void assembleMode2(vx::Engine& engine) {
-    vx::scenes::assembleGameplay(engine, {"levels/mode2.json", "GameManagerNew", true, 4});
+    vx::scenes::assembleGameplay(engine, {"levels/mode2.json", "places/mode2.json", "GameManagerNew", true});
 }
 
 const vx::scenes::SceneRegistration reg("Vize Vari", vx::scenes::kMode2Index, &assembleMode2);

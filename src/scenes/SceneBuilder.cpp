@@ -198,15 +198,25 @@ GameObject* makeCharacter(GameObject* parent, const CharacterSpec& desc) {
     root->transform().setPosition(desc.position);
     root->transform().setRotation(math::eulerToQuat({0.f, desc.yawDegrees, 0.f}));
 
+    // Outfits: soldiers in field colours; civilians in everyday clothes, some
+    // of them close enough to a soldier's at a glance.
+    static constexpr glm::vec4 kSoldier[] = {{0.35f, 0.4f, 0.28f, 1.f},
+                                             {0.45f, 0.42f, 0.32f, 1.f},
+                                             {0.28f, 0.3f, 0.3f, 1.f},
+                                             {0.4f, 0.36f, 0.26f, 1.f}};
+    static constexpr glm::vec4 kCivilian[] = {{0.75f, 0.55f, 0.4f, 1.f}, {0.36f, 0.4f, 0.3f, 1.f},
+                                              {0.3f, 0.34f, 0.5f, 1.f},  {0.48f, 0.44f, 0.34f, 1.f},
+                                              {0.6f, 0.25f, 0.22f, 1.f}, {0.32f, 0.32f, 0.33f, 1.f}};
+    const int outfit = std::max(0, desc.outfit);
     auto* look = root->addComponent<Renderer>();
     look->mesh = "character";
     look->meshSize = {0.6f, 1.8f, 0.4f};
-    look->meshVariant = enemy ? 1 : 0;
-    look->material().setColor(
-        "_Color", enemy ? glm::vec4(0.35f, 0.4f, 0.28f, 1.f) : glm::vec4(0.75f, 0.55f, 0.4f, 1.f));
+    look->meshVariant = 2 * outfit + (enemy ? 1 : 0);
+    look->material().setColor("_Color", enemy ? kSoldier[outfit % 4] : kCivilian[outfit % 6]);
 
     auto* agent = root->addComponent<NavAgent>();
     agent->setSpeed(1.f);
+    if (!desc.onNavMesh) agent->setEnabled(false);
     auto* animator = root->addComponent<Animator>();
     addCharacterStates(*animator, enemy);
     auto* rig = root->addComponent<fps::CharacterRig>();
@@ -223,7 +233,7 @@ GameObject* makeCharacter(GameObject* parent, const CharacterSpec& desc) {
     brain->attackDamage = desc.attackDamage;
     // Rifles reach the sniper's rooftop from anywhere on the field.
     brain->attackRange = 250.f;
-    brain->attackInterval = 3.f;
+    brain->attackInterval = desc.attackInterval;
 
     auto* lc = root->addComponent<LevelController>();
     lc->agent = agent;

@@ -91,8 +91,11 @@ struct CharacterSpec {
     float yawDegrees = 0.f;
     float hitPoints = 100.f;
     bool fleeOnDeath = false;
-    float attackDamage = 0.f;  // per shot at the player once return fire is on
+    float attackDamage = 0.f;    // per shot at the player once return fire is on
+    float attackInterval = 3.f;  // seconds of game time between shots
     bool notWalking = true;
+    bool onNavMesh = true;  // false: its navigation agent is off (balconies, roofs, patrol routes)
+    int outfit = 0;         // clothing variant; enemies and civilians each have their own
     std::vector<std::string> animationFlags;  // LevelController flag names set true
 };
 

@@ -120,7 +120,7 @@ void BulletDamage::onDestroy() {
 namespace {
 
 void heliArrival(MissionController& mc, Transform& heli, float damage) {
-    const weapons::HeliEffect e = weapons::heliEffect(isMode2Scene(), currentLevel());
+    const weapons::HeliEffect e = weapons::heliEffect(LevelRules::current());
     fps::BlastTarget* current = fps::BlastTarget::current.get();
     switch (e.kind) {
         case weapons::HeliEffectKind::None:
@@ -195,7 +195,7 @@ bool BulletDamage::land(GameObject* o, const std::string& tagName, int layer) {
                 sound->BulletHitSoundFun();
                 sound->EnemyKillSound();
             }
-            if (mc && weapons::pedestriansFlee(isMode2Scene(), currentLevel())) mc->MakePedestriansRun();
+            if (mc && weapons::pedestriansFlee(LevelRules::current())) mc->MakePedestriansRun();
         }
         if ((tag == weapons::HitTag::AttackHead || tag == weapons::HitTag::NewAttackHead) && mc) {
             mc->EnemyKillOnHead += 1;

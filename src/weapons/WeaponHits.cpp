@@ -75,18 +75,18 @@ GameObject* memberOf(std::vector<Ref<GameObject>>& people, int i) {
     return nullptr;
 }
 
-void applyLevelAction(MissionController& mc, const weapons::LevelAction& a) {
-    if (a.kind == ActionKind::NoReturnFire) {
+void applyLevelAction(MissionController& mc, const LevelAction& a) {
+    if (a.action == ActionKind::NoReturnFire) {
         fps::NpcBrain::returnFire = false;
         return;
     }
-    auto* people = groupOf(mc, a.kind == ActionKind::StillFirst ? 0 : a.group);
+    auto* people = groupOf(mc, a.action == ActionKind::StillFirst ? 0 : a.group);
     if (!people || people->empty()) return;
-    switch (a.kind) {
+    switch (a.action) {
         case ActionKind::StillFirst:
         case ActionKind::Pose:
             if (GameObject* g = memberOf(*people, 0)) {
-                if (a.kind == ActionKind::Pose)
+                if (a.action == ActionKind::Pose)
                     if (auto* brain = findUp<fps::NpcBrain>(g)) brain->attackFinished = false;
                 disable<Animator>(g);
                 disable<LevelController>(g);
@@ -112,7 +112,7 @@ void applyLevelAction(MissionController& mc, const weapons::LevelAction& a) {
     for (auto& ref : *people) {
         GameObject* g = ref.get();
         if (!g) continue;
-        switch (a.kind) {
+        switch (a.action) {
             case ActionKind::Slow:
             case ActionKind::SlowAll:
                 slowOwn(g);
@@ -304,8 +304,7 @@ void WeaponBehavior::bulletCameraTrigger(const RaycastHit& hit, bool heli) {
     CurrentEnemy = obj;
     if (fps::PlayerAvatar* avatar = FPSPlayerComponent.get()) avatar->bulletTime = true;
     if (mc)
-        if (const weapons::LevelAction* a =
-                weapons::levelAction(mode2, weapons::hitTagOf(hit.tag), currentLevel()))
+        if (const LevelAction* a = weapons::levelAction(LevelRules::current(), weapons::hitTagOf(hit.tag)))
             applyLevelAction(*mc, *a);
     BulletFire();
 }

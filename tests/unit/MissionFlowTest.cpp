@@ -9,7 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "ads/GoogleAdMobController.h"
 #include "ads/QuorinAds.h"
@@ -30,6 +33,7 @@
 #include "platform/engine/PrefStore.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/UIRect.h"
+#include "platform/fps/DamageReceiver.h"
 #include "platform/fps/HitZone.h"
 #include "platform/sdk/Simulators.h"
 #include "RunCommand.h"
@@ -204,16 +208,22 @@ TEST_F(MissionScene, GrantForAControllerWhoseSceneIsGoneIsClearedAndSkipped) {
 
 // Copies of the one wave of 3 at rate 2 appear 30 frames apart (0.5 s at 60 fps),
 // the first about 5 s after the start; the survivor check begins 30 frames after the last.
+// Each copy has a name of its own, in the level's scheme: WaveSoldier10_1, _2, _3.
 TEST_F(MissionScene, WaveCopiesAppearOnTheirFrames) {
     load("VantoraxGameplay", 10);
     Wavespawner& spawner = *Wavespawner::instance;
     spawner.waves.resize(1);
     spawner.waves[0].count = 3;
     spawner.waves[0].rate = 2.f;
+    std::set<std::string> names;
     auto copies = [&] {
         int n = 0;
         for (GameObject* g : rt_->engine().objects())
-            if (g && !g->isTemplate() && !g->isDestroyed() && g->name() == "WaveSoldier1") ++n;
+            if (g && !g->isTemplate() && !g->isDestroyed() && g->name().rfind("WaveSoldier10_", 0) == 0 &&
+                g->getComponent<fps::DamageReceiver>()) {
+                ++n;
+                names.insert(g->name());
+            }
         return n;
     };
     std::vector<long long> appeared;
@@ -225,6 +235,9 @@ TEST_F(MissionScene, WaveCopiesAppearOnTheirFrames) {
         if (spawner.currentState() == Wavespawner::SpawnState::waiting) waitingFrom = f;
     }
     ASSERT_EQ(appeared.size(), 3u);
+    EXPECT_EQ(names, (std::set<std::string>{"WaveSoldier10_1", "WaveSoldier10_2", "WaveSoldier10_3"}));
+    for (const char* part : {"WaveSoldier10_2_Head", "WaveSoldier10_2_Body", "WaveEnemy10_1_2"})
+        EXPECT_TRUE(object(part)) << part;
     EXPECT_GE(appeared[0], 300);
     EXPECT_LE(appeared[0], 302);
     EXPECT_EQ(appeared[1] - appeared[0], 30);
@@ -248,15 +261,13 @@ TEST_F(MissionScene, HitsOnLevel12StopAPathFollowerInModeOneOnly) {
 TEST_F(MissionScene, BrokenContentIsReportedAndTheSceneStillAssembles) {
     namespace fs = std::filesystem;
     const fs::path dir = vx::testing::scratchPath("vx-broken-content-");
-    fs::create_directories(dir / "levels");
+    fs::create_directories(dir);
+    fs::copy(VX_CONTENT_DIR, dir, fs::copy_options::recursive);
     {
-        std::ifstream in(std::string(VX_CONTENT_DIR) + "/levels/mode1.json");
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const std::string good = "\"clock\": 105";
-        const std::size_t at = text.find(good);  // level 4's clock, the first of that value
-        ASSERT_NE(at, std::string::npos);
-        text.replace(at, good.size(), "\"clock\": \"soon\"");
-        std::ofstream(dir / "levels" / "mode1.json") << text;
+        std::ifstream in(dir / "levels" / "mode1.json");
+        nlohmann::json levels = nlohmann::json::parse(in);
+        levels["levels"][3]["clock"] = "soon";  // level 4
+        std::ofstream(dir / "levels" / "mode1.json") << levels.dump(1);
     }
     vx::setContent(std::make_unique<vx::FolderSource>(dir.string()));  // as --content DIR does
     load("VantoraxGameplay", 4);

@@ -1241,6 +1241,25 @@ TEST(ShellBinaryTest, PhoneShapesWithACutOutArePictured) {
     }
 }
 
+// One picture of each place, as the player sees it on the first level there
+// (levels 1 to 8 of each mode are at its eight places).
+TEST(ShellBinaryTest, PlacesArePictured) {
+    const std::string d = shotDir().string() + "/";
+    std::string lines;
+    std::vector<std::string> names;
+    for (int mode = 1; mode <= 2; ++mode)
+        for (int level = 1; level <= 8; ++level) {
+            const std::string name = "place-" + std::to_string(mode) + "-" + std::to_string(level);
+            names.push_back(name);
+            lines += "set LevelSelection.LoadLevel " + std::to_string(level) + "\nload " +
+                     (mode == 1 ? "VantoraxGameplay" : "\"Vize Vari\"") +
+                     "\nrun 4.1\npress object.ObjectiveStartBtn\nframes 3\nscreenshot " + d + name + ".png\n";
+        }
+    const BinaryRun r = runScript("places", lines);
+    ASSERT_EQ(r.code, 0) << r.output;
+    for (const std::string& n : names) expectScreen(n, 200);
+}
+
 TEST(ShellBinaryTest, ScreenshotErrorsAreReported) {
     const BinaryRun bad = runScript("badpath", "boot\nscreenshot /nonexistent-dir/x.png\n");
     EXPECT_EQ(bad.code, 1);

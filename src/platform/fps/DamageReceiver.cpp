@@ -3,6 +3,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/NavAgent.h"
+#include "platform/engine/PathMover.h"
 #include "platform/fps/GameHooks.h"
 
 namespace vx::fps {
@@ -33,6 +34,7 @@ void DamageReceiver::die() {
     if (auto& h = hooks().characterDied) h(*this);
     // The body stops walking; it stays in place until it is removed.
     if (auto* agent = gameObject().getComponent<NavAgent>()) agent->setEnabled(false);
+    if (auto* mover = gameObject().getComponent<PathMover>()) mover->Stop();
     if (bodyRemoveDelay >= 0.f) vx::destroy(&gameObject(), bodyRemoveDelay);
 }
 

@@ -30,6 +30,9 @@ struct GameHooks {
     // The weapon rack chooses its weapons: first thing at start and again on
     // re-initialisation, before it selects its first weapon.
     std::function<void(WeaponRack&)> chooseWeapons;
+    // Whether NPCs may shoot at the player now (on top of the return-fire
+    // flag); unset: always. Asked by every brain before it fires.
+    std::function<bool()> npcsMayFire;
 };
 
 // The process-wide hook table (main thread).

@@ -5,6 +5,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
 #include "platform/fps/DamageReceiver.h"
+#include "platform/fps/GameHooks.h"
 #include "platform/fps/NpcAttacker.h"
 #include "platform/fps/PlayerAvatar.h"
 
@@ -26,6 +27,7 @@ void NpcBrain::awake() {
 
 void NpcBrain::update() {
     if (!returnFire || attackDamage <= 0.f) return;
+    if (const auto& mayFire = hooks().npcsMayFire; mayFire && !mayFire()) return;
     if (const NpcAttacker* attacker = gameObject().getComponent<NpcAttacker>();
         attacker && !attacker->enabled())
         return;
