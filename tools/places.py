@@ -304,7 +304,7 @@ def env(time, sky, horizon, fog, fog_start, fog_end, sun_pitch, sun_yaw, sun_col
             "sunColor": rgb(*sun_color), "sunIntensity": intensity, "ambient": rgb(*ambient)}
 
 
-MORNING = env("morning", (0.5, 0.68, 0.9), (0.85, 0.86, 0.82), (0.8, 0.83, 0.85), 180, 900, 28, 70,
+MORNING = env("morning", (0.5, 0.68, 0.9), (0.85, 0.86, 0.82), (0.8, 0.83, 0.85), 180, 900, 38, -20,
               (1.0, 0.93, 0.8), 1.05, (0.36, 0.38, 0.42))
 NOON = env("noon", (0.38, 0.58, 0.88), (0.75, 0.83, 0.92), (0.78, 0.82, 0.88), 250, 1100, 62, -30,
            (1.0, 0.98, 0.92), 1.2, (0.38, 0.4, 0.44))

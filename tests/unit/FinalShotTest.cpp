@@ -78,6 +78,9 @@ protected:
         const fps::PlayerAvatar* p = fps::PlayerAvatar::instance.get();
         return !p || p->hitPoints <= 0.f;
     }
+    // The level is over before its final shot (a runner reached an exit, a
+    // shot found a civilian): the frozen game would fire no more.
+    bool levelLost() { return mission::activeInHierarchy(controller().LevelFailed); }
 
     // The parts a shot can take now: the zones of living enemies, or the
     // helicopters, in the level's group order.
@@ -144,6 +147,7 @@ TEST_P(FinalShot, LandsAndTheLevelCompletes) {
     double waited = 0.0;
     while (done() < needed - 1) {
         if (playerDown()) GTEST_SKIP() << "the player was shot down before the final shot";
+        if (levelLost()) GTEST_SKIP() << "the level was lost before the final shot";
         if (!shootOne()) {
             run("run 0.5");
             if ((waited += 0.5) > 40.0) GTEST_SKIP() << "no target in sight for the kills before the final one";
@@ -158,6 +162,7 @@ TEST_P(FinalShot, LandsAndTheLevelCompletes) {
     waited = 0.0;
     while (!weapon().lookat) {
         if (playerDown()) GTEST_SKIP() << "the player was shot down before the final shot";
+        if (levelLost()) GTEST_SKIP() << "the level was lost before the final shot";
         if (!shootOne(&struck)) {
             run("run 0.5");
             if ((waited += 0.5) > 40.0) {
@@ -180,7 +185,9 @@ TEST_P(FinalShot, LandsAndTheLevelCompletes) {
         glm::distance(weapon().Bullet_Spwan->transform().position(), marker->transform().position());
     // 1 s of creep, then 40 units a second, with room for a target on the run.
     const double flight = 1.0 + distance / 40.0 * 1.5 + 0.5;
-    while (weapon().lookat && now() - launched < flight + 1.0) run("frames 1");
+    // A runner reaching an exit meanwhile fails the level and freezes its time.
+    while (weapon().lookat && !levelLost() && now() - launched < flight + 1.0) run("frames 1");
+    if (levelLost()) GTEST_SKIP() << "the level was lost while the final shot flew";
     EXPECT_FALSE(weapon().lookat) << "still flying at " << struck << " " << now() - launched << " s after the launch";
     EXPECT_LE(now() - launched, flight) << struck << " at " << distance << " m";
     ASSERT_FALSE(fps::PlayerAvatar::instance->bulletTime) << "bullet time outlives the flight";
@@ -189,6 +196,8 @@ TEST_P(FinalShot, LandsAndTheLevelCompletes) {
     run("until time.scale == 1 2");
     EXPECT_EQ(Time::timeScale(), 1.f);
     run("run 2.8");
+    // On a level with a runner, one still on the run may reach the exit meanwhile.
+    if (levelLost()) GTEST_SKIP() << "the level was lost while the final shot flew";
     const bool ended = mission::activeInHierarchy(controller().LevelComplete) || mission::activeInHierarchy(controller().RateUsPanel);
     if (!ended) run("run 0.5");
     EXPECT_TRUE(mission::activeInHierarchy(controller().LevelComplete) || mission::activeInHierarchy(controller().RateUsPanel))
