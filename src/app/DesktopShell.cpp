@@ -89,7 +89,10 @@ int runInteractive(const ShellOptions& shell, const console::LaunchOptions& laun
     int w = 0, h = 0;
     syncScreen(window, nullptr, w, h);
     Overlays overlays;
-    GameRuntime runtime(runtimeOptions(launch, w, h));
+    RuntimeOptions options = runtimeOptions(launch, w, h);
+    // The player's places keep their navigation meshes between runs.
+    if (options.cacheFolder.empty()) options.cacheFolder = GameRuntime::userCacheFolder();
+    GameRuntime runtime(options);
     overlays.install(true);
     InputBridge input(window.get(), overlays);
     syncScreen(window, &input, w, h);

@@ -1,10 +1,13 @@
 #include "scenes/GameRuntime.h"
 
+#include <cstdlib>
+
 #include "ads/RewardDispatch.h"
 #include "ads/ShowToast.h"
 #include "mission/MissionState.h"
 #include "platform/engine/App.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Navigation.h"
 #include "platform/engine/PrefStore.h"
 #include "platform/sdk/Simulators.h"
 #include "scenes/SceneRegistry.h"
@@ -58,6 +61,7 @@ GameRuntime::GameRuntime(RuntimeOptions options) : options_(std::move(options)) 
     setContent(std::move(source));
 
     engine_ = std::make_unique<Engine>();
+    engine_->service<NavigationWorld>().setCacheFolder(options_.cacheFolder);
     seed(options_.seed);
     // The simulated SDKs start as on a fresh phone and answer with the frames.
     sdk::resetSimulators();
@@ -69,6 +73,15 @@ GameRuntime::GameRuntime(RuntimeOptions options) : options_(std::move(options)) 
         addReport("mission.state", [] { return std::string(mission::levelState()); });
         addReport("mission.failReason", [] { return std::string(mission::failReasonName()); });
     }
+}
+
+std::string GameRuntime::userCacheFolder() {
+    // A relative XDG_CACHE_HOME is invalid and ignored, as the base-directory rules say.
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/vantorax";
+    const char* home = std::getenv("HOME");
+    if (home && home[0]) return std::string(home) + "/.cache/vantorax";
+    return "./vantorax-cache";
 }
 
 GameRuntime::~GameRuntime() {

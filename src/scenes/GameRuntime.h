@@ -32,6 +32,9 @@ struct RuntimeOptions {
     // opened with `openStream` (plain files unless the shell gives SDL_RWops).
     std::string contentPath;
     StreamOpener openStream;
+    // Where built navigation meshes are kept between runs; empty keeps them in
+    // memory for this run only (tests, bots). The player's game uses userCacheFolder().
+    std::string cacheFolder;
 };
 
 class GameRuntime {
@@ -49,6 +52,9 @@ public:
     ~GameRuntime();
     GameRuntime(const GameRuntime&) = delete;
     GameRuntime& operator=(const GameRuntime&) = delete;
+
+    // The per-user cache folder: $XDG_CACHE_HOME/vantorax, else ~/.cache/vantorax.
+    static std::string userCacheFolder();
 
     Engine& engine() { return *engine_; }
     PrefStore& prefs() { return *prefs_; }

@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <memory>
 #include <string>
 
+#include "platform/engine/Collider.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/NavAgent.h"
 #include "platform/engine/Navigation.h"
 #include "platform/engine/PathMover.h"
+#include "platform/engine/Physics.h"
 #include "platform/engine/Time.h"
+#include "RunCommand.h"
 
 using namespace vx;
 
@@ -394,6 +399,152 @@ TEST_F(NavFixture, ConsoleNamesReachTheAgent) {
     EXPECT_NE(t->op("stop"), nullptr);
     EXPECT_NE(TypeInfo::find("PathMover"), nullptr);
     EXPECT_NE(TypeInfo::find("PathMover")->op("ChangeSpeed"), nullptr);
+}
+
+// ---- mesh cache and crowd size -----------------------------------------------
+
+// A floor with a wall across it: paths must go round the wall's ends.
+void walledFloor(NavigationWorld& nav, float wallX = 0.f) {
+    nav.addWalkableBox({0.f, -0.5f, 0.f}, {20.f, 1.f, 20.f});
+    nav.addObstacleBox({wallX, 1.f, 0.f}, {1.f, 2.f, 14.f});
+}
+
+TEST_F(NavFixture, SameGeometryTakesItsMeshFromTheCacheAndAChangeBuildsAnew) {
+    walledFloor(nav);
+    ASSERT_TRUE(nav.buildNow());
+    EXPECT_FALSE(nav.lastBuildFromCache());
+    const int polygons = nav.polygonCount();
+    const float around = nav.pathLength({-6.f, 0.f, 0.f}, {6.f, 0.f, 0.f});
+    EXPECT_GT(around, 14.f);
+    ASSERT_TRUE(nav.buildNow());
+    EXPECT_TRUE(nav.lastBuildFromCache());
+    EXPECT_EQ(nav.polygonCount(), polygons);
+    EXPECT_FLOAT_EQ(nav.pathLength({-6.f, 0.f, 0.f}, {6.f, 0.f, 0.f}), around);
+
+    struct Change {
+        const char* name;
+        void (*apply)(NavigationWorld&);
+    } changes[] = {
+        {"wall moved", [](NavigationWorld& n) { walledFloor(n, 3.f); }},
+        {"cell size", [](NavigationWorld& n) {
+             walledFloor(n);
+             n.settings().cellSize = 0.25f;
+         }},
+    };
+    for (const Change& c : changes) {
+        nav.clearGeometry();
+        c.apply(nav);
+        ASSERT_TRUE(nav.buildNow()) << c.name;
+        EXPECT_FALSE(nav.lastBuildFromCache()) << c.name;
+    }
+    // Back to the first place: still cached.
+    nav.clearGeometry();
+    nav.settings().cellSize = NavigationWorld::BuildSettings{}.cellSize;
+    walledFloor(nav);
+    ASSERT_TRUE(nav.buildNow());
+    EXPECT_TRUE(nav.lastBuildFromCache());
+    EXPECT_FLOAT_EQ(nav.pathLength({-6.f, 0.f, 0.f}, {6.f, 0.f, 0.f}), around);
+}
+
+struct NavDiskCache : vx::testing::ScratchDir {
+    const char* prefix() const override { return "vx-navcache-"; }
+    // A fresh engine (a new run of the game) with the walled floor, built.
+    float buildInFreshRun(bool& fromCache) {
+        log::setEcho(false);
+        Engine engine;
+        NavigationWorld& nav = engine.service<NavigationWorld>();
+        nav.setCacheFolder((dir / "cache").string());
+        walledFloor(nav);
+        EXPECT_TRUE(nav.buildNow());
+        fromCache = nav.lastBuildFromCache();
+        return nav.pathLength({-6.f, 0.f, 0.f}, {6.f, 0.f, 0.f});
+    }
+    std::filesystem::path onlyFile() {
+        std::filesystem::path found;
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir / "cache")) found = e.path(), ++n;
+        EXPECT_EQ(n, 1);
+        return found;
+    }
+};
+
+TEST_F(NavDiskCache, ALaterRunReadsTheMeshAndADamagedFileIsBuiltAgain) {
+    log::clear();
+    bool cached = true;
+    const float built = buildInFreshRun(cached);
+    EXPECT_FALSE(cached);
+    const std::filesystem::path file = onlyFile();
+    EXPECT_EQ(file.extension(), ".bin");
+    EXPECT_EQ(buildInFreshRun(cached), built);
+    EXPECT_TRUE(cached);
+    EXPECT_TRUE(log::errorLines().empty());
+
+    struct Damage {
+        const char* name;
+        void (*apply)(std::string&);
+    } damages[] = {
+        {"flipped byte", [](std::string& b) { b[b.size() / 2] = static_cast<char>(b[b.size() / 2] ^ 0x10); }},
+        {"cut short", [](std::string& b) { b.resize(b.size() - 7); }},
+        {"header only", [](std::string& b) { b.resize(24); }},
+        {"empty", [](std::string& b) { b.clear(); }},
+    };
+    for (const Damage& d : damages) {
+        std::string bytes = vx::testing::readBytes(file);
+        d.apply(bytes);
+        vx::testing::writeBytes(file, bytes);
+        log::clear();
+        EXPECT_EQ(buildInFreshRun(cached), built) << d.name;
+        EXPECT_FALSE(cached) << d.name;
+        EXPECT_EQ(countErrorsNaming("damaged"), 1) << d.name;
+        // Built again and written back whole.
+        EXPECT_EQ(buildInFreshRun(cached), built) << d.name;
+        EXPECT_TRUE(cached) << d.name;
+    }
+}
+
+TEST_F(NavFixture, CrowdGrowsPastItsFirstSizeAndEveryAgentWalks) {
+    nav.settings().crowdCapacity = 4;
+    nav.addWalkableBox({0.f, -0.5f, 0.f}, {60.f, 1.f, 60.f});
+    ASSERT_TRUE(nav.buildNow());
+    std::vector<NavAgent*> agents;
+    for (int i = 0; i < 40; ++i) {
+        const float x = -20.f + static_cast<float>(i % 10) * 4.f, z = -20.f + static_cast<float>(i / 10) * 4.f;
+        agents.push_back(agent(std::string("a").append(std::to_string(i)), {x, 0.f, z}, 2.f));
+    }
+    for (NavAgent* a : agents) {
+        EXPECT_TRUE(a->isOnNavMesh());
+        EXPECT_TRUE(a->setDestination(a->transform().position() + glm::vec3(0.f, 0.f, 10.f)));
+    }
+    seconds(8);
+    for (NavAgent* a : agents) EXPECT_FALSE(a->hasPath()) << a->gameObject().name() << " still walking";
+    EXPECT_EQ(nav.agentCount(), 40);
+    // Half of them leave; the rest stay registered and in the crowd.
+    for (std::size_t i = 0; i < agents.size(); i += 2) agents[i]->setEnabled(false);
+    EXPECT_EQ(nav.agentCount(), 20);
+    for (std::size_t i = 1; i < agents.size(); i += 2) EXPECT_TRUE(agents[i]->isOnNavMesh());
+    EXPECT_TRUE(log::errorLines().empty());
+}
+
+// A standing agent is not written back: nothing under it is told it moved.
+TEST_F(NavFixture, StandingAgentsLeaveTheirTransformsAlone) {
+    flatFloor();
+    ASSERT_TRUE(nav.buildNow());
+    NavAgent* walker = agent("walker", {-6.f, 0.f, 4.f});
+    NavAgent* stander = agent("stander", {0.f, 0.f, -4.f});
+    for (NavAgent* a : {walker, stander}) {
+        GameObject* zone = engine.createObject(a->gameObject().name() + "Zone", &a->gameObject());
+        zone->addComponent<CapsuleCollider>();
+    }
+    frames(5);
+    PhysicsWorld& world = PhysicsWorld::get();
+    const std::uint64_t idle = world.poseSyncs();
+    frames(30);
+    EXPECT_EQ(world.poseSyncs(), idle);
+    walker->setDestination({6.f, 0.f, 4.f});
+    frames(30);
+    const std::uint64_t walked = world.poseSyncs() - idle;
+    EXPECT_GE(walked, 25u);  // the walker's zone, about once a step
+    EXPECT_LE(walked, 31u);
 }
 
 // ---- PathMover -------------------------------------------------------------

@@ -92,6 +92,7 @@ private:
     glm::vec3 meshTarget_{0.f};   // the destination snapped onto the mesh
     bool finalApproach_ = false;  // steering the last stretch by velocity
     bool crowdWalking_ = false;   // the crowd steers it (it has a target to walk to)
+    std::size_t agentSlot_ = 0;   // index in the world's list of registered agents
 };
 
 }  // namespace vx

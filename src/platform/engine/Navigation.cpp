@@ -3,14 +3,12 @@
 #include <DetourCommon.h>
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
-#include <DetourNavMeshBuilder.h>
 #include <DetourNavMeshQuery.h>
-#include <Recast.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <limits>
+#include <cstring>
 #include <string>
 
 #include <glm/gtc/constants.hpp>
@@ -18,6 +16,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/NavAgent.h"
+#include "platform/engine/NavigationInternal.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 
@@ -31,7 +30,6 @@ VX_REFLECT(NavSurface) {
 
 namespace {
 
-constexpr unsigned short kWalkFlag = 1;  // any non-zero flag passes the default filter
 constexpr float kMaxAgentRadius = 1.f;
 constexpr float kArriveDistance = 0.05f;
 // Search box (half extents, metres) for snapping agents and destinations onto the mesh.
@@ -39,42 +37,8 @@ constexpr float kAgentSnap[3] = {2.f, 4.f, 2.f};
 constexpr float kTargetSnap[3] = {4.f, 6.f, 4.f};
 constexpr float kMovedTolerance2 = 1e-6f;  // squared metres: the game moved the transform itself
 constexpr float kFaceMinSpeed = 0.1f;
-constexpr int kWatershedCells = 160 * 160;
-
-// Recast reports through a context; keep the first error for our log line.
-class BuildContext final : public rcContext {
-public:
-    BuildContext() : rcContext(true) { enableTimer(false); }
-    std::string firstError;
-
-protected:
-    void doLog(const rcLogCategory category, const char* msg, const int len) override {
-        if (category == RC_LOG_ERROR && firstError.empty())
-            firstError.assign(msg, static_cast<std::size_t>(len));
-    }
-};
-
-// Owning wrappers for Recast's build products.
-struct HeightfieldPtr {
-    rcHeightfield* p = rcAllocHeightfield();
-    ~HeightfieldPtr() { rcFreeHeightField(p); }
-};
-struct CompactPtr {
-    rcCompactHeightfield* p = rcAllocCompactHeightfield();
-    ~CompactPtr() { rcFreeCompactHeightfield(p); }
-};
-struct ContoursPtr {
-    rcContourSet* p = rcAllocContourSet();
-    ~ContoursPtr() { rcFreeContourSet(p); }
-};
-struct PolyMeshPtr {
-    rcPolyMesh* p = rcAllocPolyMesh();
-    ~PolyMeshPtr() { rcFreePolyMesh(p); }
-};
-struct DetailPtr {
-    rcPolyMeshDetail* p = rcAllocPolyMeshDetail();
-    ~DetailPtr() { rcFreePolyMeshDetail(p); }
-};
+// The crowd grows by doubling up to this many agents.
+constexpr int kMaxCrowd = 1 << 16;
 
 glm::vec3 toVec(const float* v) {
     return {v[0], v[1], v[2]};
@@ -89,66 +53,8 @@ std::string objectName(const NavAgent& a) {
     return a.gameObject().name();
 }
 
-// Adds the solid spans of a box (the unit cube [-1, 1]^3 mapped by `toWorld`):
-// for each cell whose centre column crosses the box, one span from where the
-// column enters it to where it leaves. The top is walkable when the face the
-// column leaves through is level enough.
-bool rasterizeBox(rcContext* ctx, rcHeightfield& hf, const glm::mat4& toWorld, bool walkable, float cosSlope,
-                  int mergeClimb) {
-    const glm::mat4 inv = glm::inverse(toWorld);
-    float lo[2] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
-    float hi[2] = {-lo[0], -lo[1]};
-    for (int c = 0; c < 8; ++c) {
-        const glm::vec3 p(toWorld *
-                          glm::vec4(c & 1 ? 1.f : -1.f, c & 2 ? 1.f : -1.f, c & 4 ? 1.f : -1.f, 1.f));
-        lo[0] = std::min(lo[0], p.x), hi[0] = std::max(hi[0], p.x);
-        lo[1] = std::min(lo[1], p.z), hi[1] = std::max(hi[1], p.z);
-    }
-    const float ics = 1.f / hf.cs, ich = 1.f / hf.ch;
-    const int x0 = std::max(0, static_cast<int>(std::floor((lo[0] - hf.bmin[0]) * ics)));
-    const int x1 = std::min(hf.width - 1, static_cast<int>(std::floor((hi[0] - hf.bmin[0]) * ics)));
-    const int z0 = std::max(0, static_cast<int>(std::floor((lo[1] - hf.bmin[2]) * ics)));
-    const int z1 = std::min(hf.height - 1, static_cast<int>(std::floor((hi[1] - hf.bmin[2]) * ics)));
-    if (x0 > x1 || z0 > z1) return true;
-
-    // The column x = px, z = pz, y = t in box space is o + t * d; o moves linearly
-    // with the cell.
-    const glm::vec3 d(inv[1]);
-    const glm::vec3 stepX = glm::vec3(inv[0]) * hf.cs, stepZ = glm::vec3(inv[2]) * hf.cs;
-    const glm::vec3 origin(inv * glm::vec4(hf.bmin[0] + (static_cast<float>(x0) + 0.5f) * hf.cs, 0.f,
-                                           hf.bmin[2] + (static_cast<float>(z0) + 0.5f) * hf.cs, 1.f));
-    unsigned char topArea[3];
-    for (int k = 0; k < 3; ++k) {
-        const glm::vec3 row(inv[0][k], inv[1][k], inv[2][k]);  // face normal direction of axis k
-        const float ny = std::abs(row.y) / std::max(glm::length(row), 1e-12f);
-        topArea[k] = walkable && ny >= cosSlope ? RC_WALKABLE_AREA : RC_NULL_AREA;
-    }
-    auto cell = [&](float v) { return static_cast<int>(std::floor((v - hf.bmin[1]) * ich + 0.5f)); };
-    for (int z = z0; z <= z1; ++z) {
-        glm::vec3 o = origin + stepZ * static_cast<float>(z - z0);
-        for (int x = x0; x <= x1; ++x, o += stepX) {
-            float tmin = -std::numeric_limits<float>::max(), tmax = std::numeric_limits<float>::max();
-            int exitAxis = -1;
-            bool inside = true;
-            for (int k = 0; k < 3 && inside; ++k) {
-                if (std::abs(d[k]) < 1e-9f) {
-                    inside = std::abs(o[k]) <= 1.f;
-                    continue;
-                }
-                float t1 = (-1.f - o[k]) / d[k], t2 = (1.f - o[k]) / d[k];
-                if (t1 > t2) std::swap(t1, t2);
-                tmin = std::max(tmin, t1);
-                if (t2 < tmax) tmax = t2, exitAxis = k;
-            }
-            if (!inside || exitAxis < 0 || tmin >= tmax) continue;
-            const int smin = std::clamp(cell(tmin), 0, RC_SPAN_MAX_HEIGHT - 1);
-            const int smax = std::clamp(cell(tmax), smin + 1, RC_SPAN_MAX_HEIGHT);
-            if (!rcAddSpan(ctx, hf, x, z, static_cast<unsigned short>(smin),
-                           static_cast<unsigned short>(smax), topArea[exitAxis], mergeClimb))
-                return false;
-        }
-    }
-    return true;
+double millisecondsSince(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
 }
 
 }  // namespace
@@ -159,7 +65,13 @@ struct NavigationWorld::Impl {
     dtCrowd* crowd = nullptr;
     dtQueryFilter filter;
     int polygons = 0;
+    int capacity = 0;   // agents the crowd has room for
+    int inCrowd = 0;    // agents in it now
     int crowdHigh = 0;  // one past the highest crowd index in use
+
+    detail::NavInput added;  // geometry from the add* calls
+    detail::NavInput input;  // the last build's: added geometry plus the surfaces
+    detail::NavMeshCache cache;
 
     ~Impl() { reset(); }
     void reset() {
@@ -170,13 +82,44 @@ struct NavigationWorld::Impl {
         query = nullptr;
         mesh = nullptr;
         polygons = 0;
-        crowdHigh = 0;
+        capacity = inCrowd = crowdHigh = 0;
     }
     dtPolyRef nearest(const glm::vec3& p, const float* ext, float* out) const {
         dtPolyRef ref = 0;
         const float pt[3] = {p.x, p.y, p.z};
         if (!query || dtStatusFailed(query->findNearestPoly(pt, ext, &filter, &ref, out))) return 0;
         return ref;
+    }
+    // Detour writes its links into the tile, so the mesh gets a copy of its own.
+    const char* makeMesh(const detail::NavMeshData& data) {
+        auto* bytes = static_cast<unsigned char*>(dtAlloc(static_cast<int>(data.bytes.size()), DT_ALLOC_PERM));
+        if (!bytes) return "navigation mesh (out of memory)";
+        std::memcpy(bytes, data.bytes.data(), data.bytes.size());
+        mesh = dtAllocNavMesh();
+        if (!mesh || dtStatusFailed(mesh->init(bytes, static_cast<int>(data.bytes.size()), DT_TILE_FREE_DATA))) {
+            dtFree(bytes);  // not taken on failure
+            return "navigation mesh";
+        }
+        query = dtAllocNavMeshQuery();
+        if (!query || dtStatusFailed(query->init(mesh, 2048))) return "mesh query";
+        polygons = data.polygons;
+        return nullptr;
+    }
+    bool makeCrowd(int agents) {
+        dtFreeCrowd(crowd);
+        crowd = dtAllocCrowd();
+        capacity = agents;
+        inCrowd = crowdHigh = 0;
+        if (!crowd || !crowd->init(agents, kMaxAgentRadius, mesh)) return false;
+        // One cheap avoidance set-up (six velocity samples, one of them the desired
+        // velocity): pedestrians, not a dense crowd.
+        dtObstacleAvoidanceParams oa = *crowd->getObstacleAvoidanceParams(0);
+        oa.velBias = 0.5f;
+        oa.adaptiveDivs = 5;
+        oa.adaptiveRings = 1;
+        oa.adaptiveDepth = 1;
+        crowd->setObstacleAvoidanceParams(0, &oa);
+        return true;
     }
 };
 
@@ -191,11 +134,20 @@ NavigationWorld::~NavigationWorld() {
         }
 }
 
+void NavigationWorld::setCacheFolder(std::string folder) {
+    impl_->cache.setFolder(std::move(folder));
+}
+
+const std::string& NavigationWorld::cacheFolder() const {
+    return impl_->cache.folder();
+}
+
 // ---- geometry ---------------------------------------------------------------
 
 void NavigationWorld::addWalkableTriangles(std::span<const glm::vec3> vertices,
                                            std::span<const int> indices) {
-    const int base = static_cast<int>(triVerts_.size() / 3);
+    detail::NavInput& in = impl_->added;
+    const int base = static_cast<int>(in.verts.size() / 3);
     const int count = static_cast<int>(vertices.size());
     int dropped = 0;
     for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
@@ -204,12 +156,12 @@ void NavigationWorld::addWalkableTriangles(std::span<const glm::vec3> vertices,
             ++dropped;
             continue;
         }
-        for (int k = 0; k < 3; ++k) triIndices_.push_back(base + indices[i + k]);
+        for (int k = 0; k < 3; ++k) in.indices.push_back(base + indices[i + k]);
     }
     for (const glm::vec3& v : vertices) {
-        triVerts_.push_back(v.x);
-        triVerts_.push_back(v.y);
-        triVerts_.push_back(v.z);
+        in.verts.push_back(v.x);
+        in.verts.push_back(v.y);
+        in.verts.push_back(v.z);
     }
     if (dropped || indices.size() % 3)
         log::error("navigation: " + std::to_string(dropped + (indices.size() % 3 ? 1 : 0)) +
@@ -221,7 +173,7 @@ void NavigationWorld::addBox(const glm::vec3& center, const glm::vec3& size, con
     const glm::vec3 half = glm::max(glm::abs(size), glm::vec3(0.01f)) * 0.5f;
     glm::mat4 m =
         glm::translate(glm::mat4(1.f), center) * glm::mat4_cast(rotation) * glm::scale(glm::mat4(1.f), half);
-    boxes_.push_back({m, walkable});
+    impl_->added.boxes.push_back({m, walkable});
 }
 
 void NavigationWorld::addWalkableBox(const glm::vec3& center, const glm::vec3& size,
@@ -235,10 +187,7 @@ void NavigationWorld::addObstacleBox(const glm::vec3& center, const glm::vec3& s
 }
 
 void NavigationWorld::clearGeometry() {
-    triVerts_.clear();
-    triIndices_.clear();
-    triAreas_.clear();
-    boxes_.clear();
+    impl_->added.clear();
 }
 
 // ---- build ------------------------------------------------------------------
@@ -254,223 +203,95 @@ void NavigationWorld::clearMesh() {
     for (auto& r : agents_)
         if (NavAgent* a = r.get()) {
             a->crowdIndex_ = -1;
+            a->crowdWalking_ = false;
             a->loggedNoMesh_ = false;
             a->loggedOffMesh_ = false;
         }
     crowdOwners_.clear();
     impl_->reset();
+    noMeshToTell_ = agents_.size() > agentHoles_;
+}
+
+// The added geometry and the boxes of the active NavSurfaces, in creation order.
+void NavigationWorld::gatherInput() {
+    detail::NavInput& in = impl_->input;
+    in = impl_->added;
+    if (!Engine::hasCurrent()) return;
+    const TypeInfo& surfaceType = NavSurface::staticType();
+    for (Component* c : Engine::current().components()) {
+        if (!c || &c->type() != &surfaceType || !c->isActiveAndEnabled()) continue;
+        const auto* surf = static_cast<const NavSurface*>(c);
+        const glm::vec3 half = glm::max(glm::abs(surf->size), glm::vec3(0.01f)) * 0.5f;
+        glm::mat4 m = surf->transform().localToWorld() * glm::translate(glm::mat4(1.f), surf->center) *
+                      glm::scale(glm::mat4(1.f), half);
+        if (std::abs(glm::determinant(glm::mat3(m))) < 1e-9f) {
+            log::error("navigation: NavSurface on '" + surf->gameObject().name() +
+                       "' has a zero scale and is ignored");
+            continue;
+        }
+        in.boxes.push_back({m, surf->walkable});
+    }
 }
 
 bool NavigationWorld::buildNow() {
     const auto started = std::chrono::steady_clock::now();
-    const BuildSettings& s = settings_;
-
-    // Surfaces of the current scene, plus the boxes added by hand.
-    scratchBoxes_.assign(boxes_.begin(), boxes_.end());
-    if (Engine::hasCurrent())
-        for (Component* c : Engine::current().components()) {
-            auto* surf = dynamic_cast<NavSurface*>(c);
-            if (!surf || !surf->isActiveAndEnabled()) continue;
-            const glm::vec3 half = glm::max(glm::abs(surf->size), glm::vec3(0.01f)) * 0.5f;
-            glm::mat4 m = surf->transform().localToWorld() * glm::translate(glm::mat4(1.f), surf->center) *
-                          glm::scale(glm::mat4(1.f), half);
-            if (std::abs(glm::determinant(glm::mat3(m))) < 1e-9f) {
-                log::error("navigation: NavSurface on '" + surf->gameObject().name() +
-                           "' has a zero scale and is ignored");
-                continue;
-            }
-            scratchBoxes_.push_back({m, surf->walkable});
-        }
-
+    gatherInput();
     clearMesh();
     lastBuildMs_ = 0.0;
-    const int nverts = static_cast<int>(triVerts_.size() / 3);
-    const int ntris = static_cast<int>(triIndices_.size() / 3);
-    if (ntris == 0 && scratchBoxes_.empty()) return false;
+    lastBuildCached_ = false;
+    const detail::NavInput& in = impl_->input;
+    if (in.empty()) return false;
 
-    // Bounds of everything.
-    float bmin[3] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
-                     std::numeric_limits<float>::max()};
-    float bmax[3] = {-bmin[0], -bmin[1], -bmin[2]};
-    auto grow = [&](const glm::vec3& p) {
-        for (int k = 0; k < 3; ++k) {
-            bmin[k] = std::min(bmin[k], p[k]);
-            bmax[k] = std::max(bmax[k], p[k]);
-        }
-    };
-    for (int i = 0; i < ntris * 3; ++i) grow(toVec(&triVerts_[static_cast<std::size_t>(triIndices_[i]) * 3]));
-    for (const Box& b : scratchBoxes_)
-        for (int c = 0; c < 8; ++c)
-            grow(glm::vec3(b.toWorld *
-                           glm::vec4(c & 1 ? 1.f : -1.f, c & 2 ? 1.f : -1.f, c & 4 ? 1.f : -1.f, 1.f)));
-    // Heights snap to whole cells. Line the cells up with the largest flat walkable
-    // top (normally the ground), so the most walked-on surface is exact.
-    float reference = bmin[1], bestArea = -1.f;
-    for (const Box& b : scratchBoxes_) {
-        const glm::vec3 up(glm::inverse(b.toWorld)[1]);
-        if (!b.walkable || std::abs(up.x) > 1e-6f || std::abs(up.z) > 1e-6f) continue;  // top not level
-        const float area = std::abs(b.toWorld[0][0] * b.toWorld[2][2] - b.toWorld[2][0] * b.toWorld[0][2]);
-        if (area > bestArea) {
-            bestArea = area;
-            reference = b.toWorld[3][1] + std::abs(b.toWorld[1][1]);
-        }
+    // A place already built (this run or an earlier one) is not built again.
+    const std::uint64_t key = detail::navMeshKey(in, settings_);
+    bool fromDisk = false;
+    const detail::NavMeshData* data = impl_->cache.find(key, fromDisk);
+    lastBuildCached_ = data != nullptr;
+    detail::NavMeshData built;
+    std::string error;
+    if (!data && detail::buildNavMesh(in, settings_, built, error)) data = &impl_->cache.store(key, std::move(built));
+    const char* failed = data ? impl_->makeMesh(*data) : nullptr;
+    if (!failed && data) {
+        const int needed = static_cast<int>(agents_.size() - agentHoles_);
+        if (!impl_->makeCrowd(crowdCapacityFor(needed))) failed = "crowd";
     }
-    bmin[1] = reference - s.cellHeight * (std::floor((reference - bmin[1]) / s.cellHeight) + 2.f) +
-              s.cellHeight * 1e-3f;
-    bmax[1] += s.agentHeight;
-
-    rcConfig cfg{};
-    cfg.cs = s.cellSize;
-    const float extent = std::max(bmax[0] - bmin[0], bmax[2] - bmin[2]);
-    if (extent / cfg.cs > static_cast<float>(s.maxGridCells))
-        cfg.cs = extent / static_cast<float>(s.maxGridCells);
-    cfg.ch = s.cellHeight;
-    cfg.walkableSlopeAngle = s.agentMaxSlope;
-    cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / cfg.ch));
-    cfg.walkableClimb = static_cast<int>(std::floor(s.agentMaxClimb / cfg.ch));
-    cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / cfg.cs));
-    cfg.maxEdgeLen = static_cast<int>(12.f / cfg.cs);
-    cfg.maxSimplificationError = 1.3f;
-    cfg.minRegionArea = 8 * 8;
-    cfg.mergeRegionArea = 20 * 20;
-    cfg.maxVertsPerPoly = 6;
-    cfg.detailSampleDist = cfg.cs * 6.f;
-    cfg.detailSampleMaxError = cfg.ch;
-    rcVcopy(cfg.bmin, bmin);
-    rcVcopy(cfg.bmax, bmax);
-    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
-
-    BuildContext ctx;
-    auto fail = [&](const char* step) {
-        log::error(std::string("navigation: mesh build failed at ") + step +
-                   (ctx.firstError.empty() ? std::string() : ": " + ctx.firstError));
+    if (!data || failed) {
+        log::error("navigation: mesh build failed at " + (failed ? std::string(failed) : error));
         impl_->reset();
-        lastBuildMs_ =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        lastBuildMs_ = millisecondsSince(started);
         return false;
-    };
-
-    HeightfieldPtr hf;
-    if (!hf.p || !rcCreateHeightfield(&ctx, *hf.p, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
-        return fail("heightfield");
-
-    // Triangles: walkability by slope, whichever way they are wound.
-    const float cosSlope = std::cos(glm::radians(s.agentMaxSlope));
-    if (ntris > 0) {
-        triAreas_.assign(static_cast<std::size_t>(ntris), RC_NULL_AREA);
-        for (int t = 0; t < ntris; ++t) {
-            const glm::vec3 a = toVec(&triVerts_[static_cast<std::size_t>(triIndices_[t * 3]) * 3]);
-            const glm::vec3 b = toVec(&triVerts_[static_cast<std::size_t>(triIndices_[t * 3 + 1]) * 3]);
-            const glm::vec3 c = toVec(&triVerts_[static_cast<std::size_t>(triIndices_[t * 3 + 2]) * 3]);
-            const glm::vec3 n = glm::cross(b - a, c - a);
-            const float len = glm::length(n);
-            if (len > 1e-12f && std::abs(n.y) / len >= cosSlope)
-                triAreas_[static_cast<std::size_t>(t)] = RC_WALKABLE_AREA;
-        }
-        if (!rcRasterizeTriangles(&ctx, triVerts_.data(), nverts, triIndices_.data(), triAreas_.data(), ntris,
-                                  *hf.p, cfg.walkableClimb))
-            return fail("rasterizing triangles");
     }
-
-    // Boxes are solid: each cell column inside one gets a single span from the
-    // box's bottom to its top (rasterizing the faces would leave a hollow, walkable
-    // inside). Tops are rounded to the nearest cell. Obstacles go last and never
-    // take on the walkable flag of a surface they stand on (Recast would merge a
-    // kerb-high obstacle into the ground as walkable).
-    for (int pass = 0; pass < 2; ++pass)
-        for (const Box& b : scratchBoxes_)
-            if (b.walkable == (pass == 0) && !rasterizeBox(&ctx, *hf.p, b.toWorld, b.walkable, cosSlope,
-                                                           pass == 0 ? cfg.walkableClimb : 0))
-                return fail("rasterizing boxes");
-
-    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *hf.p);
-    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf.p);
-    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *hf.p);
-
-    CompactPtr chf;
-    if (!chf.p || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf.p, *chf.p))
-        return fail("compact heightfield");
-    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf.p)) return fail("erosion");
-    // Watershed regions give the best polygons but cost most; large grids use the
-    // cheaper monotone partition to stay within the scene's assembly budget.
-    if (cfg.width * cfg.height <= kWatershedCells) {
-        if (!rcBuildDistanceField(&ctx, *chf.p)) return fail("distance field");
-        if (!rcBuildRegions(&ctx, *chf.p, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return fail("regions");
-    } else if (!rcBuildRegionsMonotone(&ctx, *chf.p, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
-        return fail("regions");
-    }
-
-    ContoursPtr cset;
-    if (!cset.p || !rcBuildContours(&ctx, *chf.p, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset.p))
-        return fail("contours");
-    if (cset.p->nconts == 0) return fail("contours (nothing walkable)");
-    PolyMeshPtr pmesh;
-    if (!pmesh.p || !rcBuildPolyMesh(&ctx, *cset.p, cfg.maxVertsPerPoly, *pmesh.p)) return fail("polygons");
-    DetailPtr dmesh;
-    if (!dmesh.p || !rcBuildPolyMeshDetail(&ctx, *pmesh.p, *chf.p, cfg.detailSampleDist,
-                                           cfg.detailSampleMaxError, *dmesh.p))
-        return fail("detail mesh");
-    if (pmesh.p->npolys == 0) return fail("polygons (nothing walkable)");
-    // Recast lifts detail vertices one cell above the polygon vertices; Detour
-    // mixes the two, so put them back on the surface.
-    for (int i = 0; i < dmesh.p->nverts; ++i) dmesh.p->verts[i * 3 + 1] -= cfg.ch;
-
-    // The default query filter rejects polygons whose flags are zero.
-    for (int i = 0; i < pmesh.p->npolys; ++i) {
-        pmesh.p->flags[i] = pmesh.p->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
-        if (pmesh.p->areas[i] == RC_WALKABLE_AREA) pmesh.p->areas[i] = 0;
-    }
-
-    dtNavMeshCreateParams params{};
-    params.verts = pmesh.p->verts;
-    params.vertCount = pmesh.p->nverts;
-    params.polys = pmesh.p->polys;
-    params.polyAreas = pmesh.p->areas;
-    params.polyFlags = pmesh.p->flags;
-    params.polyCount = pmesh.p->npolys;
-    params.nvp = pmesh.p->nvp;
-    params.detailMeshes = dmesh.p->meshes;
-    params.detailVerts = dmesh.p->verts;
-    params.detailVertsCount = dmesh.p->nverts;
-    params.detailTris = dmesh.p->tris;
-    params.detailTriCount = dmesh.p->ntris;
-    params.walkableHeight = s.agentHeight;
-    params.walkableRadius = s.agentRadius;
-    params.walkableClimb = s.agentMaxClimb;
-    rcVcopy(params.bmin, pmesh.p->bmin);
-    rcVcopy(params.bmax, pmesh.p->bmax);
-    params.cs = cfg.cs;
-    params.ch = cfg.ch;
-    params.buildBvTree = true;
-
-    unsigned char* data = nullptr;
-    int dataSize = 0;
-    if (!dtCreateNavMeshData(&params, &data, &dataSize)) return fail("navigation data (too many vertices?)");
-    impl_->mesh = dtAllocNavMesh();
-    if (!impl_->mesh || dtStatusFailed(impl_->mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
-        dtFree(data);
-        return fail("navigation mesh");
-    }
-    impl_->query = dtAllocNavMeshQuery();
-    if (!impl_->query || dtStatusFailed(impl_->query->init(impl_->mesh, 2048))) return fail("mesh query");
-    impl_->crowd = dtAllocCrowd();
-    if (!impl_->crowd || !impl_->crowd->init(s.maxAgents, kMaxAgentRadius, impl_->mesh)) return fail("crowd");
-
-    // One cheap avoidance set-up (six velocity samples, one of them the desired
-    // velocity): pedestrians, not a dense crowd.
-    dtObstacleAvoidanceParams oa = *impl_->crowd->getObstacleAvoidanceParams(0);
-    oa.velBias = 0.5f;
-    oa.adaptiveDivs = 5;
-    oa.adaptiveRings = 1;
-    oa.adaptiveDepth = 1;
-    impl_->crowd->setObstacleAvoidanceParams(0, &oa);
-
-    impl_->polygons = pmesh.p->npolys;
-    crowdOwners_.assign(static_cast<std::size_t>(s.maxAgents), Ref<NavAgent>());
+    crowdOwners_.assign(static_cast<std::size_t>(impl_->capacity), Ref<NavAgent>());
     for (auto& r : agents_)
         if (NavAgent* a = r.get()) join(*a);
-    lastBuildMs_ =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    lastBuildMs_ = millisecondsSince(started);
+    return true;
+}
+
+int NavigationWorld::crowdCapacityFor(int agents) const {
+    int capacity = std::max(1, settings_.crowdCapacity);
+    while (capacity < agents && capacity < kMaxCrowd) capacity *= 2;
+    return capacity;
+}
+
+// A full crowd is made again, twice the size, with every agent rejoining in
+// attach order; walkers ask for their paths again.
+bool NavigationWorld::growCrowd() {
+    if (impl_->capacity >= kMaxCrowd) return false;
+    for (auto& r : crowdOwners_)
+        if (NavAgent* a = r.get()) {
+            a->crowdIndex_ = -1;
+            a->crowdWalking_ = false;
+        }
+    if (!impl_->makeCrowd(std::min(impl_->capacity * 2, kMaxCrowd))) {
+        log::error("navigation: the crowd could not grow to " + std::to_string(impl_->capacity) + " agents");
+        impl_->reset();
+        crowdOwners_.clear();
+        return false;
+    }
+    crowdOwners_.assign(static_cast<std::size_t>(impl_->capacity), Ref<NavAgent>());
+    for (auto& r : agents_)
+        if (NavAgent* a = r.get()) join(*a);
     return true;
 }
 
@@ -482,14 +303,7 @@ void NavigationWorld::sceneUnloading() {
 }
 
 void NavigationWorld::sceneAssembled() {
-    bool anySurface = !triIndices_.empty() || !boxes_.empty();
-    if (!anySurface && Engine::hasCurrent())
-        for (Component* c : Engine::current().components())
-            if (auto* surf = dynamic_cast<NavSurface*>(c); surf && surf->isActiveAndEnabled()) {
-                anySurface = true;
-                break;
-            }
-    if (anySurface) buildNow();
+    buildNow();  // silent without geometry
 }
 
 // ---- queries ----------------------------------------------------------------
@@ -555,7 +369,9 @@ void NavigationWorld::attach(NavAgent& agent) {
     agent.attached_ = true;
     agent.loggedNoMesh_ = false;
     agent.loggedOffMesh_ = false;
-    agents_.push_back(Ref<NavAgent>(&agent));
+    agent.agentSlot_ = agents_.size();
+    agents_.emplace_back(&agent);
+    if (!impl_->crowd) noMeshToTell_ = true;
     join(agent);
 }
 
@@ -563,11 +379,23 @@ void NavigationWorld::detach(NavAgent& agent) {
     if (!agent.attached_) return;
     leave(agent);
     agent.attached_ = false;
-    for (auto it = agents_.begin(); it != agents_.end(); ++it)
-        if (it->get() == &agent) {
-            agents_.erase(it);
-            break;
+    // A hole, not an erase: thousands of agents leave a level together.
+    if (agent.agentSlot_ < agents_.size() && agents_[agent.agentSlot_].get() == &agent) {
+        agents_[agent.agentSlot_].reset();
+        ++agentHoles_;
+    }
+    if (agentHoles_ > 16 && agentHoles_ * 2 > agents_.size()) compactAgents();
+}
+
+void NavigationWorld::compactAgents() {
+    std::size_t n = 0;
+    for (auto& r : agents_)
+        if (NavAgent* a = r.get()) {
+            a->agentSlot_ = n;
+            agents_[n++] = r;
         }
+    agents_.resize(n);
+    agentHoles_ = 0;
 }
 
 void NavigationWorld::join(NavAgent& agent) {
@@ -583,14 +411,18 @@ void NavigationWorld::join(NavAgent& agent) {
         return;
     }
     agent.crowdWalking_ = false;
+    if (impl_->inCrowd >= impl_->capacity) {
+        growCrowd();  // everyone rejoins, this agent too
+        return;
+    }
     const dtCrowdAgentParams p = agentParams(agent, false);
     const int idx = crowd->addAgent(snapped, &p);
     if (idx < 0) {
-        log::error("NavAgent on '" + objectName(agent) + "': the crowd is full (" +
-                   std::to_string(settings_.maxAgents) + " agents); it will not move");
+        log::error("NavAgent on '" + objectName(agent) + "': the crowd refused it; it will not move");
         agent.loggedOffMesh_ = true;
         return;
     }
+    ++impl_->inCrowd;
     agent.crowdIndex_ = idx;
     agent.lastWritten_ = pos;
     crowdOwners_[static_cast<std::size_t>(idx)] = Ref<NavAgent>(&agent);
@@ -605,7 +437,11 @@ void NavigationWorld::join(NavAgent& agent) {
 
 void NavigationWorld::leave(NavAgent& agent) {
     if (agent.crowdIndex_ < 0) return;
-    if (impl_->crowd) impl_->crowd->removeAgent(agent.crowdIndex_);
+    if (impl_->crowd) {
+        impl_->crowd->removeAgent(agent.crowdIndex_);
+        --impl_->inCrowd;
+    }
+    agent.crowdWalking_ = false;
     if (static_cast<std::size_t>(agent.crowdIndex_) < crowdOwners_.size())
         crowdOwners_[static_cast<std::size_t>(agent.crowdIndex_)].reset();
     agent.crowdIndex_ = -1;
@@ -730,10 +566,13 @@ void NavigationWorld::writeBack(NavAgent& agent, float dt) {
     const dtCrowdAgent* ag = crowd->getAgent(idx);
     if (!ag->active || ag->state == DT_CROWDAGENT_STATE_INVALID) return;
 
+    // A standing agent's transform is left alone: nothing under it is told of a move.
     Transform& t = agent.transform();
     const glm::vec3 pos = toVec(ag->npos);
-    t.setPosition(pos);
-    agent.lastWritten_ = pos;
+    if (pos != agent.lastWritten_) {
+        t.setPosition(pos);
+        agent.lastWritten_ = pos;
+    }
 
     if (agent.pathState_ == NavAgent::PathState::Walking && !agent.stopped_) {
         const float stopAt = agent.stoppingDistance_ + kArriveDistance;
@@ -765,9 +604,10 @@ void NavigationWorld::writeBack(NavAgent& agent, float dt) {
 }
 
 void NavigationWorld::afterUpdate() {
-    dropDeadAgents();
     dtCrowd* crowd = impl_->crowd;
     if (!crowd) {
+        if (!noMeshToTell_) return;
+        noMeshToTell_ = false;
         for (auto& r : agents_)
             if (NavAgent* a = r.get(); a && !a->loggedNoMesh_) {
                 a->loggedNoMesh_ = true;
@@ -780,7 +620,10 @@ void NavigationWorld::afterUpdate() {
     for (int i = 0; i < impl_->crowdHigh; ++i) {
         NavAgent* a = crowdOwners_[static_cast<std::size_t>(i)].get();
         if (!a) {
-            if (crowd->getAgent(i)->active) crowd->removeAgent(i);  // owner died without detaching
+            if (crowd->getAgent(i)->active) {  // owner died without detaching
+                crowd->removeAgent(i);
+                --impl_->inCrowd;
+            }
             continue;
         }
         // Agents whose transform the game moved itself continue from there.
@@ -794,11 +637,6 @@ void NavigationWorld::afterUpdate() {
 
     for (int i = 0; i < impl_->crowdHigh; ++i)
         if (NavAgent* a = crowdOwners_[static_cast<std::size_t>(i)].get()) writeBack(*a, dt);
-}
-
-void NavigationWorld::dropDeadAgents() {
-    agents_.erase(std::remove_if(agents_.begin(), agents_.end(), [](const Ref<NavAgent>& r) { return !r; }),
-                  agents_.end());
 }
 
 }  // namespace vx

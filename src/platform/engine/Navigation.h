@@ -6,11 +6,17 @@
 // Geometry reaches the mesh two ways: NavSurface components (boxes on scene
 // objects, collected when the mesh is built) and the add* calls below (used by
 // scene assemblers and tests). The mesh is built in sceneAssembled() and dropped,
-// with the added geometry, in sceneUnloading(). Recast and Detour stay inside
-// Navigation.cpp; nothing here includes them.
+// with the added geometry, in sceneUnloading(). A mesh is built once per
+// distinct geometry: built meshes are kept by a hash of their geometry and
+// build settings, in memory and (with a cache folder) on disk between runs, so
+// loading a place again takes its mesh from there and any change of its
+// content builds a new one. The crowd starts small and grows as agents join.
+// Recast and Detour stay inside the Navigation*.cpp files; nothing here
+// includes them.
 
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -48,7 +54,8 @@ public:
         // Large levels get coarser cells so the build stays within the scene's
         // assembly budget: the grid never exceeds this many cells a side.
         int maxGridCells = 320;
-        int maxAgents = 256;
+        // Agents the crowd has room for at first; it doubles whenever it is full.
+        int crowdCapacity = 32;
     };
 
     NavigationWorld();
@@ -57,6 +64,10 @@ public:
     NavigationWorld& operator=(const NavigationWorld&) = delete;
 
     BuildSettings& settings() { return settings_; }
+    // Folder where built meshes are kept between runs (made when first
+    // needed); empty keeps them in memory only (the default).
+    void setCacheFolder(std::string folder);
+    const std::string& cacheFolder() const;
 
     // ---- geometry (world space; kept until the scene unloads or clearGeometry) ----
     // Triangles given as index triples into `vertices`. Each triangle is walkable
@@ -79,8 +90,10 @@ public:
     void clearMesh();
     bool hasMesh() const;
     int polygonCount() const;
-    // Wall-clock duration of the last build, milliseconds (diagnostics).
+    // Wall-clock duration of the last build (or cache load), milliseconds, and
+    // whether its mesh came from the cache (diagnostics).
     double lastBuildMilliseconds() const { return lastBuildMs_; }
+    bool lastBuildFromCache() const { return lastBuildCached_; }
 
     // ---- queries ----
     // The nearest point on the mesh within `maxDistance` (per axis) of `point`.
@@ -103,15 +116,15 @@ public:
     bool warp(NavAgent& agent, const glm::vec3& position);
     glm::vec3 agentVelocity(const NavAgent& agent) const;
     float agentRemainingDistance(const NavAgent& agent) const;
-    int agentCount() const { return static_cast<int>(agents_.size()); }
+    int agentCount() const { return static_cast<int>(agents_.size() - agentHoles_); }
 
 private:
     struct Impl;
-    struct Box {
-        glm::mat4 toWorld;  // unit cube [-1, 1]^3 to world
-        bool walkable;
-    };
     void addBox(const glm::vec3& center, const glm::vec3& size, const glm::quat& rotation, bool walkable);
+    void gatherInput();
+    int crowdCapacityFor(int agents) const;
+    bool growCrowd();
+    void compactAgents();
     void join(NavAgent& agent);
     void leave(NavAgent& agent);
     void requestTarget(NavAgent& agent);
@@ -119,18 +132,15 @@ private:
     void setWalking(NavAgent& agent, bool walking);
     void steer(NavAgent& agent);
     void writeBack(NavAgent& agent, float dt);
-    void dropDeadAgents();
 
     BuildSettings settings_;
     std::unique_ptr<Impl> impl_;
-    std::vector<float> triVerts_;
-    std::vector<int> triIndices_;
-    std::vector<unsigned char> triAreas_;
-    std::vector<Box> boxes_;
-    std::vector<Box> scratchBoxes_;
-    std::vector<Ref<NavAgent>> agents_;       // registered (enabled, active), attach order
+    std::vector<Ref<NavAgent>> agents_;  // registered (enabled, active), attach order; null: left
+    std::size_t agentHoles_ = 0;
     std::vector<Ref<NavAgent>> crowdOwners_;  // by crowd index
     double lastBuildMs_ = 0.0;
+    bool lastBuildCached_ = false;
+    bool noMeshToTell_ = false;  // agents joined while there is no mesh: log it once each
 };
 
 }  // namespace vx

@@ -1,5 +1,7 @@
 #include "platform/engine/Render.h"
 
+#include <algorithm>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/engine/Engine.h"
@@ -103,13 +105,47 @@ VX_REFLECT(Camera) {
     VX_FIELD(clearColor);
 }
 
+namespace {
+
+// The enabled cameras of an engine, in creation order: the lookups below are
+// made every frame and must not walk every component.
+struct CameraList final : EngineService {
+    std::vector<Camera*> live;
+    void add(Camera* c) {
+        if (std::find(live.begin(), live.end(), c) != live.end()) return;
+        live.insert(std::upper_bound(live.begin(), live.end(), c,
+                                     [](const Camera* a, const Camera* b) {
+                                         return a->creationIndex() < b->creationIndex();
+                                     }),
+                    c);
+    }
+    void remove(Camera* c) { std::erase(live, c); }
+};
+
+CameraList* cameras() {
+    return Engine::hasCurrent() ? Engine::current().findService<CameraList>() : nullptr;
+}
+
+}  // namespace
+
+void Camera::onEnable() {
+    if (Engine::hasCurrent()) Engine::current().service<CameraList>().add(this);
+}
+
+void Camera::onDisable() {
+    if (CameraList* list = cameras()) list->remove(this);
+}
+
+void Camera::onDestroy() {
+    if (CameraList* list = cameras()) list->remove(this);
+}
+
 Camera* Camera::main() {
-    if (!Engine::hasCurrent()) return nullptr;
+    CameraList* list = cameras();
+    if (!list) return nullptr;
     Camera* first = nullptr;
-    for (Component* c : Engine::current().components()) {
-        if (!c || !c->isActiveAndEnabled()) continue;
-        auto* cam = dynamic_cast<Camera*>(c);
-        if (!cam) continue;
+    for (Camera* cam : list->live) {
+        if (!cam->isActiveAndEnabled()) continue;
         if (cam->gameObject().tag == "MainCamera") return cam;
         if (!first) first = cam;
     }
@@ -117,13 +153,12 @@ Camera* Camera::main() {
 }
 
 Camera* Camera::top() {
-    if (!Engine::hasCurrent()) return nullptr;
+    CameraList* list = cameras();
+    if (!list) return nullptr;
     Camera* best = nullptr;
-    for (Component* c : Engine::current().components()) {
-        if (!c || !c->isActiveAndEnabled() || c->gameObject().isTemplate()) continue;
-        auto* cam = dynamic_cast<Camera*>(c);
-        if (cam && (!best || cam->depth >= best->depth)) best = cam;
-    }
+    for (Camera* cam : list->live)
+        if (cam->isActiveAndEnabled() && !cam->gameObject().isTemplate() && (!best || cam->depth >= best->depth))
+            best = cam;
     return best;
 }
 

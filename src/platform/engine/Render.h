@@ -100,7 +100,8 @@ public:
     glm::vec4 clearColor{0.19f, 0.3f, 0.47f, 1.f};
 
     // The enabled camera on an active object tagged "MainCamera", else the first
-    // enabled one; nullptr when there is none.
+    // enabled one; nullptr when there is none. Both look only at the enabled
+    // cameras (kept in creation order as they are enabled and disabled).
     static Camera* main();
     // The camera the screen shows: the enabled one on an active object with the
     // highest depth (the last made of equal depths); nullptr when there is none.
@@ -114,6 +115,10 @@ public:
         glm::vec3 origin, direction;
     };
     Ray screenPointToRay(glm::vec2 screen, float screenW, float screenH) const;
+
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
 };
 
 }  // namespace vx
