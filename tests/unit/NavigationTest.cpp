@@ -525,6 +525,29 @@ TEST_F(NavFixture, CrowdGrowsPastItsFirstSizeAndEveryAgentWalks) {
     EXPECT_TRUE(log::errorLines().empty());
 }
 
+// Standing agents take no part in the crowd's steering, but walkers still keep
+// clear of them and they stay where they stand.
+TEST_F(NavFixture, WalkersKeepClearOfStandingAgents) {
+    flatFloor();
+    ASSERT_TRUE(nav.buildNow());
+    // A little off the walker's line: dead ahead, the crowd's cheap avoidance
+    // stalls (with or without the stander moving).
+    NavAgent* stander = agent("stander", {0.f, 0.f, 0.3f});
+    NavAgent* walker = agent("walker", {-6.f, 0.f, 0.f}, 1.5f);
+    frames(3);
+    const glm::vec3 stands = pos(stander);
+    walker->setDestination({6.f, 0.f, 0.f});
+    float closest = 1e9f;
+    for (int i = 0; i < 30 * 15 && walker->hasPath(); ++i) {
+        frames(1);
+        closest = std::min(closest, flatDistance(pos(walker), pos(stander)));
+    }
+    EXPECT_FALSE(walker->hasPath());
+    EXPECT_LT(flatDistance(pos(walker), {6.f, 0.f, 0.f}), 0.2f);
+    EXPECT_GT(closest, 0.6f);  // two radii of 0.4, less a little overlap while passing
+    EXPECT_LT(glm::distance(pos(stander), stands), 1e-4f);
+}
+
 // A standing agent is not written back: nothing under it is told it moved.
 TEST_F(NavFixture, StandingAgentsLeaveTheirTransformsAlone) {
     flatFloor();

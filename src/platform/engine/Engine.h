@@ -23,7 +23,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -146,17 +145,18 @@ public:
     // ---- services ----
     template <class S>
     S& service() {
-        for (auto& [t, s] : services_)
-            if (t == std::type_index(typeid(S))) return *static_cast<S*>(s.get());
+        if (S* s = findService<S>()) return *s;
         auto owned = std::make_unique<S>();
         S& ref = *owned;
-        services_.emplace_back(std::type_index(typeid(S)), std::move(owned));
+        services_.emplace_back(serviceKey<S>(), std::move(owned));
         return ref;
     }
+    // Found by a key per type (no type_info compares: game code asks every frame).
     template <class S>
     S* findService() const {
-        for (auto& [t, s] : services_)
-            if (t == std::type_index(typeid(S))) return static_cast<S*>(s.get());
+        const void* key = serviceKey<S>();
+        for (auto& [k, s] : services_)
+            if (k == key) return static_cast<S*>(s.get());
         return nullptr;
     }
 
@@ -270,7 +270,12 @@ private:
     int lowMemorySignals_ = 0;
     std::string pendingLoad_;
     std::vector<std::shared_ptr<AsyncLoad>> asyncLoads_;
-    std::vector<std::pair<std::type_index, std::unique_ptr<EngineService>>> services_;
+    template <class S>
+    static const void* serviceKey() {
+        static const char key = 0;
+        return &key;
+    }
+    std::vector<std::pair<const void*, std::unique_ptr<EngineService>>> services_;
     std::vector<Component*> scratch_;
 };
 

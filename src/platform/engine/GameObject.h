@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/engine/Component.h"
@@ -49,8 +50,17 @@ public:
     Component* addComponent(const TypeInfo& type) { return type.create(*this); }
     template <class T>
     T* getComponent() const {
-        for (auto& c : components_)
-            if (auto* p = dynamic_cast<T*>(c.get()); p && !c->destroyed_) return p;
+        // A final type with its own reflection is matched by its type record,
+        // without a dynamic_cast.
+        if constexpr (std::is_final_v<T> &&
+                      std::is_same_v<decltype(&T::cloneInto), Component* (T::*)(GameObject&) const>) {
+            const TypeInfo& type = T::staticType();
+            for (auto& c : components_)
+                if (&c->type() == &type && !c->destroyed_) return static_cast<T*>(c.get());
+        } else {
+            for (auto& c : components_)
+                if (auto* p = dynamic_cast<T*>(c.get()); p && !c->destroyed_) return p;
+        }
         return nullptr;
     }
     Component* getComponent(const TypeInfo& type) const;

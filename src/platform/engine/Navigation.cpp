@@ -477,11 +477,15 @@ void NavigationWorld::requestTarget(NavAgent& agent) {
     impl_->crowd->requestMoveTarget(agent.crowdIndex_, ref, target);
 }
 
+// A standing agent is left out of the crowd's steering and moving (Detour
+// skips agents not in the walking state) once the crowd has placed it; it stays
+// in the crowd's grid, so walkers still keep clear of it.
 void NavigationWorld::setWalking(NavAgent& agent, bool walking) {
     if (agent.crowdWalking_ == walking) return;
     agent.crowdWalking_ = walking;
     const dtCrowdAgentParams p = agentParams(agent, walking);
     impl_->crowd->updateAgentParameters(agent.crowdIndex_, &p);
+    if (walking) impl_->crowd->getEditableAgent(agent.crowdIndex_)->state = DT_CROWDAGENT_STATE_WALKING;
 }
 
 void NavigationWorld::parametersChanged(NavAgent& agent) {
@@ -563,8 +567,10 @@ float NavigationWorld::agentRemainingDistance(const NavAgent& agent) const {
 void NavigationWorld::writeBack(NavAgent& agent, float dt) {
     dtCrowd* crowd = impl_->crowd;
     const int idx = agent.crowdIndex_;
-    const dtCrowdAgent* ag = crowd->getAgent(idx);
+    dtCrowdAgent* ag = crowd->getEditableAgent(idx);
     if (!ag->active || ag->state == DT_CROWDAGENT_STATE_INVALID) return;
+    // Placed on the mesh and standing: from now on an obstacle only.
+    if (!agent.crowdWalking_ && ag->state == DT_CROWDAGENT_STATE_WALKING) ag->state = DT_CROWDAGENT_STATE_INVALID;
 
     // A standing agent's transform is left alone: nothing under it is told of a move.
     Transform& t = agent.transform();

@@ -152,6 +152,8 @@ struct ColliderEntry : Owner {
     TransformWatch* watch = nullptr;
     ColliderEntry* nextOnWatch = nullptr;
     bool moved = false;  // has moved since it was added: kinematic from then on
+    bool awake = false;  // in the world's awake list
+    std::uint64_t movedStep = 0;  // step count when it last moved
     bool poseProblemLogged = false;
     // Trigger state: the objects its box overlaps, what it touches (by creation
     // index, sorted), and the pose at its previous pass (for sweeps).
@@ -237,6 +239,8 @@ struct PhysicsWorld::Impl {
     bool pairsDirty = false;         // some trigger's hits changed: rebuild `pairs`
     std::uint64_t poseSyncs = 0;
     std::uint64_t pairTests = 0;
+    std::uint64_t steps = 0;
+    std::vector<ColliderEntry*> awake;  // moved colliders Bullet keeps active
 
     // Registered parts, creation order once sorted.
     std::vector<ColliderEntry*> colliders;
@@ -325,6 +329,8 @@ struct PhysicsWorld::Impl {
     void syncSettings(BodyEntry& b);
     void syncPose(BodyEntry& b);
     void makeKinematic(ColliderEntry& e);
+    void wake(ColliderEntry& e);
+    void sleepResting();
     void applyMatrix();
     void prepareQuery() {
         if (stale || matrixDirty) sync();

@@ -122,6 +122,8 @@ void PhysicsWorld::Impl::step(float dt) {
         clampAngular(body, rb.maxAngularVelocity);
     }
     world.stepSimulation(dt, 0);
+    ++steps;
+    sleepResting();
     writeBack();
     // Colliders (triggers among them) follow the objects the write-back moved.
     syncMoves();

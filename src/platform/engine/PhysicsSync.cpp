@@ -60,6 +60,26 @@ void PhysicsWorld::Impl::placeStandalone(ColliderEntry& e, bool updateAabb) {
     e.object->setInterpolationWorldTransform(tr);
     if (updateAabb && e.object->getBroadphaseHandle()) world.updateSingleAabb(e.object.get());
     e.changed = ++version;
+    if (e.moved) wake(e);
+}
+
+// A moved collider is awake (Bullet refreshes its box and it wakes what it
+// touches) until a step passes without it moving; at rest it costs Bullet nothing.
+void PhysicsWorld::Impl::wake(ColliderEntry& e) {
+    e.movedStep = steps;
+    if (e.awake || !e.object) return;
+    e.awake = true;
+    e.object->forceActivationState(ACTIVE_TAG);
+    awake.push_back(&e);
+}
+
+void PhysicsWorld::Impl::sleepResting() {
+    std::erase_if(awake, [this](ColliderEntry* e) {
+        if (e->movedStep + 1 >= steps && e->object) return false;  // moved in this step or the last
+        e->awake = false;
+        if (e->object) e->object->forceActivationState(ISLAND_SLEEPING);
+        return true;
+    });
 }
 
 void PhysicsWorld::Impl::insertStandalone(ColliderEntry& e) {
@@ -71,7 +91,7 @@ void PhysicsWorld::Impl::insertStandalone(ColliderEntry& e) {
     int flags = e.moved ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
     if (e.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     obj->setCollisionFlags(flags);
-    obj->forceActivationState(e.moved ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    obj->forceActivationState(ISLAND_SLEEPING);
     e.object = std::move(obj);
     e.dynamic = false;
     e.queryable = true;
@@ -85,6 +105,10 @@ void PhysicsWorld::Impl::insertStandalone(ColliderEntry& e) {
 
 void PhysicsWorld::Impl::removeStandalone(ColliderEntry& e) {
     if (!e.object) return;
+    if (e.awake) {
+        std::erase(awake, &e);
+        e.awake = false;
+    }
     world.removeCollisionObject(e.object.get());  // its trigger pairs go with it
     e.object.reset();
     e.candidateCount = 0;
@@ -98,7 +122,6 @@ void PhysicsWorld::Impl::makeKinematic(ColliderEntry& e) {
     int flags = e.object->getCollisionFlags();
     flags = (flags & ~btCollisionObject::CF_STATIC_OBJECT) | btCollisionObject::CF_KINEMATIC_OBJECT;
     e.object->setCollisionFlags(flags);
-    e.object->forceActivationState(DISABLE_DEACTIVATION);
 }
 
 void PhysicsWorld::Impl::joinBody(ColliderEntry& e, BodyEntry& b) {

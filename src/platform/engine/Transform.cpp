@@ -27,17 +27,28 @@ Transform::~Transform() {
 }
 
 void Transform::poseChanged() {
-    if (!stale_) markMoved();
+    if (!stale_ || !rotationStale_) markMoved();
 }
 
 void Transform::markMoved() {
-    stale_ = true;
+    stale_ = rotationStale_ = true;
     if (watch_ && watch_->log && !watch_->logged) {
         watch_->logged = true;
         watch_->log->push_back(watch_);
     }
     for (Transform* c : children_)
-        if (!c->stale_) c->markMoved();
+        if (!c->stale_ || !c->rotationStale_) c->markMoved();
+}
+
+void Transform::refreshRotation() const {
+    if (!rotationStale_) return;
+    if (parent_) {
+        parent_->refreshRotation();
+        worldRotation_ = parent_->worldRotation_ * localRotation.get();
+    } else {
+        worldRotation_ = localRotation;
+    }
+    rotationStale_ = false;
 }
 
 void Transform::refresh() const {
@@ -54,7 +65,7 @@ void Transform::refresh() const {
         worldRotation_ = localRotation;
         worldScale_ = localScale;
     }
-    stale_ = false;
+    stale_ = rotationStale_ = false;
     inverseStale_ = true;
 }
 
@@ -102,7 +113,7 @@ void Transform::setPosition(const glm::vec3& world) {
 
 glm::quat Transform::rotation() const {
     if (!parent_) return localRotation;
-    refresh();
+    refreshRotation();
     return worldRotation_;
 }
 
@@ -155,7 +166,7 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
     }
     parent_ = newParent;
     if (parent_) parent_->children_.push_back(this);
-    if (!stale_) markMoved();
+    markMoved();
     if (worldPositionStays) {
         setPosition(wp);
         setRotation(wr);

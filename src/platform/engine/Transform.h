@@ -116,18 +116,22 @@ private:
     void markMoved();
     // Recomputes the cached world values of this transform (and its ancestors) if stale.
     void refresh() const;
+    // The world rotation alone (no matrix): rotations need only their chain.
+    void refreshRotation() const;
     const glm::mat4& inverseWorld() const;
 
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     MoveWatch* watch_ = nullptr;
     // Cached world values. A stale transform has stale descendants: a change marks
-    // the subtree down to the first stale transform, and a refresh starts at the root.
+    // the subtree down to the first stale transform, and a refresh starts at the
+    // root. The world rotation may be brought up to date on its own.
     mutable glm::mat4 world_{1.f};
     mutable glm::mat4 inverseWorld_{1.f};
     mutable glm::quat worldRotation_{1.f, 0.f, 0.f, 0.f};
     mutable glm::vec3 worldScale_{1.f};
     mutable bool stale_ = true;
+    mutable bool rotationStale_ = true;  // stale_ and not even the world rotation is known
     mutable bool inverseStale_ = true;
 };
 
