@@ -170,6 +170,9 @@ BENCHMARK(BM_GameplayFrameAllLevels)->Iterations(1)->UseManualTime()->Unit(bench
 // A flat field of N characters of the game (renderer, navigation agent,
 // animator, damage receiver, brain, level controller, hit-zone colliders) at a
 // fixed density; every other one walks across the field, the rest stand.
+// assembly_ms is a load of the field once its navigation mesh is cached (the
+// first load's build is first_navmesh_ms); frame_us the median frame after the
+// walkers have set off.
 constexpr float kSpacing = 4.f;
 constexpr float kWalk = 60.f;  // metres each walker heads off to
 
@@ -210,6 +213,10 @@ void BM_Characters(benchmark::State& state) {
     const int frames = count >= 4000 ? 60 : 240;
     std::vector<double> assembly, frame;
     int walking = 0, crowd = 0;
+    // The place's navigation mesh is built once, on its first load, and cached.
+    load(scene, 1);
+    double meshMs = 0.0;
+    if (auto* nav = engine.findService<vx::NavigationWorld>()) meshMs = nav->lastBuildMilliseconds();
     for (auto _ : state) {
         const auto t0 = Clock::now();
         load(scene, 1);
@@ -234,6 +241,7 @@ void BM_Characters(benchmark::State& state) {
     }
     state.counters["frame_us"] = median(frame);
     state.counters["assembly_ms"] = median(assembly);
+    state.counters["first_navmesh_ms"] = meshMs;
     state.counters["walking"] = walking;
     state.counters["in_crowd"] = crowd;
 }

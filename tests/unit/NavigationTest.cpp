@@ -522,6 +522,28 @@ TEST_F(NavFixture, CrowdGrowsPastItsFirstSizeAndEveryAgentWalks) {
     for (std::size_t i = 0; i < agents.size(); i += 2) agents[i]->setEnabled(false);
     EXPECT_EQ(nav.agentCount(), 20);
     for (std::size_t i = 1; i < agents.size(); i += 2) EXPECT_TRUE(agents[i]->isOnNavMesh());
+    // They come back into the slots they left, and everyone walks back.
+    for (std::size_t i = 0; i < agents.size(); i += 2) agents[i]->setEnabled(true);
+    for (NavAgent* a : agents) {
+        ASSERT_TRUE(a->isOnNavMesh()) << a->gameObject().name();
+        a->setDestination(a->transform().position() - glm::vec3(0.f, 0.f, 10.f));
+    }
+    seconds(8);
+    for (NavAgent* a : agents) EXPECT_FALSE(a->hasPath()) << a->gameObject().name() << " still walking";
+    EXPECT_NEAR(agents[0]->transform().position().z, -20.f, 0.2f);
+    EXPECT_NEAR(agents[39]->transform().position().z, -8.f, 0.2f);
+    EXPECT_TRUE(log::errorLines().empty());
+}
+
+TEST_F(NavFixture, AgentALittleAboveTheFloorIsPlacedOnIt) {
+    flatFloor();
+    ASSERT_TRUE(nav.buildNow());
+    NavAgent* a = agent("hovering", {2.f, 3.f, 1.f});
+    ASSERT_TRUE(a->isOnNavMesh());
+    frames(2);
+    EXPECT_NEAR(pos(a).y, 0.f, 0.01f);
+    EXPECT_TRUE(a->setDestination({-2.f, 0.f, 1.f}));
+    ASSERT_GT(framesToArrive(a), 0);
     EXPECT_TRUE(log::errorLines().empty());
 }
 

@@ -363,13 +363,24 @@ void Animator::onDisable() {
 }
 
 void AnimatorSystem::add(Animator* a) {
-    for (auto& r : animators_)
-        if (r.get() == a) return;
+    if (a->systemSlot_ < animators_.size() && animators_[a->systemSlot_].get() == a) return;
+    a->systemSlot_ = animators_.size();
     animators_.emplace_back(a);
 }
 
 void AnimatorSystem::remove(Animator* a) {
-    std::erase_if(animators_, [a](const Ref<Animator>& r) { return !r || r.get() == a; });
+    if (a->systemSlot_ >= animators_.size() || animators_[a->systemSlot_].get() != a) return;
+    animators_[a->systemSlot_].reset();
+    a->systemSlot_ = static_cast<std::size_t>(-1);
+    if (++holes_ <= 16 || holes_ * 2 <= animators_.size()) return;
+    std::size_t n = 0;
+    for (auto& r : animators_)
+        if (Animator* live = r.get()) {
+            live->systemSlot_ = n;
+            animators_[n++] = r;
+        }
+    animators_.resize(n);
+    holes_ = 0;
 }
 
 void AnimatorSystem::setSharedState(const AnimatorState& s) {

@@ -150,22 +150,27 @@ private:
     bool initialized_ = false;
     bool paramsChanged_ = true;
     std::uint32_t serial_ = 0;
+    friend class AnimatorSystem;
+    std::size_t systemSlot_ = static_cast<std::size_t>(-1);  // index in the system's list
 };
 
 // Advances the registered animators after the frame's updates.
 class AnimatorSystem final : public EngineService {
 public:
     void afterUpdate() override;
+    // Registering and leaving take constant time (thousands of characters
+    // enable and disable together); the order of advancing is the order of adding.
     void add(Animator* a);
     void remove(Animator* a);
-    std::size_t count() const { return animators_.size(); }
+    std::size_t count() const { return animators_.size() - holes_; }
 
     // Shared state table (scene assembly): replaces an entry of the same name.
     void setSharedState(const AnimatorState& s);
     const AnimatorState* sharedState(std::string_view name) const;
 
 private:
-    std::vector<Ref<Animator>> animators_;
+    std::vector<Ref<Animator>> animators_;  // null: left
+    std::size_t holes_ = 0;
     std::vector<AnimatorState> shared_;
 };
 

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include <glm/gtc/constants.hpp>
@@ -68,6 +69,10 @@ struct NavigationWorld::Impl {
     int capacity = 0;   // agents the crowd has room for
     int inCrowd = 0;    // agents in it now
     int crowdHigh = 0;  // one past the highest crowd index in use
+    // Free crowd slots, lowest first (a min-heap). Slot 0 is never given out:
+    // Detour adds an agent to its lowest free slot, found by walking the slots,
+    // so it always lands in 0 at once and is moved to the slot chosen here.
+    std::vector<int> freeSlots;
 
     detail::NavInput added;  // geometry from the add* calls
     detail::NavInput input;  // the last build's: added geometry plus the surfaces
@@ -83,6 +88,7 @@ struct NavigationWorld::Impl {
         mesh = nullptr;
         polygons = 0;
         capacity = inCrowd = crowdHigh = 0;
+        freeSlots.clear();
     }
     dtPolyRef nearest(const glm::vec3& p, const float* ext, float* out) const {
         dtPolyRef ref = 0;
@@ -110,7 +116,9 @@ struct NavigationWorld::Impl {
         crowd = dtAllocCrowd();
         capacity = agents;
         inCrowd = crowdHigh = 0;
-        if (!crowd || !crowd->init(agents, kMaxAgentRadius, mesh)) return false;
+        freeSlots.clear();
+        for (int i = 1; i <= agents; ++i) freeSlots.push_back(i);  // ascending: already a min-heap
+        if (!crowd || !crowd->init(agents + 1, kMaxAgentRadius, mesh)) return false;
         // One cheap avoidance set-up (six velocity samples, one of them the desired
         // velocity): pedestrians, not a dense crowd.
         dtObstacleAvoidanceParams oa = *crowd->getObstacleAvoidanceParams(0);
@@ -120,6 +128,29 @@ struct NavigationWorld::Impl {
         oa.adaptiveDepth = 1;
         crowd->setObstacleAvoidanceParams(0, &oa);
         return true;
+    }
+    // Adds an agent in constant time (see freeSlots); its slot, or -1.
+    int addAgent(const float* pos, const dtCrowdAgentParams& p) {
+        if (freeSlots.empty()) return -1;
+        const int landed = crowd->addAgent(pos, &p);
+        if (landed != 0) {  // slot 0 was taken after all: keep what Detour chose
+            if (landed > 0) std::erase(freeSlots, landed), std::make_heap(freeSlots.begin(), freeSlots.end(), std::greater<>());
+            return landed;
+        }
+        std::pop_heap(freeSlots.begin(), freeSlots.end(), std::greater<>());
+        const int slot = freeSlots.back();
+        freeSlots.pop_back();
+        // Agents own their buffers through pointers only, so swapping the raw
+        // bytes moves the new agent to its slot and leaves slot 0 free.
+        unsigned char* a = reinterpret_cast<unsigned char*>(crowd->getEditableAgent(0));
+        unsigned char* b = reinterpret_cast<unsigned char*>(crowd->getEditableAgent(slot));
+        std::swap_ranges(a, a + sizeof(dtCrowdAgent), b);
+        return slot;
+    }
+    void removeAgent(int slot) {
+        crowd->removeAgent(slot);
+        freeSlots.push_back(slot);
+        std::push_heap(freeSlots.begin(), freeSlots.end(), std::greater<>());
     }
 };
 
@@ -261,7 +292,7 @@ bool NavigationWorld::buildNow() {
         lastBuildMs_ = millisecondsSince(started);
         return false;
     }
-    crowdOwners_.assign(static_cast<std::size_t>(impl_->capacity), Ref<NavAgent>());
+    crowdOwners_.assign(static_cast<std::size_t>(impl_->capacity) + 1, Ref<NavAgent>());
     for (auto& r : agents_)
         if (NavAgent* a = r.get()) join(*a);
     lastBuildMs_ = millisecondsSince(started);
@@ -289,7 +320,7 @@ bool NavigationWorld::growCrowd() {
         crowdOwners_.clear();
         return false;
     }
-    crowdOwners_.assign(static_cast<std::size_t>(impl_->capacity), Ref<NavAgent>());
+    crowdOwners_.assign(static_cast<std::size_t>(impl_->capacity) + 1, Ref<NavAgent>());
     for (auto& r : agents_)
         if (NavAgent* a = r.get()) join(*a);
     return true;
@@ -401,22 +432,29 @@ void NavigationWorld::compactAgents() {
 void NavigationWorld::join(NavAgent& agent) {
     dtCrowd* crowd = impl_->crowd;
     if (!crowd || agent.crowdIndex_ >= 0) return;
-    const glm::vec3 pos = agent.transform().position();
-    float snapped[3];
-    if (!impl_->nearest(pos, kAgentSnap, snapped)) {
-        if (!agent.loggedOffMesh_)
-            log::error("NavAgent on '" + objectName(agent) +
-                       "': not on the navigation mesh; it will not move");
-        agent.loggedOffMesh_ = true;
-        return;
-    }
-    agent.crowdWalking_ = false;
     if (impl_->inCrowd >= impl_->capacity) {
         growCrowd();  // everyone rejoins, this agent too
         return;
     }
+    const glm::vec3 pos = agent.transform().position();
+    agent.crowdWalking_ = false;
     const dtCrowdAgentParams p = agentParams(agent, false);
-    const int idx = crowd->addAgent(snapped, &p);
+    // Detour places the agent on the nearest polygon within its own (shorter)
+    // search box; only an agent it cannot place is snapped from farther.
+    const float at[3] = {pos.x, pos.y, pos.z};
+    int idx = impl_->addAgent(at, p);
+    if (idx >= 0 && crowd->getAgent(idx)->state == DT_CROWDAGENT_STATE_INVALID) {
+        impl_->removeAgent(idx);
+        float snapped[3];
+        idx = impl_->nearest(pos, kAgentSnap, snapped) ? impl_->addAgent(snapped, p) : -2;
+    }
+    if (idx == -2 || (idx >= 0 && crowd->getAgent(idx)->state == DT_CROWDAGENT_STATE_INVALID)) {
+        if (idx >= 0) impl_->removeAgent(idx);
+        if (!agent.loggedOffMesh_)
+            log::error("NavAgent on '" + objectName(agent) + "': not on the navigation mesh; it will not move");
+        agent.loggedOffMesh_ = true;
+        return;
+    }
     if (idx < 0) {
         log::error("NavAgent on '" + objectName(agent) + "': the crowd refused it; it will not move");
         agent.loggedOffMesh_ = true;
@@ -438,7 +476,7 @@ void NavigationWorld::join(NavAgent& agent) {
 void NavigationWorld::leave(NavAgent& agent) {
     if (agent.crowdIndex_ < 0) return;
     if (impl_->crowd) {
-        impl_->crowd->removeAgent(agent.crowdIndex_);
+        impl_->removeAgent(agent.crowdIndex_);
         --impl_->inCrowd;
     }
     agent.crowdWalking_ = false;
@@ -627,7 +665,7 @@ void NavigationWorld::afterUpdate() {
         NavAgent* a = crowdOwners_[static_cast<std::size_t>(i)].get();
         if (!a) {
             if (crowd->getAgent(i)->active) {  // owner died without detaching
-                crowd->removeAgent(i);
+                impl_->removeAgent(i);
                 --impl_->inCrowd;
             }
             continue;
