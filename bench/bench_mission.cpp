@@ -170,9 +170,9 @@ BENCHMARK(BM_GameplayFrameAllLevels)->Iterations(1)->UseManualTime()->Unit(bench
 // A flat field of N characters of the game (renderer, navigation agent,
 // animator, damage receiver, brain, level controller, hit-zone colliders) at a
 // fixed density; every other one walks across the field, the rest stand.
-// assembly_ms is a load of the field once its navigation mesh is cached (the
-// first load's build is first_navmesh_ms); frame_us the median frame after the
-// walkers have set off.
+// assembly_ms is a load of the field (from an empty scene, with its first
+// frame) once its navigation mesh is cached (the first load's build is
+// first_navmesh_ms); frame_us the median frame after the walkers have set off.
 constexpr float kSpacing = 4.f;
 constexpr float kWalk = 60.f;  // metres each walker heads off to
 
@@ -210,6 +210,7 @@ void BM_Characters(benchmark::State& state) {
     vx::Engine& engine = runtime().engine();
     const std::string scene = "CharacterField" + std::to_string(count);
     engine.registerScene(scene, [count](vx::Engine& e) { assembleField(e, count); });
+    engine.registerScene("Empty", [](vx::Engine&) {});
     const int frames = count >= 4000 ? 60 : 240;
     std::vector<double> assembly, frame;
     int walking = 0, crowd = 0;
@@ -218,6 +219,7 @@ void BM_Characters(benchmark::State& state) {
     double meshMs = 0.0;
     if (auto* nav = engine.findService<vx::NavigationWorld>()) meshMs = nav->lastBuildMilliseconds();
     for (auto _ : state) {
+        load("Empty", 1);  // the field's teardown is not part of its assembly
         const auto t0 = Clock::now();
         load(scene, 1);
         assembly.push_back(microseconds(Clock::now() - t0) * 1e-3);

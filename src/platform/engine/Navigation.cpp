@@ -471,6 +471,15 @@ void NavigationWorld::join(NavAgent& agent) {
         agent.pathState_ = NavAgent::PathState::Walking;
         requestTarget(agent);
     }
+    if (agent.crowdWalking_) return;
+    // Standing: placed where the crowd put it, and an obstacle only from now on.
+    dtCrowdAgent* ag = crowd->getEditableAgent(idx);
+    ag->state = DT_CROWDAGENT_STATE_INVALID;
+    const glm::vec3 placed = toVec(ag->npos);
+    if (placed != pos) {
+        agent.transform().setPosition(placed);
+        agent.lastWritten_ = placed;
+    }
 }
 
 void NavigationWorld::leave(NavAgent& agent) {

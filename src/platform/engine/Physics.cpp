@@ -229,6 +229,7 @@ void PhysicsWorld::Impl::addCollider(Collider& c) {
     // The shape is built at the next sync, so fields set right after
     // addComponent are seen (and not reported as bad first).
     e->paramCount = -1;
+    ++addedSinceSync;
     // Room for what a trigger usually overlaps, so passing movers allocate nothing.
     if (e->trigger) {
         e->candidates.resize(4);

@@ -50,6 +50,8 @@ constexpr float kTriggerSlop = 1e-4f;
 constexpr float kMaxTriggerSweep = 20.f;
 // Default surface: friction 0.6, no bounce.
 constexpr float kFriction = 0.6f;
+// New colliders in one sync from which their broadphase pairs are found together.
+constexpr std::size_t kBulkInsert = 256;
 inline glm::vec3 safeCenter(const glm::vec3& c) {
     return finite(c) ? c : glm::vec3(0.f);
 }
@@ -240,6 +242,7 @@ struct PhysicsWorld::Impl {
     std::uint64_t poseSyncs = 0;
     std::uint64_t pairTests = 0;
     std::uint64_t steps = 0;
+    std::size_t addedSinceSync = 0;  // colliders registered since the last sync
     std::vector<ColliderEntry*> awake;  // moved colliders Bullet keeps active
 
     // Registered parts, creation order once sorted.

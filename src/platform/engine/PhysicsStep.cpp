@@ -122,6 +122,7 @@ void PhysicsWorld::Impl::step(float dt) {
         clampAngular(body, rb.maxAngularVelocity);
     }
     world.stepSimulation(dt, 0);
+    broadphase.m_deferedcollide = false;
     ++steps;
     sleepResting();
     writeBack();

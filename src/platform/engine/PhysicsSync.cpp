@@ -449,6 +449,10 @@ void PhysicsWorld::Impl::syncMoves() {
 void PhysicsWorld::Impl::sync() {
     compact();
     if (matrixDirty) applyMatrix();
+    // Many new colliders (a scene just assembled): the broadphase finds their
+    // pairs in one pass over its trees at the next step, not one search each.
+    if (addedSinceSync >= detail::kBulkInsert) broadphase.m_deferedcollide = true;
+    addedSinceSync = 0;
     // Shape values are plain fields, so every collider's are compared; poses
     // only for the transforms that logged a move.
     for (std::size_t i = 0; i < colliders.size(); ++i)
