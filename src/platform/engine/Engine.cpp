@@ -139,18 +139,22 @@ void Engine::componentEnabledChanged(Component* c) {
     }
 }
 
+namespace {
+void collectTree(const GameObject& o, std::vector<Component*>& out) {
+    for (auto& c : o.components()) out.push_back(c.get());
+    for (Transform* ch : o.transform().children()) collectTree(ch->gameObject(), out);
+}
+}  // namespace
+
 void Engine::objectActiveChanged(GameObject* g) {
     if (g->template_) return;
-    // Collect first: callbacks may create or reparent objects.
-    std::vector<Component*> list;
-    std::vector<GameObject*> stack{g};
-    while (!stack.empty()) {
-        GameObject* o = stack.back();
-        stack.pop_back();
-        for (auto& c : o->components_) list.push_back(c.get());
-        for (auto it = o->transform().children().rbegin(); it != o->transform().children().rend(); ++it)
-            stack.push_back(&(*it)->gameObject());
-    }
+    // Collect first: callbacks may create or reparent objects. The lists are
+    // kept (one per nesting level, as callbacks activate objects in turn), so
+    // switching objects on and off allocates nothing once warm.
+    if (activeDepth_ == activeScratch_.size()) activeScratch_.push_back(std::make_unique<std::vector<Component*>>());
+    std::vector<Component*>& list = *activeScratch_[activeDepth_++];
+    list.clear();
+    collectTree(*g, list);
     for (Component* c : list) {
         if (c->destroyed_ || c->held_) continue;
         if (c->owner_->activeInHierarchy()) {
@@ -163,6 +167,7 @@ void Engine::objectActiveChanged(GameObject* g) {
             refreshPhases(c);
         }
     }
+    --activeDepth_;
 }
 
 // ---- phase lists ---------------------------------------------------------------

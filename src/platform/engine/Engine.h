@@ -255,6 +255,8 @@ private:
     std::vector<GameObject*> objects_;  // owning, creation order
     std::vector<Component*> components_;
     PhaseList phaseLists_[kPhaseCount];
+    std::vector<std::unique_ptr<std::vector<Component*>>> activeScratch_;  // by nesting level
+    std::size_t activeDepth_ = 0;
     bool listsDirty_ = false;
     int destroying_ = 0;  // destroyObjectNow calls in progress (they nest through callbacks)
     std::uint64_t nextCreation_ = 1;
