@@ -8,6 +8,7 @@
 #include "mission/LevelController.h"
 #include "mission/LevelRules.h"
 #include "mission/MissionController.h"
+#include "mission/MissionTypes.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/NavAgent.h"
 #include "platform/engine/PathMover.h"
@@ -78,7 +79,9 @@ void playerDied(vx::fps::PlayerAvatar&) {
     if (MissionController* controller = activeMissionController()) controller->ShowHealthRevivePanel();
 }
 
-const bool installed = [] {
+}  // namespace
+
+void installFrameworkHooks() {
     auto& h = vx::fps::hooks();
     h.characterHit = &characterHit;
     h.characterDied = &characterDied;
@@ -86,7 +89,4 @@ const bool installed = [] {
     h.blastTargetHit = &blastTargetHit;
     h.playerDied = &playerDied;
     h.npcsMayFire = &npcsMayFire;
-    return true;
-}();
-
-}  // namespace
+}

@@ -66,6 +66,8 @@ GameObject* buildPrivacyPanel(GameObject* canvas) {
     return modal;
 }
 
+}  // namespace
+
 void assembleBoot(Engine& engine) {
     ads::addAdObjects(engine);
     addGameSettings(engine);
@@ -81,7 +83,4 @@ void assembleBoot(Engine& engine) {
     boot->privacypanel = privacy;
 }
 
-const SceneRegistration reg("boot", kBootIndex, &assembleBoot);
-
-}  // namespace
 }  // namespace vx::scenes

@@ -11,6 +11,7 @@
 #include "platform/engine/PrefStore.h"
 #include "platform/sdk/Simulators.h"
 #include "scenes/SceneRegistry.h"
+#include "scenes/SceneTypes.h"
 
 namespace vx {
 
@@ -53,6 +54,7 @@ GameRuntime::GameRuntime(RuntimeOptions options) : options_(std::move(options)) 
     // Saving trouble reaches the player as a toast, like the game's own notices.
     prefs_->setNotice([](const std::string& text) { ShowToast::showToastMessage(text); });
 
+    scenes::registerGame();
     std::string error;
     std::unique_ptr<ContentSource> source = openContent(
         options_.contentPath.empty() ? defaultContentPath() : options_.contentPath, error,

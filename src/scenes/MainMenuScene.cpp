@@ -313,6 +313,8 @@ GameObject* buildNoCashNotice(GameObject* canvas) {
     return notice;
 }
 
+}  // namespace
+
 void assembleMainMenu(Engine& engine) {
     addGameSettings(engine);
     GameObject* controller = engine.createObject("MenuManager");
@@ -346,7 +348,4 @@ void assembleMainMenu(Engine& engine) {
     addSoundManager(engine, {music, sound, true});
 }
 
-const SceneRegistration reg("MainMenu", kMainMenuIndex, &assembleMainMenu);
-
-}  // namespace
 }  // namespace vx::scenes

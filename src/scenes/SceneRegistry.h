@@ -1,30 +1,16 @@
 #pragma once
-// The build's scene list. Each scene file registers its assembler with its
-// build index at static-initialisation time:
-//
-//   static const vx::scenes::SceneRegistration reg("MainMenu", 1, &assembleMainMenu);
-//
-// registerAll() hands them to an Engine in build order (index 0 = the first
-// scene of the build, loaded at launch).
-
-#include <string>
+// The build's scene list, in build order (index 0 = the first scene of the
+// build, loaded at launch). registerAll() hands it to an Engine.
 
 #include "platform/engine/Engine.h"
 
 namespace vx::scenes {
 
-using AssembleFn = void (*)(Engine&);
-
-struct SceneRegistration {
-    SceneRegistration(const char* name, int buildIndex, AssembleFn assemble);
-};
-
 void registerAll(Engine& engine);
 
-// Build index of the boot scene, the main menu and the two gameplay scenes.
-inline constexpr int kBootIndex = 0;
-inline constexpr int kMainMenuIndex = 1;
-inline constexpr int kMode1Index = 2;
-inline constexpr int kMode2Index = 3;
+// The assemblers of the menu scenes (BootScene.cpp, MainMenuScene.cpp); the
+// gameplay scenes are assembled by assembleGameplay (GameplayScene.h).
+void assembleBoot(Engine& engine);
+void assembleMainMenu(Engine& engine);
 
 }  // namespace vx::scenes

@@ -8,6 +8,7 @@
 #include "platform/fps/GameHooks.h"
 #include "platform/fps/WeaponRack.h"
 #include "weapons/WeaponBehavior.h"
+#include "weapons/WeaponTypes.h"
 
 namespace {
 
@@ -25,9 +26,6 @@ void chooseWeapons(vx::fps::WeaponRack& rack) {
     if (gun >= 0 && gun <= 5) rack.firstWeapon = gun + 2;
 }
 
-const bool installed = [] {
-    vx::fps::hooks().chooseWeapons = &chooseWeapons;
-    return true;
-}();
-
 }  // namespace
+
+void installWeaponChoiceHook() { vx::fps::hooks().chooseWeapons = &chooseWeapons; }

@@ -162,6 +162,7 @@ struct ConsoleFixture : ::testing::Test {
 
     void SetUp() override {
         log::setEcho(false);
+        registerTypes<ConsoleProbe, ConsoleCrate>();  // scripts name them before any exists
         ConsoleProbe::launches = 0;
         ConsoleProbe::instance = nullptr;
         RuntimeOptions o;

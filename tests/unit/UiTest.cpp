@@ -85,6 +85,7 @@ struct UiFixture : ::testing::Test {
     void SetUp() override {
         log::setEcho(false);
         log::clear();
+        registerTypes<UiProbe, UiPlainProbe, DragProbe>();  // bindings name them
         g_uiCalls.clear();
         screen(1280, 720);
     }

@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "platform/engine/App.h"
+#include "platform/engine/EngineTypes.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/MainThreadQueue.h"
 #include "platform/engine/MathUtil.h"
@@ -25,6 +26,7 @@ bool timerLater(const auto& a, const auto& b) {
 Engine::Engine() {
     assert(!g_current && "one Engine at a time");
     g_current = this;
+    registerEngineTypes();
     objects_.reserve(1024);
     components_.reserve(4096);
     timers_.reserve(256);

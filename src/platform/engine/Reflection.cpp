@@ -1,5 +1,6 @@
 #include "platform/engine/Reflection.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -112,6 +113,23 @@ const TypeInfo* TypeInfo::find(std::string_view name) {
 const std::vector<const TypeInfo*>& TypeInfo::all() { return registry(); }
 
 void TypeInfo::registerType(TypeInfo* t) { registry().push_back(t); }
+
+namespace {
+std::vector<const TypeInfo*>& listed() {
+    static std::vector<const TypeInfo*> l;
+    return l;
+}
+}  // namespace
+
+bool TypeInfo::isListed(std::string_view name) {
+    for (const TypeInfo* t : listed())
+        if (t->name == name) return true;
+    return false;
+}
+
+void TypeInfo::markListed(const TypeInfo& t) {
+    if (std::find(listed().begin(), listed().end(), &t) == listed().end()) listed().push_back(&t);
+}
 
 std::string formatFloat(double v, bool isDouble) {
     if (std::isnan(v)) return "NaN";

@@ -105,10 +105,25 @@ struct TypeInfo {
     // The address an operation of this type (or of a reflected base) is called on.
     void* selfForOp(const OpInfo* op, Component* c) const;
 
+    // Types known by name: each one from its first staticType() call on. The
+    // layers' registerXTypes() functions make every type of the layer known up
+    // front, so lookups by name (console paths, UI bindings, reward rows) work
+    // before a type is first used.
     static const TypeInfo* find(std::string_view name);
     static const std::vector<const TypeInfo*>& all();
     static void registerType(TypeInfo* t);
+    // Whether a layer's registration list names the type (tests check that
+    // every reflected type of the sources is listed).
+    static bool isListed(std::string_view name);
+    static void markListed(const TypeInfo& t);
 };
+
+// Makes the given component types known by name; each layer calls it from its
+// registerXTypes() with the full list of its reflected components. Idempotent.
+template <class... T>
+void registerTypes() {
+    (TypeInfo::markListed(T::staticType()), ...);
+}
 
 // ---- values as text ---------------------------------------------------------
 
@@ -371,7 +386,9 @@ private:
 
 // In the .cpp: the reflection of a component. The body follows in braces and
 // sees `t` (a TypeBuilder<Type>). The .cpp must include GameObject.h (the
-// macro adds and copies components on objects).
+// macro adds and copies components on objects). Nothing runs at static
+// initialisation: list the type in its layer's registerXTypes() so it is
+// known by name from the start.
 #define VX_REFLECT(Type) VX_REFLECT_NAMED(Type, #Type)
 #define VX_REFLECT_NAMED(Type, Name)                                                    \
     static void vxReflectBody_##Type(::vx::TypeBuilder<Type>& t);                       \
@@ -397,7 +414,6 @@ private:
     ::vx::Component* Type::cloneInto(::vx::GameObject& owner) const {                   \
         return owner.adoptComponent(std::make_unique<Type>(*this));                     \
     }                                                                                   \
-    static const bool vxRegistered_##Type = (Type::staticType(), true);                 \
     static void vxReflectBody_##Type([[maybe_unused]] ::vx::TypeBuilder<Type>& t)
 
 // Reflection of a record; `Id` is a plain identifier for the helper names.

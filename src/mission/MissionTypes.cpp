@@ -1,0 +1,18 @@
+#include "mission/MissionTypes.h"
+
+#include "mission/GameManager.h"
+#include "mission/GameManagerNew.h"
+#include "mission/LevelController.h"
+#include "mission/LevelData.h"
+#include "mission/LevelHandler.h"
+#include "mission/LevelTriggers.h"
+#include "mission/TimeManager.h"
+#include "mission/Wavespawner.h"
+#include "mission/playerspwan.h"
+#include "platform/engine/Reflection.h"
+
+void registerMissionTypes() {
+    vx::registerTypes<GameManager, GameManagerNew, LevelController, LevelData, LevelHandler,
+                      ObjecTriggerFailed, AnumationOff, EdgeClimbTriggerActivate, TimeManager, TimeScaleZero,
+                      Wavespawner, playerspwan>();
+}

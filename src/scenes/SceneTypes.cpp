@@ -1,0 +1,34 @@
+#include "scenes/SceneTypes.h"
+
+#include "ads/AdTypes.h"
+#include "audio/AudioTypes.h"
+#include "menus/MenuTypes.h"
+#include "mission/MissionTypes.h"
+#include "platform/engine/EngineTypes.h"
+#include "platform/fps/FpsTypes.h"
+#include "platform/engine/Reflection.h"
+#include "scenes/AutoDestroy.h"
+#include "scenes/GunModel.h"
+#include "scenes/PanelToggle.h"
+#include "weapons/WeaponTypes.h"
+
+namespace vx::scenes {
+
+void registerSceneTypes() {
+    vx::registerTypes<AutoDestroy, GunModel, PanelToggle>();
+}
+
+void registerGame() {
+    registerEngineTypes();
+    fps::registerFpsTypes();
+    registerMissionTypes();
+    registerWeaponTypes();
+    registerMenuTypes();
+    registerAudioTypes();
+    registerAdTypes();
+    registerSceneTypes();
+    installFrameworkHooks();
+    installWeaponChoiceHook();
+}
+
+}  // namespace vx::scenes
