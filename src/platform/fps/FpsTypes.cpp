@@ -19,6 +19,7 @@
 #include "platform/fps/LookInput.h"
 #include "platform/fps/NpcAttacker.h"
 #include "platform/fps/NpcBrain.h"
+#include "platform/fps/PauseControl.h"
 #include "platform/fps/PlayerAvatar.h"
 #include "platform/fps/ShellCasing.h"
 #include "platform/fps/SightAimer.h"
@@ -32,8 +33,9 @@ namespace vx::fps {
 void registerFpsTypes() {
     vx::registerTypes<AmmoReadout, ArrowShot, AvatarModel, AvatarMover, BlastTarget, BreakableProp,
                       CamAndWeapAnims, DamageReceiver, EffectsPool, FallingProp, GrenadeShot, HitZone,
-                      ImpactEffects, InputBindings, LandMine, LookInput, NpcAttacker, NpcBrain, PlayerAvatar,
-                      ShellCasing, SightAimer, TouchButton, ViewCamera, WeaponMount, WeaponRack>();
+                      ImpactEffects, InputBindings, LandMine, LookInput, NpcAttacker, NpcBrain, PauseControl,
+                      PlayerAvatar, ShellCasing, SightAimer, TouchButton, ViewCamera, WeaponMount,
+                      WeaponRack>();
 }
 
 }  // namespace vx::fps
