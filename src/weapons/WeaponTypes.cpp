@@ -5,8 +5,10 @@
 #include "weapons/BulletDamage.h"
 #include "weapons/FireBullet.h"
 #include "weapons/ScopeZoomHandler.h"
+#include "weapons/TargetMarker.h"
 #include "weapons/WeaponBehavior.h"
 
 void registerWeaponTypes() {
-    vx::registerTypes<ActionCamfollow, BulletDamage, FireBullet, ScopeZoomHandler, WeaponBehavior>();
+    vx::registerTypes<ActionCamfollow, BulletDamage, FireBullet, ScopeZoomHandler, TargetMarker,
+                      WeaponBehavior>();
 }

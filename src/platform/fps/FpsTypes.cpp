@@ -9,6 +9,7 @@
 #include "platform/fps/BreakableProp.h"
 #include "platform/fps/CamAndWeapAnims.h"
 #include "platform/fps/DamageReceiver.h"
+#include "platform/fps/DeathFall.h"
 #include "platform/fps/EffectsPool.h"
 #include "platform/fps/FallingProp.h"
 #include "platform/fps/GrenadeShot.h"
@@ -32,10 +33,10 @@ namespace vx::fps {
 
 void registerFpsTypes() {
     vx::registerTypes<AmmoReadout, ArrowShot, AvatarModel, AvatarMover, BlastTarget, BreakableProp,
-                      CamAndWeapAnims, DamageReceiver, EffectsPool, FallingProp, GrenadeShot, HitZone,
-                      ImpactEffects, InputBindings, LandMine, LookInput, NpcAttacker, NpcBrain, PauseControl,
-                      PlayerAvatar, ShellCasing, SightAimer, TouchButton, ViewCamera, WeaponMount,
-                      WeaponRack>();
+                      CamAndWeapAnims, DamageReceiver, DeathFall, EffectsPool, FallingProp, GrenadeShot,
+                      HitZone, ImpactEffects, InputBindings, LandMine, LookInput, NpcAttacker, NpcBrain,
+                      PauseControl, PlayerAvatar, ShellCasing, SightAimer, TouchButton, ViewCamera,
+                      WeaponMount, WeaponRack>();
 }
 
 }  // namespace vx::fps
