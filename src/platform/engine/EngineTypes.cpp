@@ -21,8 +21,8 @@ namespace vx {
 void registerEngineTypes() {
     vx::registerTypes<Component, Animator, AudioListener, AudioSource, Collider, BoxCollider, SphereCollider,
                       CapsuleCollider, MeshCollider, NavAgent, NavSurface, ParticleSystem, PathMover,
-                      Renderer, Light, Camera, RigidBody, Transform, Button, Slider, Scrollbar, DragHandler,
-                      UIRect, Canvas, Text, Image>();
+                      Renderer, Light, Camera, Environment, RigidBody, Transform, Button, Slider, Scrollbar,
+                      DragHandler, UIRect, Canvas, Text, Image>();
 }
 
 }  // namespace vx

@@ -8,6 +8,7 @@
 #include "platform/fps/BlastTarget.h"
 #include "platform/fps/BreakableProp.h"
 #include "platform/fps/CamAndWeapAnims.h"
+#include "platform/fps/CharacterRig.h"
 #include "platform/fps/DamageReceiver.h"
 #include "platform/fps/DeathFall.h"
 #include "platform/fps/EffectsPool.h"
@@ -33,9 +34,9 @@ namespace vx::fps {
 
 void registerFpsTypes() {
     vx::registerTypes<AmmoReadout, ArrowShot, AvatarModel, AvatarMover, BlastTarget, BreakableProp,
-                      CamAndWeapAnims, DamageReceiver, DeathFall, EffectsPool, FallingProp, GrenadeShot,
-                      HitZone, ImpactEffects, InputBindings, LandMine, LookInput, NpcAttacker, NpcBrain,
-                      PauseControl, PlayerAvatar, ShellCasing, SightAimer, TouchButton, ViewCamera,
+                      CamAndWeapAnims, CharacterRig, DamageReceiver, DeathFall, EffectsPool, FallingProp,
+                      GrenadeShot, HitZone, ImpactEffects, InputBindings, LandMine, LookInput, NpcAttacker,
+                      NpcBrain, PauseControl, PlayerAvatar, ShellCasing, SightAimer, TouchButton, ViewCamera,
                       WeaponMount, WeaponRack>();
 }
 
