@@ -2,6 +2,7 @@
 
 #include "mission/GameManager.h"
 #include "mission/GameManagerNew.h"
+#include "mission/HitFeedback.h"
 #include "mission/LevelController.h"
 #include "mission/LevelData.h"
 #include "mission/LevelHandler.h"
@@ -12,7 +13,7 @@
 #include "platform/engine/Reflection.h"
 
 void registerMissionTypes() {
-    vx::registerTypes<GameManager, GameManagerNew, LevelController, LevelData, LevelHandler,
+    vx::registerTypes<HitFeedback, GameManager, GameManagerNew, LevelController, LevelData, LevelHandler,
                       ObjecTriggerFailed, AnumationOff, EdgeClimbTriggerActivate, TimeManager, TimeScaleZero,
                       Wavespawner, playerspwan>();
 }

@@ -5,17 +5,18 @@
 #include "menus/MenuTypes.h"
 #include "mission/MissionTypes.h"
 #include "platform/engine/EngineTypes.h"
-#include "platform/fps/FpsTypes.h"
 #include "platform/engine/Reflection.h"
+#include "platform/fps/FpsTypes.h"
 #include "scenes/AutoDestroy.h"
 #include "scenes/GunModel.h"
 #include "scenes/PanelToggle.h"
+#include "scenes/ScopeReadout.h"
 #include "weapons/WeaponTypes.h"
 
 namespace vx::scenes {
 
 void registerSceneTypes() {
-    vx::registerTypes<AutoDestroy, GunModel, PanelToggle>();
+    vx::registerTypes<ScopeReadout, AutoDestroy, GunModel, PanelToggle>();
 }
 
 void registerGame() {
