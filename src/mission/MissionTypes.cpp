@@ -6,6 +6,7 @@
 #include "mission/LevelController.h"
 #include "mission/LevelData.h"
 #include "mission/LevelHandler.h"
+#include "mission/LevelRules.h"
 #include "mission/LevelTriggers.h"
 #include "mission/TimeManager.h"
 #include "mission/Wavespawner.h"
@@ -13,7 +14,7 @@
 #include "platform/engine/Reflection.h"
 
 void registerMissionTypes() {
-    vx::registerTypes<HitFeedback, GameManager, GameManagerNew, LevelController, LevelData, LevelHandler,
+    vx::registerTypes<HitFeedback, GameManager, GameManagerNew, LevelController, LevelData, LevelHandler, LevelRules,
                       ObjecTriggerFailed, AnumationOff, EdgeClimbTriggerActivate, TimeManager, TimeScaleZero,
                       Wavespawner, playerspwan>();
 }

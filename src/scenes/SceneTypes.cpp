@@ -10,13 +10,14 @@
 #include "scenes/AutoDestroy.h"
 #include "scenes/GunModel.h"
 #include "scenes/PanelToggle.h"
+#include "scenes/PlaceBuilder.h"
 #include "scenes/ScopeReadout.h"
 #include "weapons/WeaponTypes.h"
 
 namespace vx::scenes {
 
 void registerSceneTypes() {
-    vx::registerTypes<ScopeReadout, AutoDestroy, GunModel, PanelToggle>();
+    vx::registerTypes<ScopeReadout, AutoDestroy, GunModel, PanelToggle, PlaceInfo, PlacePiece>();
 }
 
 void registerGame() {
