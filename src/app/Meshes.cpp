@@ -405,8 +405,10 @@ void MeshLibrary::release() {
     for (GpuMesh& m : meshes_) drop(m);
     for (auto& [key, m] : sized_) drop(m);
     for (auto& [key, m] : people_) drop(m);
+    for (auto& [key, m] : guns_) drop(m);
     sized_.clear();
     people_.clear();
+    guns_.clear();
     drop(rotor_);
     meshes_.clear();
 }

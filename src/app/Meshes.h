@@ -8,6 +8,7 @@
 // Main thread; upload() needs the GL context.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -76,13 +77,17 @@ public:
     // finest, 2 the coarsest), made on first use and kept. Parts carry the
     // humanoid's bones; colours come from the palette slots (PeopleMeshes.cpp).
     const GpuMesh& person(const fps::CharacterRig& rig, int lod);
+    // A gun of a style (the gun table's variant), finish and parts, made on
+    // first use and kept (GunMeshes.cpp): palette slots 1 body, 2 stock,
+    // 3 metal; bone 1 the magazine, bone 2 the bolt or slide.
+    const GpuMesh& gunModel(int variant, std::string_view finish, const std::vector<std::string>& parts);
     const GpuMesh& rotor() const { return rotor_; }
     const GpuMesh& box() const { return meshes_[0]; }
-    std::size_t cachedCount() const { return sized_.size() + people_.size(); }
+    std::size_t cachedCount() const { return sized_.size() + people_.size() + guns_.size(); }
 
 private:
     std::vector<GpuMesh> meshes_;  // fixed slots, see Meshes.cpp
-    std::unordered_map<std::uint64_t, GpuMesh> sized_, people_;
+    std::unordered_map<std::uint64_t, GpuMesh> sized_, people_, guns_;
     GpuMesh rotor_;
 };
 
@@ -92,5 +97,6 @@ void orientTriangles(MeshData& m);
 // A person in the humanoid's rest pose (metres); see MeshLibrary::person.
 // `girth` overrides the rig's (meshes are shared by builds that round alike).
 MeshData personMesh(const fps::CharacterRig& rig, int lod, float girth);
+MeshData gunModelMesh(int variant, std::string_view finish, const std::vector<std::string>& parts);
 
 }  // namespace vx::shell

@@ -7,11 +7,13 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "app/SceneShaders.h"
+#include "platform/engine/Animator.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Particles.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/Transform.h"
 #include "platform/fps/CharacterRig.h"
+#include "scenes/GunModel.h"
 
 namespace vx::shell {
 
@@ -100,6 +102,8 @@ bool SceneRenderer::init(std::string& error) {
         !world_[1][0].build("world (plain)", "#define SHADOWS 1\n#define PLAIN 1\n", error) ||
         !world_[0][1].build("world (unshadowed)", "", error) ||
         !world_[0][0].build("world (unshadowed, plain)", "#define PLAIN 1\n", error) ||
+        !gloss_[1].build("world (gloss)", "#define SHADOWS 1\n#define PLAIN 1\n#define GLOSS 1\n", error) ||
+        !gloss_[0].build("world (gloss, unshadowed)", "#define PLAIN 1\n#define GLOSS 1\n", error) ||
         !viewModel_.build("view model", "#define GLOSS 1\n", error) ||
         !buildProgram("depth", shaders::kDepthVert, shaders::kDepthFrag, depth_, error) ||
         !buildProgram("sky", shaders::kSkyVert, shaders::kSkyFrag, sky_, error) ||
@@ -177,7 +181,8 @@ bool SceneRenderer::init(std::string& error) {
 void SceneRenderer::shutdown() {
     meshes_.release();
     textures_.release();
-    for (WorldProgram* p : {&world_[0][0], &world_[0][1], &world_[1][0], &world_[1][1], &viewModel_})
+    for (WorldProgram* p : {&world_[0][0], &world_[0][1], &world_[1][0], &world_[1][1], &gloss_[0], &gloss_[1],
+                            &viewModel_})
         if (p->id) glDeleteProgram(p->id), p->id = 0;
     for (GLuint* p : {&depth_, &sky_, &particle_})
         if (*p) glDeleteProgram(*p), *p = 0;
@@ -267,6 +272,8 @@ void SceneRenderer::resolveLook(Item& it) {
 
 void SceneRenderer::gather(Engine& engine) {
     items_.clear();
+    poses_.clear();
+    palettes_.clear();
     pointLights_.clear();
     systems_.clear();
     sun_ = nullptr;
@@ -321,6 +328,11 @@ void SceneRenderer::gather(Engine& engine) {
                 }
             it.patternScale = r->meshSize * r->transform().lossyScale();
             it.mesh = &meshes_.get(r->mesh, r->meshVariant, it.patternScale);
+            if (r->mesh == MeshRef::kGun)
+                if (const auto* gun = r->gameObject().getComponent<GunModel>()) {
+                    it.gun = gun;
+                    it.mesh = &meshes_.gunModel(r->meshVariant, gun->finish, gun->parts);
+                }
             it.model = world * glm::scale(glm::mat4(1.f), r->meshSize);
             it.rotor = r->mesh == MeshRef::kHelicopter;
             it.ground = it.mesh->pattern == MeshPattern::Ground;
@@ -419,7 +431,7 @@ void SceneRenderer::shadowPass() {
         const GpuMesh* mesh = it.mesh;
         if (it.pose >= 0) {
             setPose(depthBones1_, -1, it);
-            mesh = it.shadowMesh;
+            if (it.shadowMesh) mesh = it.shadowMesh;
         }
         glUniformMatrix4fv(depthModel_, 1, GL_FALSE, glm::value_ptr(it.model));
         glBindVertexArray(mesh->vao);
@@ -543,8 +555,6 @@ void SceneRenderer::setPose(GLint bones, GLint palette, const Item& it) {
 }
 
 void SceneRenderer::preparePeople(const glm::mat4& viewProj, float screenH) {
-    poses_.clear();
-    palettes_.clear();
     glm::vec4 planes[6];
     extractPlanes(viewProj, planes);
     const glm::vec3 eye = glm::vec3(cameraWorld_[3]);
@@ -565,6 +575,169 @@ void SceneRenderer::preparePeople(const glm::mat4& viewProj, float screenH) {
         fps::humanoid::evaluate(r.poseInput(), poses_.back());
         const glm::vec4 dark = glm::vec4(glm::vec3(r.accent) * 0.6f, 1.f);
         palettes_.push_back({glm::vec4(1.f), r.skin, r.hair, r.top, r.legs, r.shoes, r.accent, dark});
+    }
+}
+
+namespace {
+
+float smooth01(float x) {
+    x = std::clamp(x, 0.f, 1.f);
+    return x * x * (3.f - 2.f * x);
+}
+// 0 before a, rising to 1 at b, held, falling back to 0 from c to d.
+float bump(float t, float a, float b, float c, float d) {
+    return smooth01((t - a) / std::max(1e-4f, b - a)) * (1.f - smooth01((t - c) / std::max(1e-4f, d - c)));
+}
+
+// A gun's metal sheen by its finish.
+float glossOf(std::string_view finish) {
+    if (finish == "gold") return 1.2f;
+    if (finish == "blued" || finish == "black") return 0.6f;
+    return 0.35f;
+}
+
+std::array<glm::vec4, 8> gunPalette(const Renderer& r) {
+    const Material* m = r.firstMaterial();
+    auto col = [&](const char* name, glm::vec4 fallback) { return m && m->hasColor(name) ? m->getColor(name) : fallback; };
+    return {glm::vec4(1.f), col("_BodyColor", glm::vec4(0.2f, 0.2f, 0.22f, 1.f)),
+            col("_StockColor", glm::vec4(0.2f, 0.2f, 0.22f, 1.f)), col("_MetalColor", glm::vec4(0.07f, 0.07f, 0.08f, 1.f)),
+            glm::vec4(1.f), glm::vec4(1.f), glm::vec4(1.f), glm::vec4(1.f)};
+}
+
+}  // namespace
+
+glm::mat4 SceneRenderer::heldMotion(const Item& it, fps::humanoid::PartMatrices& parts) const {
+    glm::mat4 motion(1.f);
+    const Animator* a = it.handNode ? it.handNode->gameObject().getComponent<Animator>() : nullptr;
+    if (!a) return motion;
+    const AnimatorStateInfo st = a->currentState(0);
+    const float t = std::clamp(st.normalizedTime, 0.f, 1.f), sec = st.seconds;
+    const bool pistol = it.renderer->meshVariant == 1;
+    if (st.isName("Fire")) {
+        // The kick: back and up at once, settling over a few tenths of a second.
+        const float k = sec < 0.04f ? sec / 0.04f : std::exp(-(sec - 0.04f) * 11.f);
+        motion = glm::translate(glm::mat4(1.f), {0.f, 0.012f * k, -0.055f * k}) *
+                 glm::rotate(glm::mat4(1.f), glm::radians(-6.f * k), {1.f, 0.f, 0.f}) *
+                 glm::rotate(glm::mat4(1.f), glm::radians(1.5f * k), {0.f, 0.f, 1.f});
+        // The bolt worked back and home (a pistol's slide at once).
+        const float b = pistol ? bump(sec, 0.f, 0.03f, 0.05f, 0.11f) : bump(t, 0.35f, 0.55f, 0.65f, 0.85f);
+        parts[2] = glm::translate(glm::mat4(1.f), {0.f, 0.f, (pistol ? -0.03f : -0.08f) * b});
+    } else if (st.isName("Reload")) {
+        // Tipped and lowered, the magazine out and a fresh one in, raised again.
+        const float u = bump(t, 0.f, 0.15f, 0.85f, 1.f), out = bump(t, 0.15f, 0.32f, 0.55f, 0.72f);
+        motion = glm::translate(glm::mat4(1.f), {0.f, -0.07f * u, -0.03f * u}) *
+                 glm::rotate(glm::mat4(1.f), glm::radians(12.f * u), {1.f, 0.f, 0.f}) *
+                 glm::rotate(glm::mat4(1.f), glm::radians(-28.f * u), {0.f, 0.f, 1.f});
+        parts[1] = glm::translate(glm::mat4(1.f), {0.f, -0.3f * out, 0.02f * out});
+    } else if (st.isName("Ready")) {
+        const float r = 1.f - smooth01(t);
+        motion = glm::translate(glm::mat4(1.f), {0.f, -0.2f * r, 0.f}) *
+                 glm::rotate(glm::mat4(1.f), glm::radians(30.f * r), {1.f, 0.f, 0.f});
+    }
+    return motion;
+}
+
+bool SceneRenderer::drawGunIcon(const GunModel& gun, int w, int h, std::vector<unsigned char>& rgba) {
+    const Renderer* r = gun.gameObject().getComponent<Renderer>();
+    if (!r || w <= 0 || h <= 0) return false;
+    const GpuMesh& mesh = meshes_.gunModel(r->meshVariant, gun.finish, gun.parts);
+    // Drawn at twice the size and boxed down, for smooth edges.
+    const int W = w * 2, H = h * 2;
+    GLuint fbo = 0, colour = 0, depth = 0;
+    glGenFramebuffers(1, &fbo);
+    glGenRenderbuffers(1, &colour);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, colour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, W, H);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, W, H);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    glViewport(0, 0, W, H);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthRangef(0.f, 1.f);
+    glDepthMask(GL_TRUE);
+    glClearColor(0.f, 0.f, 0.f, 0.f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Side on from the right, the muzzle to the right, the whole gun fitted in.
+    const glm::vec3 c = mesh.center;
+    const float half = std::max(mesh.radius, 0.05f);
+    const float aspect = static_cast<float>(w) / static_cast<float>(h);
+    const glm::mat4 view = glm::lookAtLH(c + glm::vec3(1.f, 0.f, 0.f), c, glm::vec3(0.f, 1.f, 0.f));
+    const float sx = half * 1.02f, sy = sx / aspect;
+    const glm::mat4 proj = glm::orthoLH_NO(-sx, sx, -sy, sy, 0.01f, 4.f);
+    const WorldProgram& p = viewModel_;
+    glUseProgram(p.id);
+    const glm::vec3 key = glm::normalize(glm::vec3(0.8f, 0.9f, -0.25f)), keyColor(1.05f);
+    const glm::vec3 sky(0.55f, 0.58f, 0.62f), ground(0.25f, 0.24f, 0.22f), eye = c + glm::vec3(5.f, 0.f, 0.f);
+    glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(proj * view));
+    glUniform3fv(p.sunDir, 1, glm::value_ptr(key));
+    glUniform3fv(p.sunColor, 1, glm::value_ptr(keyColor));
+    glUniform3fv(p.sky, 1, glm::value_ptr(sky));
+    glUniform3fv(p.ground, 1, glm::value_ptr(ground));
+    glUniform3fv(p.eye, 1, glm::value_ptr(eye));
+    glUniform1f(p.fogDensity, 0.f);
+    glUniform1i(p.pointCount, 0);
+    glUniform1f(p.gloss, glossOf(gun.finish));
+    const glm::mat4 identity(1.f);
+    const auto palette = gunPalette(*r);
+    glUniformMatrix4fv(p.bones1, 2, GL_FALSE, glm::value_ptr(std::array<glm::mat4, 2>{identity, identity}[0]));
+    glUniform4fv(p.palette, 8, glm::value_ptr(palette[0]));
+    glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(identity));
+    glUniformMatrix3fv(p.normalMat, 1, GL_FALSE, glm::value_ptr(glm::mat3(1.f)));
+    const glm::vec3 one(1.f), noLayers(0.f), tiling(4.f, 4.f, 0.f);
+    const glm::vec4 white(1.f), noTint(0.f);
+    glUniform3fv(p.patternScale, 1, glm::value_ptr(one));
+    glUniform3fv(p.layers, 1, glm::value_ptr(noLayers));
+    glUniform3fv(p.tiling, 1, glm::value_ptr(tiling));
+    glUniform4fv(p.color, 1, glm::value_ptr(white));
+    glUniform4fv(p.tint, 1, glm::value_ptr(noTint));
+    glUniform1f(p.alpha, 1.f);
+    glActiveTexture(GL_TEXTURE3);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, textures_.array());
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
+    glBindVertexArray(mesh.vao);
+    glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
+    glBindVertexArray(0);
+    std::vector<unsigned char> big(static_cast<std::size_t>(W) * H * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, big.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteRenderbuffers(1, &colour);
+    glDeleteRenderbuffers(1, &depth);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    // Two by two into one, rows flipped (GL's start at the bottom). The shader
+    // wrote colour times alpha, so the picture is premultiplied already.
+    rgba.assign(static_cast<std::size_t>(w) * h * 4, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int k = 0; k < 4; ++k) {
+                int sum = 0;
+                for (int j = 0; j < 2; ++j)
+                    for (int i = 0; i < 2; ++i)
+                        sum += big[((static_cast<std::size_t>(H - 1 - (y * 2 + j))) * W + x * 2 + i) * 4 + k];
+                rgba[(static_cast<std::size_t>(y) * w + x) * 4 + k] = static_cast<unsigned char>(sum / 4);
+            }
+    return true;
+}
+
+void SceneRenderer::prepareGuns() {
+    for (Item& it : items_) {
+        if (!it.gun) continue;
+        it.pose = static_cast<int>(poses_.size());
+        poses_.emplace_back();
+        poses_.back().fill(glm::mat4(1.f));
+        palettes_.push_back(gunPalette(*it.renderer));
+        it.gloss = glossOf(it.gun->finish);
     }
 }
 
@@ -605,11 +778,13 @@ void SceneRenderer::drawItems(const WorldProgram& textured, const WorldProgram& 
                               bool viewModels, bool blended) {
     glm::vec4 planes[6];
     extractPlanes(viewProj, planes);
-    for (const WorldProgram* p : {&plain, &textured}) {
+    const WorldProgram* glossy = &gloss_[shadowsOn_];
+    for (const WorldProgram* p : {&plain, &textured, glossy}) {
+        if (viewModels && p == glossy) continue;
         setFrameUniforms(*p, viewModels);
         glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     }
-    const WorldProgram* current = &textured;
+    const WorldProgram* current = nullptr;
     for (const Item& it : items_) {
         if (it.viewModel != viewModels) continue;
         const bool isBlended = it.color.a < 0.999f || it.tint.a > 0.f;
@@ -621,7 +796,9 @@ void SceneRenderer::drawItems(const WorldProgram& textured, const WorldProgram& 
             const glm::mat4 hand =
                 it.handNode ? it.handNode->localToWorld()
                             : cameraWorld_ * glm::translate(glm::mat4(1.f), {0.14f, -0.14f, 0.25f});
-            model = hand * glm::translate(glm::mat4(1.f), {0.04f, -0.03f, 0.22f}) *
+            glm::mat4 motion(1.f);
+            if (it.pose >= 0) motion = heldMotion(it, poses_[static_cast<std::size_t>(it.pose)]);
+            model = hand * motion * glm::translate(glm::mat4(1.f), {0.04f, -0.03f, 0.22f}) *
                     glm::scale(glm::mat4(1.f), glm::vec3(0.62f)) *
                     glm::scale(glm::mat4(1.f), it.renderer->meshSize);
         } else if (!viewModels && (it.skip || outside(planes, it.centre, it.radius))) {
@@ -629,8 +806,9 @@ void SceneRenderer::drawItems(const WorldProgram& textured, const WorldProgram& 
             continue;
         }
         ++stats_.drawn;
-        const WorldProgram* p = it.textured ? &textured : &plain;
+        const WorldProgram* p = viewModels ? &textured : it.gloss > 0.f ? &gloss_[shadowsOn_] : it.textured ? &textured : &plain;
         if (p != current) glUseProgram(p->id), current = p;
+        if (p->gloss >= 0) glUniform1f(p->gloss, it.gloss > 0.f ? it.gloss : 0.5f);
         drawItem(*p, it, model);
     }
 }
@@ -742,6 +920,7 @@ bool SceneRenderer::draw(Engine& engine, int fullW, int fullH, const QualitySett
         fitShadow(view, aspect, reach);
     }
     preparePeople(viewProj, static_cast<float>(h));
+    prepareGuns();
     if (shadowsOn_) {
         // Medium quality and below halve the map, and a lowered 3D resolution
         // does too; the narrower the view, the farther the region it covers.

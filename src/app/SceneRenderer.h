@@ -27,6 +27,7 @@
 namespace vx::fps {
 class CharacterRig;
 }
+class GunModel;
 
 namespace vx {
 class Engine;
@@ -67,6 +68,10 @@ public:
     bool draw(Engine& engine, int w, int h, const QualitySettings& quality, double seconds,
               float renderScale = 1.f, bool keepFrame = false);
     const SceneStats& stats() const { return stats_; }
+    // Draws a gun side on (muzzle right) into a premultiplied RGBA picture of
+    // w x h (row 0 at the top), as the store's icon of it. Leaves the default
+    // framebuffer bound.
+    bool drawGunIcon(const GunModel& gun, int w, int h, std::vector<unsigned char>& rgba);
     // The frame draws no 3D view (a menu covers it): its counts read zero.
     void skip() { stats_ = {}, stats_.shadedPixels = 0; }
 
@@ -90,8 +95,10 @@ private:
         bool skip;       // a person neither in view nor casting a shadow into it
         Transform* handNode;
         fps::CharacterRig* rig;  // a person: posed parts, colours from the palette
+        const GunModel* gun;     // a gun built from its parts (the gun table's look)
         const GpuMesh* shadowMesh;
-        int pose;  // index into poses_ (-1: not posed)
+        int pose;     // index into poses_ and palettes_ (-1: not posed)
+        float gloss;  // metal sheen (guns), 0 for none
     };
     using Palette = std::array<glm::vec4, 8>;
     struct WorldProgram {
@@ -112,6 +119,10 @@ private:
     void drawItem(const WorldProgram& p, const Item& it, const glm::mat4& model);
     // Picks each person's detail by its size on screen and works out its pose.
     void preparePeople(const glm::mat4& viewProj, float screenH);
+    // Guns' parts and colours; the held one moves as its model's animator says
+    // (kick and bolt after a shot, magazine out and in on a reload, raised when drawn).
+    void prepareGuns();
+    glm::mat4 heldMotion(const Item& it, fps::humanoid::PartMatrices& parts) const;
     void setPose(GLint bones, GLint palette, const Item& it);
     void drawSky(const glm::mat4& invViewProj, const glm::vec3& eye);
     void drawParticles(const glm::mat4& viewProj, const glm::mat4& view);
@@ -121,8 +132,9 @@ private:
 
     MeshLibrary meshes_;
     TextureLibrary textures_;
-    // The world by [shadowed][textured], and the held gun.
-    WorldProgram world_[2][2], viewModel_;
+    // The world by [shadowed][textured], glossy world items (guns on a stand)
+    // by [shadowed], and the held gun.
+    WorldProgram world_[2][2], gloss_[2], viewModel_;
     GLuint depth_ = 0, sky_ = 0, particle_ = 0;
     GLuint skyVao_ = 0, skyVbo_ = 0, skyIbo_ = 0, particleVao_ = 0, particleVbo_ = 0;
     GLsizei skyCount_ = 0;

@@ -6,6 +6,9 @@
 #include <stb_image_write.h>
 
 #include "app/Overlays.h"
+#include "platform/engine/Render.h"
+#include "platform/engine/Engine.h"
+#include "scenes/GunModel.h"
 #include "platform/engine/App.h"
 
 namespace vx::shell {
@@ -28,6 +31,7 @@ void ShellRenderer::shutdown() {
 void ShellRenderer::draw(Engine& engine, Overlays* overlays, int w, int h, double seconds,
                          const FrameExtras& x) {
     painter_.setTextureLimit(app().quality.textureLimit);
+    drawGunIcons(engine);
     // The whole UI is batched first, so its opaque parts can be laid before the
     // 3D view and spare it the pixels they hide.
     ui_.prepare(engine, w, h);
@@ -110,6 +114,7 @@ void ShellRenderer::draw(Engine& engine, Overlays* overlays, int w, int h, doubl
     uiBlendedPixels_.begin();
     painter_.flushBlended();
     uiBlendedPixels_.end();
+
     lastUi_ = painter_.stats();
     const long a = uiOpaquePixels_.last(), b = uiBlendedPixels_.last();
     lastUi_.shadedPixels = a >= 0 && b >= 0 ? a + b : -1;
@@ -122,6 +127,34 @@ void ShellRenderer::releaseMemory(std::vector<std::string>& dropped) {
 
 void RendererMemory::releaseMemory(std::vector<std::string>& dropped) {
     if (renderer) renderer->releaseMemory(dropped);
+}
+
+void ShellRenderer::drawGunIcons(Engine& engine) {
+    // The store's icons are drawn from the guns' own models, once a look.
+    const TypeInfo& gunType = GunModel::staticType();
+    for (const Component* c : engine.components()) {
+        if (!c || &c->type() != &gunType || c->gameObject().isTemplate()) continue;
+        const auto* gun = static_cast<const GunModel*>(c);
+        if (gun->icon.empty()) continue;
+        const Renderer* r = gun->gameObject().getComponent<Renderer>();
+        if (!r) continue;
+        std::uint64_t look = 1469598103934665603ull ^ static_cast<std::uint64_t>(r->meshVariant);
+        auto mix = [&look](std::string_view s) {
+            for (unsigned char c : s) look = (look ^ c) * 1099511628211ull;
+            look = (look ^ 0xffu) * 1099511628211ull;
+        };
+        mix(gun->finish);
+        for (const std::string& p : gun->parts) mix(p);
+        if (const Material* m = r->firstMaterial())
+            for (const MaterialColor& c : m->colors)
+                for (int k = 0; k < 4; ++k) look = (look ^ static_cast<std::uint64_t>(c.value[k] * 255.f)) * 1099511628211ull;
+        auto it = iconLooks_.find(gun->icon);
+        if (it != iconLooks_.end() && it->second == look) continue;
+        std::vector<unsigned char> px;
+        if (!scene_.drawGunIcon(*gun, kIconWidth, kIconHeight, px)) continue;
+        painter_.setPicture(gun->icon, kIconWidth, kIconHeight, std::move(px));
+        iconLooks_[gun->icon] = look;
+    }
 }
 
 void ShellRenderer::setRenderScale(float s) {

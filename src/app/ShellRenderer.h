@@ -3,7 +3,9 @@
 // overlays and the shell's own lines (controls hint, frame statistics), and
 // the capture of the drawn frame as PNG. Main thread, GL context current.
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -72,6 +74,11 @@ private:
     UiPainter painter_;
     UiRenderer ui_;
     std::vector<unsigned char> pixels_, row_;
+    // Store icons drawn from the guns' models (any in the scene, shown or not),
+    // by icon name: the look they show. Once a look, before the frame's UI.
+    void drawGunIcons(Engine& engine);
+    static constexpr int kIconWidth = 256, kIconHeight = 128;
+    std::unordered_map<std::string, std::uint64_t> iconLooks_;
     UiStats lastUi_;
     PixelCounter uiOpaquePixels_, uiBlendedPixels_;
     float renderScale_ = 1.f;

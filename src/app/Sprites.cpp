@@ -570,14 +570,47 @@ const std::vector<std::string>& SpriteAtlas::names() {
     return n;
 }
 
+void SpriteAtlas::setPicture(const std::string& name, int w, int h, std::vector<unsigned char> rgba) {
+    const std::string key = normalise(name);
+    auto it = std::find_if(pictures_.begin(), pictures_.end(), [&](const Picture& p) { return p.key == key; });
+    if (it == pictures_.end()) it = pictures_.insert(pictures_.end(), Picture{key, 0, 0, {}});
+    it->w = w;
+    it->h = h;
+    it->rgba = std::move(rgba);
+    dirty_ = true;
+}
+
+bool SpriteAtlas::hasPicture(const std::string& name) const {
+    const std::string key = normalise(name);
+    return std::any_of(pictures_.begin(), pictures_.end(), [&](const Picture& p) { return p.key == key; });
+}
+
 void SpriteAtlas::build(int textureLimit) {
     textureLimit = std::clamp(textureLimit, 0, 3);
     limit_ = textureLimit;
+    dirty_ = false;
+    cache_.clear();
     std::vector<Paint> paints;
-    paints.reserve(defs().size());
+    paints.reserve(defs().size() + pictures_.size());
     for (const Def& d : defs()) {
         paints.emplace_back(d.w, d.h, textureLimit);
         d.draw(paints.back());
+    }
+    // Pictures after the painted sprites, boxed down to the texture limit.
+    for (const Picture& pic : pictures_) {
+        Paint& p = paints.emplace_back(pic.w, pic.h, textureLimit);
+        const int step = std::max(1, pic.w / p.w);
+        for (int y = 0; y < p.h; ++y)
+            for (int x = 0; x < p.w; ++x) {
+                vec4 sum(0.f);
+                for (int j = 0; j < step; ++j)
+                    for (int i = 0; i < step; ++i) {
+                        const int sx = std::min(pic.w - 1, x * step + i), sy = std::min(pic.h - 1, y * step + j);
+                        const unsigned char* c = &pic.rgba[(static_cast<std::size_t>(sy) * pic.w + sx) * 4];
+                        sum += vec4(c[0], c[1], c[2], c[3]) / 255.f;
+                    }
+                p.px[static_cast<std::size_t>(y) * p.w + x] = sum / static_cast<float>(step * step);
+            }
     }
     // Shelf packing, tallest first; 2 px gutters keep filtering inside each sprite.
     std::vector<std::size_t> order(paints.size());
@@ -609,6 +642,18 @@ void SpriteAtlas::build(int textureLimit) {
                 unsigned char* o = &pixels_[(static_cast<std::size_t>(py + r) * atlasW_ + px + c) * 4];
                 for (int k = 0; k < 4; ++k) o[k] = static_cast<unsigned char>(std::lround(v[k] * 255.f));
             }
+        if (i >= defs().size()) {
+            const Picture& pic = pictures_[i - defs().size()];
+            Sprite s;
+            s.u0 = (px + 0.5f) / atlasW_;
+            s.v0 = (py + 0.5f) / atlasH_;
+            s.u1 = (px + p.w - 0.5f) / atlasW_;
+            s.v1 = (py + p.h - 0.5f) / atlasH_;
+            s.aspect = static_cast<float>(pic.w) / static_cast<float>(pic.h);
+            s.keepAspect = true;
+            sprites_.push_back(s);
+            continue;
+        }
         const Def& d = defs()[i];
         Sprite s;
         // Half a texel in, so filtering never reaches the gutter; plain
@@ -633,6 +678,13 @@ int SpriteAtlas::resolve(const std::string& name) const {
     if (auto it = cache_.find(name); it != cache_.end()) return it->second;
     const std::string n = normalise(name);
     int found = -1;
+    // A picture under this name (built into the atlas) wins over a painted sprite.
+    for (std::size_t k = 0; k < pictures_.size(); ++k)
+        if (pictures_[k].key == n && defs().size() + k < sprites_.size()) {
+            found = static_cast<int>(defs().size() + k);
+            cache_.emplace(name, found);
+            return found;
+        }
     auto byName = [&](std::string_view key) {
         for (std::size_t i = 0; i < defs().size(); ++i)
             if (key == defs()[i].key) return static_cast<int>(i);

@@ -53,8 +53,24 @@ public:
     // Every canonical sprite name, for documentation and tests.
     static const std::vector<std::string>& names();
 
+    // A picture made elsewhere (a gun's icon drawn from its model) under a
+    // sprite name, which it takes over from a painted sprite of that name:
+    // premultiplied RGBA, row 0 at the top, fitted into its rect. It joins the
+    // atlas when it is next built (dirty() says one is due) and is kept, at
+    // full size, across rebuilds.
+    void setPicture(const std::string& name, int w, int h, std::vector<unsigned char> rgba);
+    bool hasPicture(const std::string& name) const;
+    bool dirty() const { return dirty_; }
+
 private:
     int resolve(const std::string& name) const;
+    struct Picture {
+        std::string key;  // normalised name
+        int w, h;
+        std::vector<unsigned char> rgba;
+    };
+    std::vector<Picture> pictures_;
+    bool dirty_ = false;
 
     std::vector<Sprite> sprites_;
     std::vector<unsigned char> pixels_;

@@ -178,7 +178,16 @@ void UiPainter::ensureAtlas() {
     uploadAtlas();
 }
 
+void UiPainter::setPicture(const std::string& name, int w, int h, std::vector<unsigned char> rgba) {
+    sprites_.setPicture(name, w, h, std::move(rgba));
+}
+
 void UiPainter::begin(int w, int h) {
+    if (sprites_.dirty()) {
+        sprites_.build(std::max(0, sprites_.builtLimit()));
+        if (texture_) glDeleteTextures(1, &texture_);
+        texture_ = 0;
+    }
     ensureAtlas();
     screenW_ = std::max(1, w);
     screenH_ = std::max(1, h);

@@ -81,6 +81,10 @@ public:
     void shutdown();
     // Rebuilds the sprite atlas when the texture limit changed.
     void setTextureLimit(int limit);
+    // A picture under a sprite name (SpriteAtlas::setPicture); the atlas is
+    // rebuilt at the next begin().
+    void setPicture(const std::string& name, int w, int h, std::vector<unsigned char> rgba);
+    bool hasPicture(const std::string& name) const { return sprites_.hasPicture(name); }
     // Low memory: drops the atlas texture and the glyph and sprite pixels it is
     // made of, naming them in `dropped`; the next begin() builds them again.
     void releaseAtlases(std::vector<std::string>& dropped);

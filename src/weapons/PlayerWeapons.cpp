@@ -1,5 +1,6 @@
 #include "weapons/PlayerWeapons.h"
 
+#include <algorithm>
 #include <string>
 
 #include "audio/SoundBank.h"
@@ -176,7 +177,22 @@ void tuneGun(WeaponBehavior& w, GameObject& gun, Engine& e) {
     w.meleeSnd = bank.find("weaponClick");
     gun.addComponent<Animator>();
     GameObject* mesh = marker(e, gun.name() + "_Mesh", &gun, {0.12f, -0.12f, 0.25f});
-    mesh->addComponent<Animator>();
+    // The model's moves for its triggers (the shell poses the held gun by them):
+    // the kick and the bolt worked after a shot, the magazine changed on a
+    // reload, the gun raised when it is drawn.
+    auto* model = mesh->addComponent<Animator>();
+    auto move = [&](const char* name, float seconds, bool loop) {
+        AnimatorState st;
+        st.name = name;
+        st.length = seconds;
+        st.loop = loop;
+        model->states.push_back(st);
+    };
+    move("Idle", 1.f, true);
+    move("Fire", std::clamp(w.fireRate * 0.9f, 0.25f, 1.1f), false);
+    move("Reload", w.reloadTime, false);
+    move("Ready", w.readyTime, false);
+    move("Neutral", 0.05f, false);
     w.weaponMesh = mesh;
     GameObject* flash = marker(e, gun.name() + "_MuzzleFlash", mesh, {0.f, 0.02f, 0.75f});
     auto* fr = flash->addComponent<Renderer>();

@@ -5,6 +5,7 @@
 // of the binary's screens are kept under the build directory's screenshots/.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -49,6 +50,8 @@
 #include "platform/sdk/SimState.h"
 #include "weapons/ScopeZoomHandler.h"
 #include "scenes/GameRuntime.h"
+#include "scenes/GunContent.h"
+#include "scenes/GunModel.h"
 #include "scenes/SceneBuilder.h"
 
 namespace vx::shell {
@@ -625,6 +628,69 @@ TEST_F(PeopleTest, AWalkerStridesAndTheStruckFall) {
     (void)s;
 }
 
+// ---- guns ----------------------------------------------------------------------------------
+
+// Each part of a look is a piece of the model; the magazine and the bolt move
+// with bones of their own; colours come from the look's palette slots.
+TEST(GunMeshTest, EveryPartOfALookIsAPieceOfTheModel) {
+    const std::vector<std::string> all = {"receiver", "barrel", "stock", "cheekRest", "grip", "handguard",
+                                          "scope", "magazine", "bipod", "muzzleBrake", "suppressor"};
+    for (int variant : {2, 4, 5, 6}) {
+        const MeshData full = gunModelMesh(variant, "black", all);
+        for (const std::string& part : all) {
+            std::vector<std::string> without = all;
+            std::erase(without, part);
+            EXPECT_LT(gunModelMesh(variant, "black", without).indices.size(), full.indices.size())
+                << "variant " << variant << " without its " << part;
+        }
+        int magazine = 0, bolt = 0, body = 0, stock = 0, metal = 0;
+        for (const MeshVertex& v : full.vertices) {
+            magazine += v.bone == 1;
+            bolt += v.bone == 2;
+            body += v.slot == 1;
+            stock += v.slot == 2;
+            metal += v.slot == 3;
+        }
+        EXPECT_GT(magazine, 0);
+        EXPECT_GT(bolt, 0);
+        EXPECT_GT(body * stock * metal, 0) << "every colour of the look is used";
+    }
+    // A pistol is small: its model fits a hand.
+    const MeshData pistol = gunModelMesh(1, "black", {"receiver", "barrel", "grip", "magazine"});
+    float length = 0.f;
+    for (const MeshVertex& v : pistol.vertices) length = std::max(length, std::abs(v.position.z));
+    EXPECT_LT(length, 0.2f);
+}
+
+TEST_F(ShellRenderTest, GunsAreBuiltFromTheirParts) {
+    std::vector<std::string> errors;
+    const scenes::GunTable table = scenes::loadGunTable(errors);
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    World w = buildWorld(engine(), false);
+    w.sun->transform().setRotation(math::eulerToQuat({35.f, 25.f, 0.f}));  // over the camera's shoulder
+    w.camera->transform().setPosition({0.f, 1.2f, -2.2f});
+    w.camera->transform().lookAt({0.f, 1.2f, 0.f});
+    for (std::size_t i = 0; i < table.store.size(); ++i) {
+        GameObject* g = engine().createObject("Gun" + std::to_string(i));
+        g->transform().setPosition({0.f, 1.95f - 0.26f * static_cast<float>(i), 0.f});
+        g->transform().setRotation(math::eulerToQuat({0.f, 90.f, 0.f}));
+        scenes::applyGunLook(*g, table.store[i]);
+    }
+    const Picture p = draw();
+    keep(p, "guns");
+    // Six guns in six bands; the gold one reads gold and no other does.
+    auto gold = [](Rgb c) { return c.r > 150 && c.g > c.r * 0.72 && c.b < c.g * 0.6; };
+    for (std::size_t i = 0; i < table.store.size(); ++i) {
+        const glm::vec3 at = w.camera->worldToScreenPoint({0.f, 1.95f - 0.26f * static_cast<float>(i), 0.f}, kW, kH);
+        const int y0 = static_cast<int>(at.y) - 14, y1 = static_cast<int>(at.y) + 14;
+        const double share = p.fraction(200, y0, 440, y1, gold);
+        if (table.store[i].look.finish == "gold")
+            EXPECT_GT(share, 0.05) << table.store[i].id;
+        else
+            EXPECT_LT(share, 0.01) << table.store[i].id;
+    }
+}
+
 // ---- mouse and keyboard as the phone's touch --------------------------------------------
 
 SDL_Event mouseButton(bool down, int x, int y, int button = SDL_BUTTON_LEFT) {
@@ -1166,6 +1232,64 @@ TEST(ShellBinaryTest, MenuScreensArePictured) {
     ASSERT_TRUE(p.load(d + "settings-graphics.png"));
     EXPECT_GT(p.fraction(830, 380, 940, 415, accent), 0.4) << "HIGH chosen (a 4 GB phone)";
     EXPECT_LT(p.fraction(550, 380, 660, 415, accent), 0.1) << "LOW not chosen";
+}
+
+// The store with each gun on the stand, its icon in the list beside it: the
+// icon is drawn from the same model, so the two show the gun's colours alike.
+TEST(ShellBinaryTest, EveryGunOfTheStoreBesideItsIcon) {
+    const std::string d = shotDir().string() + "/";
+    std::string script = "boot\nrun 4\npress object.PrivacyAcceptButton\nuntil scene.active == MainMenu 20\nrun 1\n"
+                         "press object.PlayButton\nrun 1\n";
+    for (int i = 0; i < 6; ++i)
+        // The stand stopped side on for the picture.
+        script += "press object.GunButton" + std::to_string(i) +
+                  "\nrun 0.4\nset object.Turntable.Transform.localEulerAngles \"(0, 0, 0)\"\nscreenshot " + d + "store-gun" +
+                  std::to_string(i) + ".png\nget object.GunIcon" + std::to_string(i) + ".UIRect.screenRect\n";
+    const BinaryRun r = runScript("store-guns", script);
+    ASSERT_EQ(r.code, 0) << r.output;
+    std::vector<Picture> shots(6);
+    std::vector<std::array<int, 4>> icons(6);
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_TRUE(shots[i].load(d + "store-gun" + std::to_string(i) + ".png"));
+        const std::string key = "object.GunIcon" + std::to_string(i) + ".UIRect.screenRect = (";
+        const std::size_t at = r.output.find(key);
+        ASSERT_NE(at, std::string::npos) << r.output;
+        float x, y, w, h;
+        ASSERT_EQ(std::sscanf(r.output.c_str() + at + key.size(), "%f, %f, %f, %f", &x, &y, &w, &h), 4);
+        icons[i] = {static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h)};
+    }
+    // The stand's background is what most of the six pictures show at a pixel.
+    const int sx0 = 300, sx1 = 840, sy0 = 180, sy1 = 560;
+    auto hue = [](glm::dvec3 sum) { return sum / std::max({sum.r, sum.g, sum.b, 1.0}); };
+    for (int i = 0; i < 6; ++i) {
+        glm::dvec3 model(0.0), icon(0.0);
+        int modelPixels = 0;
+        for (int y = sy0; y < sy1; y += 2)
+            for (int x = sx0; x < sx1; x += 2) {
+                const Rgb c = shots[i].at(x, y);
+                int alike = 0;
+                for (int k = 0; k < 6; ++k) alike += k != i && near(shots[k].at(x, y), c, 24) ? 1 : 0;
+                if (alike >= 3) continue;  // background
+                model += glm::dvec3(c.r, c.g, c.b);
+                ++modelPixels;
+            }
+        // The icon: what differs from the button's face around it.
+        const auto [ix, iy, iw, ih] = icons[i];
+        const Rgb face = shots[i].at(ix + 1, iy + 1);
+        int iconPixels = 0;
+        for (int y = iy; y < iy + ih; ++y)
+            for (int x = ix; x < ix + iw; ++x) {
+                const Rgb c = shots[i].at(x, y);
+                if (near(c, face, 30)) continue;
+                icon += glm::dvec3(c.r, c.g, c.b);
+                ++iconPixels;
+            }
+        ASSERT_GT(modelPixels, 400) << "gun " << i << " is not on the stand";
+        ASSERT_GT(iconPixels, 60) << "gun " << i << " has no icon";
+        const glm::dvec3 a = hue(model), b = hue(icon);
+        EXPECT_LT(glm::length(a - b), 0.3) << "gun " << i << ": the icon's colours " << b.r << "," << b.g << ","
+                                          << b.b << " against the model's " << a.r << "," << a.g << "," << a.b;
+    }
 }
 
 TEST(ShellBinaryTest, GameplayScreensArePictured) {
