@@ -75,7 +75,7 @@ struct Stage {
         // settings reported: half-size textures, shadows, no anti-aliasing.
         vx::app().quality.textureLimit = 1;
         vx::app().quality.shadows = true;
-        vx::app().quality.level = 2;
+        vx::app().quality.level = 1;
         vx::app().quality.antiAliasing = false;
         ok = true;
     }
@@ -145,15 +145,28 @@ void finish(benchmark::State& state, long long before, const Counts& counts) {
     counts.report(state);
 }
 
-void drawOnly(benchmark::State& state, const char* setup) {
+void drawOnly(benchmark::State& state, const char* setup, bool high = false) {
+    const char* profileFrames = std::getenv("VX_PROFILE_FRAMES");
+    static bool profiled = false;
+    if (profileFrames && profiled) {  // once, whatever the repetitions ask
+        for (auto _ : state) {
+        }
+        return;
+    }
     Stage s(setup);
+    if (high) {  // high quality: full-size textures and four samples a pixel
+        vx::app().quality.textureLimit = 0;
+        vx::app().quality.level = 2;
+        vx::app().quality.antiAliasing = true;
+    }
     if (!s.ok) {
         state.SkipWithError("the stage could not be set up");
         return;
     }
     for (int i = 0; i < 5; ++i) s.draw();  // warm the caches, the driver and the frame-late counts
-    if (const char* n = std::getenv("VX_PROFILE_FRAMES")) {
-        for (int i = std::atoi(n); i > 0; --i) s.draw();
+    if (profileFrames) {
+        for (int i = std::atoi(profileFrames); i > 0; --i) s.draw();
+        profiled = true;
         for (auto _ : state) {
         }
         return;
@@ -217,6 +230,9 @@ void BM_ScopeDraw(benchmark::State& state) {
 void BM_BulletCameraDraw(benchmark::State& state) {
     drawOnly(state, kBulletCamera);
 }
+void BM_Mode1DrawHighQuality(benchmark::State& state) {
+    drawOnly(state, kMode1, true);
+}
 void BM_MenuFrame(benchmark::State& state) {
     wholeFrame(state, kMenu);
 }
@@ -237,6 +253,7 @@ BENCHMARK(BM_Mode1Draw)->Apply(configure);
 BENCHMARK(BM_Mode2Draw)->Apply(configure);
 BENCHMARK(BM_ScopeDraw)->Apply(configure);
 BENCHMARK(BM_BulletCameraDraw)->Apply(configure);
+BENCHMARK(BM_Mode1DrawHighQuality)->Apply(configure);
 BENCHMARK(BM_MenuFrame)->Apply(configure);
 BENCHMARK(BM_Mode1Frame)->Apply(configure);
 

@@ -71,7 +71,9 @@ bool SceneRenderer::WorldProgram::build(const char* name, const char* defines, s
     color = L("uColor");
     patternScale = L("uPatternScale");
     layers = L("uLayers");
-    tiling = L("uTiling");
+    tilingA = L("uTilingA");
+    tilingB = L("uTilingB");
+    worldUV = L("uWorldUV");
     sunDir = L("uSunDir");
     sunColor = L("uSunColor");
     sky = L("uSky");
@@ -107,8 +109,17 @@ bool SceneRenderer::init(std::string& error) {
         !viewModel_.build("view model", "#define GLOSS 1\n", error) ||
         !buildProgram("depth", shaders::kDepthVert, shaders::kDepthFrag, depth_, error) ||
         !buildProgram("sky", shaders::kSkyVert, shaders::kSkyFrag, sky_, error) ||
-        !buildProgram("particles", shaders::kParticleVert, shaders::kParticleFrag, particle_, error))
+        !buildProgram("particles", shaders::kParticleVert, shaders::kParticleFrag, particle_, error) ||
+        !buildProgram("edges", shaders::kEdgeVert, shaders::kEdgeFrag, edge_, error))
         return false;
+    glUseProgram(edge_);
+    glUniform1i(glGetUniformLocation(edge_, "uScene"), 4);
+    // Multisampling costs a software renderer about three times the frame.
+    if (const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) {
+        const std::string_view name(r);
+        software_ = name.find("llvmpipe") != std::string_view::npos || name.find("softpipe") != std::string_view::npos ||
+                    name.find("SwiftShader") != std::string_view::npos || name.find("Software") != std::string_view::npos;
+    }
     depthModel_ = glGetUniformLocation(depth_, "uModel");
     depthVP_ = glGetUniformLocation(depth_, "uViewProj");
     depthBones_ = glGetUniformLocation(depth_, "uBones");
@@ -184,8 +195,13 @@ void SceneRenderer::shutdown() {
     for (WorldProgram* p : {&world_[0][0], &world_[0][1], &world_[1][0], &world_[1][1], &gloss_[0], &gloss_[1],
                             &viewModel_})
         if (p->id) glDeleteProgram(p->id), p->id = 0;
-    for (GLuint* p : {&depth_, &sky_, &particle_})
+    for (GLuint* p : {&depth_, &sky_, &particle_, &edge_})
         if (*p) glDeleteProgram(*p), *p = 0;
+    if (edgeFbo_) glDeleteFramebuffers(1, &edgeFbo_);
+    if (edgeColor_) glDeleteTextures(1, &edgeColor_);
+    if (edgeDepth_) glDeleteRenderbuffers(1, &edgeDepth_);
+    edgeFbo_ = edgeColor_ = edgeDepth_ = 0;
+    edgeW_ = edgeH_ = 0;
     if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
     if (skyVbo_) glDeleteBuffers(1, &skyVbo_);
     if (skyIbo_) glDeleteBuffers(1, &skyIbo_);
@@ -248,12 +264,13 @@ void SceneRenderer::resolveLook(Item& it) {
     const int style = std::max(0, r.meshVariant);
     int layer = 0;
     bool worldUV = false;
+    it.worldUV = 0.f;
     if (it.mesh->pattern == MeshPattern::Windows) {
-        const int f = textures_.facade(style);
-        it.layers = {static_cast<float>(f), static_cast<float>(textures_.shopFront(style)),
-                     static_cast<float>(textures_.layer("concrete"))};
-        const TextureLibrary::Tiling t = textures_.tiling(f);
-        it.tiling = {t.u, t.v, 0.f};
+        const int f = textures_.facade(style), roof = textures_.layer("concrete");
+        it.layers = {static_cast<float>(f), static_cast<float>(textures_.shopFront(style)), static_cast<float>(roof), 0.f};
+        const TextureLibrary::Tiling t = textures_.tiling(f), r = textures_.tiling(roof);
+        it.tilingA = {t.u, t.v, t.u, t.v};
+        it.tilingB = {r.u, r.v, 4.f, 4.f};
         layer = -1;
     } else if (it.mesh->pattern == MeshPattern::Ground) {
         static const int grass = textures_.layer("grass"), asphalt = textures_.layer("asphalt");
@@ -265,8 +282,10 @@ void SceneRenderer::resolveLook(Item& it) {
     if (layer >= 0) {
         const TextureLibrary::Tiling t = textures_.tiling(layer);
         const float u = m && m->tiling > 0.f ? m->tiling : t.u, v = m && m->tiling > 0.f ? m->tiling : t.v;
-        it.layers = glm::vec3(static_cast<float>(layer));
-        it.tiling = {u, v, worldUV ? 1.f : 0.f};
+        it.layers = {static_cast<float>(layer), static_cast<float>(layer), static_cast<float>(layer), 0.f};
+        it.tilingA = {u, v, u, v};
+        it.tilingB = {u, v, 4.f, 4.f};
+        it.worldUV = worldUV ? 1.f : 0.f;
     }
 }
 
@@ -462,6 +481,27 @@ void SceneRenderer::ensureTarget(int w, int h, int samples) {
     targetW_ = w;
     targetH_ = h;
     targetSamples_ = samples;
+}
+
+void SceneRenderer::ensureEdgeTarget(int w, int h) {
+    if (w == edgeW_ && h == edgeH_ && edgeFbo_) return;
+    if (!edgeFbo_) {
+        glGenFramebuffers(1, &edgeFbo_);
+        glGenTextures(1, &edgeColor_);
+        glGenRenderbuffers(1, &edgeDepth_);
+    }
+    glBindTexture(GL_TEXTURE_2D, edgeColor_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindRenderbuffer(GL_RENDERBUFFER, edgeDepth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, edgeFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, edgeColor_, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, edgeDepth_);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    edgeW_ = w;
+    edgeH_ = h;
 }
 
 void SceneRenderer::ensureResolve(int w, int h) {
@@ -686,11 +726,14 @@ bool SceneRenderer::drawGunIcon(const GunModel& gun, int w, int h, std::vector<u
     glUniform4fv(p.palette, 8, glm::value_ptr(palette[0]));
     glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(identity));
     glUniformMatrix3fv(p.normalMat, 1, GL_FALSE, glm::value_ptr(glm::mat3(1.f)));
-    const glm::vec3 one(1.f), noLayers(0.f), tiling(4.f, 4.f, 0.f);
+    const glm::vec3 one(1.f);
+    const glm::vec4 noLayers(0.f), tiling(4.f);
     const glm::vec4 white(1.f), noTint(0.f);
     glUniform3fv(p.patternScale, 1, glm::value_ptr(one));
-    glUniform3fv(p.layers, 1, glm::value_ptr(noLayers));
-    glUniform3fv(p.tiling, 1, glm::value_ptr(tiling));
+    glUniform4fv(p.layers, 1, glm::value_ptr(noLayers));
+    glUniform4fv(p.tilingA, 1, glm::value_ptr(tiling));
+    glUniform4fv(p.tilingB, 1, glm::value_ptr(tiling));
+    glUniform1f(p.worldUV, 0.f);
     glUniform4fv(p.color, 1, glm::value_ptr(white));
     glUniform4fv(p.tint, 1, glm::value_ptr(noTint));
     glUniform1f(p.alpha, 1.f);
@@ -747,8 +790,10 @@ void SceneRenderer::drawItem(const WorldProgram& p, const Item& it, const glm::m
     glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(model));
     glUniformMatrix3fv(p.normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
     glUniform3fv(p.patternScale, 1, glm::value_ptr(it.patternScale));
-    glUniform3fv(p.layers, 1, glm::value_ptr(it.layers));
-    glUniform3fv(p.tiling, 1, glm::value_ptr(it.tiling));
+    glUniform4fv(p.layers, 1, glm::value_ptr(it.layers));
+    glUniform4fv(p.tilingA, 1, glm::value_ptr(it.tilingA));
+    glUniform4fv(p.tilingB, 1, glm::value_ptr(it.tilingB));
+    glUniform1f(p.worldUV, it.worldUV);
     glUniform4fv(p.color, 1, glm::value_ptr(it.color));
     glUniform4fv(p.tint, 1, glm::value_ptr(it.tint));
     glUniform1f(p.alpha, it.color.a);
@@ -774,15 +819,19 @@ void SceneRenderer::drawItem(const WorldProgram& p, const Item& it, const glm::m
     }
 }
 
-void SceneRenderer::drawItems(const WorldProgram& textured, const WorldProgram& plain, const glm::mat4& viewProj,
-                              bool viewModels, bool blended) {
+void SceneRenderer::drawItems(const glm::mat4& viewProj, bool viewModels, bool blended) {
     glm::vec4 planes[6];
     extractPlanes(viewProj, planes);
-    const WorldProgram* glossy = &gloss_[shadowsOn_];
-    for (const WorldProgram* p : {&plain, &textured, glossy}) {
-        if (viewModels && p == glossy) continue;
-        setFrameUniforms(*p, viewModels);
-        glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    // Every program this pass may use gets the frame's uniforms.
+    if (viewModels) {
+        setFrameUniforms(viewModel_, true);
+        glUniformMatrix4fv(viewModel_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    } else {
+        for (int shadowed = 0; shadowed <= (shadowsOn_ ? 1 : 0); ++shadowed)
+            for (const WorldProgram* p : {&world_[shadowed][0], &world_[shadowed][1], &gloss_[shadowed]}) {
+                setFrameUniforms(*p, false);
+                glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+            }
     }
     const WorldProgram* current = nullptr;
     for (const Item& it : items_) {
@@ -806,7 +855,12 @@ void SceneRenderer::drawItems(const WorldProgram& textured, const WorldProgram& 
             continue;
         }
         ++stats_.drawn;
-        const WorldProgram* p = viewModels ? &textured : it.gloss > 0.f ? &gloss_[shadowsOn_] : it.textured ? &textured : &plain;
+        // What lies wholly outside the shadow map can have no shadow from it:
+        // it skips the lookup.
+        const bool shadowed = it.receivesShadow;
+        const WorldProgram* p = viewModels      ? &viewModel_
+                                : it.gloss > 0.f ? &gloss_[shadowed]
+                                                 : &world_[shadowed][it.textured ? 1 : 0];
         if (p != current) glUseProgram(p->id), current = p;
         if (p->gloss >= 0) glUniform1f(p->gloss, it.gloss > 0.f ? it.gloss : 0.5f);
         drawItem(*p, it, model);
@@ -864,15 +918,21 @@ bool SceneRenderer::draw(Engine& engine, int fullW, int fullH, const QualitySett
     gather(engine);
     boundTarget_ = 0;
     int w = fullW, h = fullH;
-    // Anti-aliasing: four samples a pixel, as many as the driver allows.
+    // Anti-aliasing: four samples a pixel, as many as the driver allows; on a
+    // software renderer the edge filter instead, at full resolution.
     int samples = 0;
-    if (quality.antiAliasing) {
+    const bool edges = quality.antiAliasing && software_ && renderScale >= 0.999f && camera_;
+    if (quality.antiAliasing && !software_) {
         GLint most = 0;
         glGetIntegerv(GL_MAX_SAMPLES, &most);
         samples = std::min(4, static_cast<int>(most));
         if (samples < 2) samples = 0;
     }
-    if (camera_ && (renderScale < 0.999f || samples > 0)) {
+    if (edges) {
+        ensureEdgeTarget(w, h);
+        boundTarget_ = edgeFbo_;
+        keepFrame = false;
+    } else if (camera_ && (renderScale < 0.999f || samples > 0)) {
         if (renderScale < 0.999f) {
             w = std::max(16, static_cast<int>(fullW * renderScale));
             h = std::max(16, static_cast<int>(fullH * renderScale));
@@ -950,8 +1010,9 @@ bool SceneRenderer::draw(Engine& engine, int fullW, int fullH, const QualitySett
         return glm::dot(da, da) < glm::dot(db, db);
     });
 
-    const WorldProgram& textured = world_[shadowsOn_][1];
-    const WorldProgram& plain = world_[shadowsOn_][0];
+    for (Item& it : items_)
+        it.receivesShadow = shadowsOn_ && it.renderer->receiveShadows && !it.viewModel &&
+                            !outside(lightPlanes_, it.centre, it.radius);
     glDepthRangef(kWorldDepth, 1.f);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -960,13 +1021,13 @@ bool SceneRenderer::draw(Engine& engine, int fullW, int fullH, const QualitySett
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);  // the meshes face outward with cross(b - a, c - a); left-handed view
     glDisable(GL_BLEND);
-    drawItems(textured, plain, viewProj, false, false);
+    drawItems(viewProj, false, false);
     drawSky(glm::inverse(viewProj), eye);
     glEnable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    drawItems(textured, plain, viewProj, false, true);
+    drawItems(viewProj, false, true);
     glDepthMask(GL_TRUE);
     drawParticles(viewProj, view);
 
@@ -978,14 +1039,28 @@ bool SceneRenderer::draw(Engine& engine, int fullW, int fullH, const QualitySett
         glDisable(GL_BLEND);
         glEnable(GL_CULL_FACE);
         glEnable(GL_DEPTH_TEST);
-        drawItems(viewModel_, viewModel_, vmProj * view, true, false);
+        drawItems(vmProj * view, true, false);
     }
     pixels_.end();
     glDepthRangef(0.f, 1.f);
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
     glBindVertexArray(0);
-    if (boundTarget_) {
+    if (edges) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, fullW, fullH);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glUseProgram(edge_);
+        glActiveTexture(GL_TEXTURE4);
+        glBindTexture(GL_TEXTURE_2D, edgeColor_);
+        glActiveTexture(GL_TEXTURE0);
+        glBindVertexArray(skyVao_);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+        ++stats_.drawCalls;
+        ++stats_.triangles;
+    } else if (boundTarget_) {
         // (Made before the read binding: making it binds the framebuffer.)
         if (targetSamples_ > 0) ensureResolve(w, h);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, boundTarget_);

@@ -81,8 +81,9 @@ private:
         const GpuMesh* mesh;
         glm::mat4 model;
         glm::vec3 patternScale;
-        glm::vec3 layers;  // texture layers of the mesh's codes 0, 1, 2
-        glm::vec3 tiling;
+        glm::vec4 layers;            // texture layers of the mesh's codes 0..3
+        glm::vec4 tilingA, tilingB;  // metres a repeat of each code's layer
+        float worldUV;               // 1: textured in world coordinates (grounds)
         glm::vec4 color;
         glm::vec4 tint;    // "_TintColor" glow
         glm::vec3 centre;  // bounding sphere in the world
@@ -93,6 +94,7 @@ private:
         bool textured;   // samples a texture other than plain white
         bool ground;     // a terrain or road: drawn after what stands on it
         bool skip;       // a person neither in view nor casting a shadow into it
+        bool receivesShadow;  // reaches into the shadow map
         Transform* handNode;
         fps::CharacterRig* rig;  // a person: posed parts, colours from the palette
         const GunModel* gun;     // a gun built from its parts (the gun table's look)
@@ -103,7 +105,8 @@ private:
     using Palette = std::array<glm::vec4, 8>;
     struct WorldProgram {
         GLuint id = 0;
-        GLint model, viewProj, shadowVP, normalMat, bones, bones1, palette, color, patternScale, layers, tiling, sunDir,
+        GLint model, viewProj, shadowVP, normalMat, bones, bones1, palette, color, patternScale, layers, tilingA,
+            tilingB, worldUV, sunDir,
             sunColor, sky, ground, eye, fogDensity, pointCount, pointPos, pointColor, spotDir, tex, shadowMap,
             tint, alpha, fogColor, gloss;
         bool build(const char* name, const char* defines, std::string& error);
@@ -113,9 +116,8 @@ private:
     void fitShadow(const glm::mat4& view, float aspect, float reach);
     void shadowPass();
     void setFrameUniforms(const WorldProgram& p, bool viewModels);
-    // Draws the items of one pass with `textured` (and `plain` for untextured ones).
-    void drawItems(const WorldProgram& textured, const WorldProgram& plain, const glm::mat4& viewProj,
-                   bool viewModels, bool blended);
+    // Draws the items of one pass, each with the program its look needs.
+    void drawItems(const glm::mat4& viewProj, bool viewModels, bool blended);
     void drawItem(const WorldProgram& p, const Item& it, const glm::mat4& model);
     // Picks each person's detail by its size on screen and works out its pose.
     void preparePeople(const glm::mat4& viewProj, float screenH);
@@ -128,6 +130,7 @@ private:
     void drawParticles(const glm::mat4& viewProj, const glm::mat4& view);
     void ensureShadowMap(int size);
     void ensureTarget(int w, int h, int samples);
+    void ensureEdgeTarget(int w, int h);
     void ensureResolve(int w, int h);
 
     MeshLibrary meshes_;
@@ -143,6 +146,9 @@ private:
     GLuint targetFbo_ = 0, targetColor_ = 0, targetDepth_ = 0;  // the scaled (or multisampled) 3D view
     int targetW_ = 0, targetH_ = 0, targetSamples_ = 0;
     GLuint resolveFbo_ = 0, resolveColor_ = 0;  // a multisampled view resolved before it is scaled
+    GLuint edgeFbo_ = 0, edgeColor_ = 0, edgeDepth_ = 0, edge_ = 0;  // the view for the edge filter
+    int edgeW_ = 0, edgeH_ = 0;
+    bool software_ = false;  // a software renderer: the edge filter stands in for multisampling
     int resolveW_ = 0, resolveH_ = 0;
     GLuint boundTarget_ = 0;
     int shadowSize_ = 0;

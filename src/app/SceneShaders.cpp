@@ -13,8 +13,10 @@ uniform mat4 uBones[24];
 uniform vec4 uPalette[8];
 uniform vec4 uColor;
 uniform vec3 uPatternScale;
-uniform vec3 uLayers;    // texture layers of codes 0, 1, 2
-uniform vec3 uTiling;    // metres a repeat (u, v); z = 1: ground coordinates in world space
+uniform vec4 uLayers;    // texture layers of codes 0, 1, 2, 3
+uniform vec4 uTilingA;   // metres a repeat (u, v) of codes 0 and 1
+uniform vec4 uTilingB;   // of codes 2 and 3
+uniform float uWorldUV;  // 1: ground coordinates in world space
 uniform vec3 uSunDir, uSunColor, uSky, uGround, uEye;
 uniform float uFogDensity;
 uniform int uPointCount;
@@ -38,13 +40,14 @@ void main() {
     vec3 o = aPos * uPatternScale;  // metres in the object's frame
     vec3 an = abs(aNormal);
     vec2 uv;
-    if (uTiling.z > 0.5)
+    if (uWorldUV > 0.5)
         uv = an.y > 0.5 ? w.xz : vec2(an.x > 0.5 ? w.z : w.x, w.y);
     else
         uv = an.y > 0.5 ? o.xz : vec2(an.x > 0.5 ? o.z : o.x, o.y + 0.5 * uPatternScale.y);
     float code = aPart.z;
-    vUV = uv / uTiling.xy;
-    vLayer = code < 0.5 ? uLayers.x : (code < 1.5 ? uLayers.y : uLayers.z);
+    vec2 tiling = code < 0.5 ? uTilingA.xy : (code < 1.5 ? uTilingA.zw : (code < 2.5 ? uTilingB.xy : uTilingB.zw));
+    vUV = uv / tiling;
+    vLayer = code < 0.5 ? uLayers.x : (code < 1.5 ? uLayers.y : (code < 2.5 ? uLayers.z : uLayers.w));
 
     float ndl = max(dot(n, uSunDir), 0.0);
     vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
@@ -175,6 +178,33 @@ void main() {
     float r = length(vUV * 2.0 - 1.0);
     float a = smoothstep(1.0, 0.15, r) * vColor.a;
     oColor = vec4(vColor.rgb * a, a * 0.85);
+}
+)";
+
+const char* const kEdgeVert = R"(
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* const kEdgeFrag = R"(
+uniform highp sampler2D uScene;
+out vec4 oColor;
+float luma(vec3 c) { return dot(c, vec3(0.3, 0.59, 0.11)); }
+void main() {
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    ivec2 top = textureSize(uScene, 0) - 1;
+    vec3 c = texelFetch(uScene, p, 0).rgb;
+    vec3 n = texelFetch(uScene, min(p + ivec2(0, 1), top), 0).rgb;
+    vec3 s = texelFetch(uScene, max(p - ivec2(0, 1), ivec2(0)), 0).rgb;
+    vec3 e = texelFetch(uScene, min(p + ivec2(1, 0), top), 0).rgb;
+    vec3 w = texelFetch(uScene, max(p - ivec2(1, 0), ivec2(0)), 0).rgb;
+    float lc = luma(c), ln = luma(n), ls = luma(s), le = luma(e), lw = luma(w);
+    float range = max(max(max(ln, ls), max(le, lw)), lc) - min(min(min(ln, ls), min(le, lw)), lc);
+    // Only steps of brightness are softened; flat and textured areas stay sharp.
+    float k = smoothstep(0.08, 0.3, range) * 0.55;
+    oColor = vec4(mix(c, (n + s + e + w) * 0.25, k), 1.0);
 }
 )";
 

@@ -17,6 +17,11 @@ extern const char* const kSkyVert;     // a grid over the screen on the far plan
 extern const char* const kSkyFrag;
 extern const char* const kParticleVert;
 extern const char* const kParticleFrag;
+// Anti-aliasing after the fact for software renderers (where four samples a
+// pixel cost three times the frame): a full-screen pass that softens a pixel
+// towards its four neighbours where their brightness jumps (an edge).
+extern const char* const kEdgeVert;
+extern const char* const kEdgeFrag;
 
 // Bones a skinned draw may carry (entry 0 is the object itself, always identity).
 constexpr int kMaxBones = 24;

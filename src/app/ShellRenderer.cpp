@@ -98,11 +98,11 @@ void ShellRenderer::draw(Engine& engine, Overlays* overlays, int w, int h, doubl
     glDepthMask(GL_TRUE);
     glClearColor(0.04f, 0.05f, 0.07f, 1.f);  // the menus' dark backdrop
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    // The quality level caps the 3D resolution; an anti-aliased view is drawn
+    // Low quality caps the 3D resolution; an anti-aliased view is drawn
     // elsewhere too (unless the frames were too slow for it).
     QualitySettings quality = app().quality;
     quality.antiAliasing = quality.antiAliasing && !aaShed_;
-    const float scale = std::min(renderScale_, quality.level <= 0 ? 0.7f : quality.level == 1 ? 0.85f : 1.f);
+    const float scale = std::min(renderScale_, quality.level <= 0 ? 0.7f : 1.f);
     const bool over3D = !ui_.coversScreen() && (scale < 0.999f || quality.antiAliasing);
     if (ui_.coversScreen()) scene_.skip();
     if (over3D)  // the lowered 3D view is drawn elsewhere and copied over the whole frame

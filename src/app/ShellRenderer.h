@@ -45,7 +45,7 @@ public:
     void shutdown();
     // Draws into the default framebuffer (w x h pixels); `seconds` animates
     // rotors. Follows vx::app().quality (shadows, texture limit, anti-aliasing;
-    // its level caps the 3D resolution: low 70 %, medium 85 %).
+    // low quality caps the 3D resolution at 70 %).
     void draw(Engine& engine, Overlays* overlays, int w, int h, double seconds,
               const FrameExtras& extras = {});
     // Reads the frame just drawn (before the swap) and writes it as an opaque PNG.
