@@ -18,6 +18,7 @@
 #include "app/ShellRenderer.h"
 #include "app/ShellWindow.h"
 #include "console/Console.h"
+#include "console/Recorder.h"
 #include "platform/engine/App.h"
 #include "platform/engine/AudioMixer.h"
 #include "platform/engine/Engine.h"
@@ -77,7 +78,16 @@ int runScript(const ShellOptions& shell, const console::LaunchOptions& launch, S
         return ok;
     });
     console::Console console(runtime);
-    const int rc = console.runScriptFile(shell.script, std::cout);
+    console::Recorder recorder(runtime);
+    if (!launch.record.empty() && !recorder.start(launch.record, {"script " + shell.script}, error)) {
+        std::fprintf(stderr, "vantorax: %s\n", error.c_str());
+        return 2;
+    }
+    int rc = console.runScriptFile(shell.script, std::cout);
+    if (recorder.recording() && !recorder.finish(error)) {
+        std::fprintf(stderr, "vantorax: %s\n", error.c_str());
+        if (rc == 0) rc = 1;
+    }
     runtime.setScreenshotHook(nullptr);
     runtime.engine().service<RendererMemory>().renderer = nullptr;
     frame.shutdown();
@@ -109,6 +119,17 @@ int runInteractive(const ShellOptions& shell, const console::LaunchOptions& laun
     AudioDevice audio;
     if (!audio.open(runtime.engine().service<AudioMixer>(), error, !shell.verbose))
         std::fprintf(stderr, "vantorax: %s; playing without sound\n", error.c_str());
+    // The player's game as a recording: everything that reaches the engine from here on.
+    console::Recorder recorder(runtime);
+    if (!launch.record.empty()) {
+        const bool deviceAudio = runtime.engine().service<AudioMixer>().deviceAttached();
+        if (!recorder.start(launch.record, {"window", true, deviceAudio}, error)) {
+            std::fprintf(stderr, "vantorax: %s\n", error.c_str());
+            audio.close();
+            return 2;
+        }
+        overlays.notice("Recording to " + launch.record, 3.0);
+    }
     if (!runtime.boot(error)) {
         std::fprintf(stderr, "vantorax: %s\n", error.c_str());
         audio.close();
@@ -173,12 +194,22 @@ int runInteractive(const ShellOptions& shell, const console::LaunchOptions& laun
             std::this_thread::sleep_until(target);
         }
     }
+    int rc = 0;
+    if (recorder.recording()) {
+        const long long frames = recorder.frames();
+        if (recorder.finish(error)) {
+            std::printf("vantorax: recorded %lld frames to %s\n", frames, launch.record.c_str());
+        } else {
+            std::fprintf(stderr, "vantorax: %s\n", error.c_str());
+            rc = 1;
+        }
+    }
     // The store is durable already; the sound thread must stop before the engine goes.
     audio.close();
     runtime.engine().service<RendererMemory>().renderer = nullptr;
     frame.shutdown();
     overlays.uninstall();
-    return 0;
+    return rc;
 }
 
 }  // namespace

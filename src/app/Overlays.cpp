@@ -35,65 +35,6 @@ SpriteDraw sd(ScreenRect r, glm::vec4 c) {
 
 }  // namespace
 
-// ---- consent form as a dialog -------------------------------------------------------
-
-// Forwards to the simulator; a loaded form shows the shell's dialog first and
-// hands over to the simulated form when the player answers.
-class Overlays::ConsentProxy final : public sdk::IConsentSdk {
-public:
-    ConsentProxy(sdk::IConsentSdk& inner, std::shared_ptr<Overlays*> owner)
-        : inner_(inner), owner_(std::move(owner)) {}
-
-    void update(const sdk::ConsentRequestParameters& p, sdk::ConsentCallback cb) override {
-        inner_.update(p, std::move(cb));
-    }
-    sdk::ConsentStatus consentStatus() const override { return inner_.consentStatus(); }
-    bool isConsentFormAvailable() const override { return inner_.isConsentFormAvailable(); }
-    void reset() override { inner_.reset(); }
-    void loadForm(
-        std::function<void(std::shared_ptr<sdk::ConsentForm>, std::optional<sdk::FormError>)> cb) override {
-        auto owner = owner_;
-        inner_.loadForm([cb = std::move(cb), owner](std::shared_ptr<sdk::ConsentForm> form,
-                                                    std::optional<sdk::FormError> error) {
-            if (form) form = std::make_shared<Form>(std::move(form), owner);
-            if (cb) cb(std::move(form), std::move(error));
-        });
-    }
-
-private:
-    class Form final : public sdk::ConsentForm {
-    public:
-        Form(std::shared_ptr<sdk::ConsentForm> inner, std::shared_ptr<Overlays*> owner)
-            : inner_(std::move(inner)), owner_(std::move(owner)) {}
-        void show(sdk::ConsentCallback onDismissed) override {
-            Overlays* o = *owner_;
-            auto inner = inner_;
-            if (!o) {
-                inner->show(std::move(onDismissed));
-                return;
-            }
-            o->consent_.active = true;
-            o->consent_.proceed = [inner, cb = std::move(onDismissed)]() mutable {
-                inner->show(std::move(cb));
-            };
-        }
-
-    private:
-        std::shared_ptr<sdk::ConsentForm> inner_;
-        std::shared_ptr<Overlays*> owner_;
-    };
-    sdk::IConsentSdk& inner_;
-    std::shared_ptr<Overlays*> owner_;
-};
-
-// The proxy's forms may outlive the overlays; they check this token.
-namespace {
-std::shared_ptr<Overlays*>& ownerToken() {
-    static std::shared_ptr<Overlays*> t = std::make_shared<Overlays*>(nullptr);
-    return t;
-}
-}  // namespace
-
 Overlays::Overlays() = default;
 
 Overlays::~Overlays() {
@@ -105,13 +46,10 @@ void Overlays::install(bool interactive) {
     installed_ = true;
     interactive_ = interactive;
     if (interactive) {
-        *ownerToken() = this;
         sdk::setAdViewer([this](const sdk::AdShowing& ad, std::function<void(sdk::ViewerChoice)> finish) {
             showAd(ad, std::move(finish));
         });
-        sdk::IConsentSdk& inner = sdk::consent();
-        consentProxy_ = std::make_unique<ConsentProxy>(inner, ownerToken());
-        sdk::setConsent(consentProxy_.get());
+        consent_ = std::make_unique<sdk::HeldConsent>();
     }
     App& a = app();
     a.onOpenURL = [this](const std::string& url) { notice("Would open in the browser: " + url); };
@@ -131,10 +69,8 @@ void Overlays::uninstall() {
     installed_ = false;
     if (ad_.active) finishAd(false);
     if (interactive_) {
-        *ownerToken() = nullptr;
         sdk::setAdViewer(nullptr);
-        sdk::setConsent(nullptr);
-        consentProxy_.reset();
+        consent_.reset();
     }
     App& a = app();
     a.onOpenURL = nullptr;
@@ -160,11 +96,7 @@ void Overlays::finishAd(bool watched) {
 }
 
 void Overlays::answerConsent() {
-    if (!consent_.active) return;
-    consent_.active = false;
-    auto go = std::move(consent_.proceed);
-    consent_.proceed = nullptr;
-    if (go) go();
+    if (consent_) consent_->answer();
 }
 
 void Overlays::notice(std::string text, double seconds) {
@@ -213,7 +145,7 @@ ScreenRect Overlays::consentButton(int w, int h, float s, int which) const {
 
 bool Overlays::pointerDown(glm::vec2 p) {
     const float s = std::min(lastW_ / 1280.f, lastH_ / 720.f);
-    if (consent_.active) {
+    if (consentUp()) {
         pressedConsent_ = -1;
         for (int i = 0; i < 2; ++i)
             if (consentButton(lastW_, lastH_, s, i).contains(p)) pressedConsent_ = i;
@@ -230,7 +162,7 @@ bool Overlays::pointerDown(glm::vec2 p) {
 
 void Overlays::pointerUp(glm::vec2 p) {
     const float s = std::min(lastW_ / 1280.f, lastH_ / 720.f);
-    if (consent_.active) {
+    if (consentUp()) {
         if (pressedConsent_ >= 0 && consentButton(lastW_, lastH_, s, pressedConsent_).contains(p))
             answerConsent();
         pressedConsent_ = -1;
@@ -245,7 +177,7 @@ void Overlays::pointerUp(glm::vec2 p) {
 }
 
 bool Overlays::back() {
-    if (consent_.active) {
+    if (consentUp()) {
         answerConsent();
         return true;
     }
@@ -266,7 +198,7 @@ void Overlays::draw(UiPainter& p, int w, int h) {
     const float s = std::min(w / 1280.f, h / 720.f);
     drawBanners(p, w, h, 1.5f * std::fmin(w / 1280.f, h / 720.f));
     if (ad_.active) drawAd(p, w, h, s);
-    if (consent_.active) drawConsent(p, w, h, s);
+    if (consentUp()) drawConsent(p, w, h, s);
     drawNotes(p, w, h, s);
 }
 

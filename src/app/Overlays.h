@@ -15,7 +15,7 @@
 #include <glm/vec2.hpp>
 
 #include "app/UiPainter.h"
-#include "platform/sdk/ConsentSdk.h"
+#include "platform/sdk/HeldConsent.h"
 #include "platform/sdk/Simulators.h"
 
 namespace vx::shell {
@@ -55,7 +55,7 @@ public:
     // Escape: closes the ad or dialog on top. True when something took it.
     bool back();
     // A full-screen ad or a dialog is up: the game gets no pointer or keys.
-    bool blocking() const { return ad_.active || consent_.active; }
+    bool blocking() const { return ad_.active || consentUp(); }
     bool adShowing() const { return ad_.active; }
     bool rewardEarned() const { return ad_.active && ad_.elapsed >= ad_.length; }
 
@@ -72,17 +72,13 @@ private:
         std::function<void(sdk::ViewerChoice)> finish;
         double elapsed = 0.0, length = 0.0;
     };
-    struct ConsentState {
-        bool active = false;
-        std::function<void()> proceed;
-    };
     struct Note {
         std::string text;
         double left;
         bool toast;
     };
-    class ConsentProxy;
 
+    bool consentUp() const { return consent_ && consent_->waiting(); }
     void showAd(const sdk::AdShowing& ad, std::function<void(sdk::ViewerChoice)> finish);
     void drawBanners(UiPainter& p, int w, int h, float dp);
     void drawAd(UiPainter& p, int w, int h, float s);
@@ -92,10 +88,9 @@ private:
     ScreenRect consentButton(int w, int h, float s, int which) const;
 
     AdState ad_;
-    ConsentState consent_;
+    std::unique_ptr<sdk::HeldConsent> consent_;  // the player answers the form (interactive)
     std::deque<Note> toasts_;
     std::deque<Note> notices_;
-    std::unique_ptr<ConsentProxy> consentProxy_;
     std::vector<sdk::BannerInfo> banners_;
     std::vector<std::string> bannerLabels_;  // made when the list is read, not every frame
     double bannerPoll_ = 0.0;

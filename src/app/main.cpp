@@ -11,17 +11,39 @@
 #include "console/CommandLine.h"
 #include "console/Console.h"
 #include "platform/engine/ContentFiles.h"
+#include "console/Recorder.h"
+#include "console/Replayer.h"
 #include "scenes/GameRuntime.h"
 
 namespace {
 
 int runHeadless(const vx::console::LaunchOptions& options) {
     std::ios::sync_with_stdio(false);
+    if (!options.replay.empty()) {
+        vx::console::ReplayOptions replay;
+        replay.path = options.replay;
+        replay.check = options.check;
+        replay.contentPath = options.runtime.contentPath;
+        return vx::console::replay(replay, std::cout).exitCode();
+    }
     if (!options.bot.empty()) return vx::console::runBotFromCommandLine(options, std::cout);
     vx::GameRuntime runtime(options.runtime);
     vx::console::Console console(runtime);
-    if (options.interactive) return console.runInteractive(std::cin, std::cout);
-    return console.runScriptFile(options.script, std::cout);
+    vx::console::Recorder recorder(runtime);
+    std::string error;
+    if (!options.record.empty() &&
+        !recorder.start(options.record,
+                        {options.interactive ? "console" : "script " + options.script, false, false}, error)) {
+        std::fprintf(stderr, "vantorax: %s\n", error.c_str());
+        return 2;
+    }
+    const int rc =
+        options.interactive ? console.runInteractive(std::cin, std::cout) : console.runScriptFile(options.script, std::cout);
+    if (recorder.recording() && !recorder.finish(error)) {
+        std::fprintf(stderr, "vantorax: %s\n", error.c_str());
+        return rc == 0 ? 1 : rc;
+    }
+    return rc;
 }
 
 }  // namespace

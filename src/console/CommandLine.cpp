@@ -25,14 +25,20 @@ bool parseScreen(std::string_view s, int& w, int& h) {
 }  // namespace
 
 const char* usageText() {
-    return "usage: vantorax [--store PATH] [--seed N] [--screen WxH] [--safe-area N] [--content PATH]\n"
-           "       vantorax --headless --script FILE [--store PATH] [--seed N] [--screen WxH] [--safe-area N] [--content PATH]\n"
-           "       vantorax --headless --console [--store PATH] [--seed N] [--screen WxH] [--safe-area N] [--content PATH]\n"
-           "       vantorax --headless --bot careful|naive [--levels 1:1-30,2:1-30] [--store PATH] [--seed N] [--content PATH]\n";
+    return "usage: vantorax [--store PATH] [--seed N] [--screen WxH] [--safe-area N] [--content PATH] "
+           "[--record FILE]\n"
+           "       vantorax --headless --script FILE [--store PATH] [--seed N] [--screen WxH] [--safe-area N] "
+           "[--content PATH] [--record FILE]\n"
+           "       vantorax --headless --console [--store PATH] [--seed N] [--screen WxH] [--safe-area N] "
+           "[--content PATH] [--record FILE]\n"
+           "       vantorax --headless --bot careful|naive [--levels 1:1-30,2:1-30] [--store PATH] [--seed N] "
+           "[--content PATH]\n"
+           "       vantorax --headless --replay FILE [--check] [--content PATH]\n";
 }
 
 bool parseCommandLine(int argc, const char* const* argv, LaunchOptions& out, std::string& error) {
     out = LaunchOptions{};
+    bool seedGiven = false, screenGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         auto value = [&](std::string_view& v) {
@@ -72,6 +78,20 @@ bool parseCommandLine(int argc, const char* const* argv, LaunchOptions& out, std
         } else if (arg == "--levels") {
             if (!value(v)) return false;
             out.botLevels = std::string(v);
+        } else if (arg == "--record" || arg == "--replay") {
+            if (!value(v)) return false;
+            if (v.empty()) {
+                error = std::string(arg) + " needs a file name";
+                return false;
+            }
+            std::error_code ec;
+            if (std::filesystem::is_directory(std::string(v), ec)) {
+                error = std::string(arg) + " '" + std::string(v) + "' is a folder; it needs a recording file";
+                return false;
+            }
+            (arg == "--record" ? out.record : out.replay) = std::string(v);
+        } else if (arg == "--check") {
+            out.check = true;
         } else if (arg == "--store") {
             if (!value(v)) return false;
             if (v.empty()) {
@@ -87,6 +107,7 @@ bool parseCommandLine(int argc, const char* const* argv, LaunchOptions& out, std
                 return false;
             }
             out.runtime.seed = static_cast<std::uint32_t>(n);
+            seedGiven = true;
         } else if (arg == "--content") {
             if (!value(v)) return false;
             if (v.empty()) {
@@ -108,12 +129,39 @@ bool parseCommandLine(int argc, const char* const* argv, LaunchOptions& out, std
                 error = "--screen '" + std::string(v) + "' is not WIDTHxHEIGHT in pixels (e.g. 1280x720)";
                 return false;
             }
+            screenGiven = true;
         } else {
             error = "unknown argument '" + std::string(arg) + "'";
             return false;
         }
     }
     if (out.help) return true;
+    if (!out.replay.empty()) {
+        // The recording holds the store, the seed and the device; nothing else may play.
+        const char* clash = !out.headless                 ? "--replay needs --headless"
+                            : out.interactive             ? "--replay cannot go with --console"
+                            : !out.script.empty()         ? "--replay cannot go with --script"
+                            : !out.bot.empty()            ? "--replay cannot go with --bot"
+                            : !out.record.empty()         ? "--replay cannot go with --record"
+                            : !out.runtime.storePath.empty() ? "--replay plays the store the recording holds; drop --store"
+                            : seedGiven || screenGiven || out.runtime.safeAreaInset != 0
+                                ? "--replay plays the device the recording holds; drop --seed, --screen and --safe-area"
+                                : nullptr;
+        if (clash) {
+            error = clash;
+            return false;
+        }
+        out.runtime.platform = "android";
+        return true;
+    }
+    if (out.check) {
+        error = "--check needs --replay FILE";
+        return false;
+    }
+    if (!out.bot.empty() && !out.record.empty()) {
+        error = "--record cannot go with --bot (the bot starts the game again for each level; record a script)";
+        return false;
+    }
     if (out.headless) {
         const int modes = (out.interactive ? 1 : 0) + (out.script.empty() ? 0 : 1) + (out.bot.empty() ? 0 : 1);
         if (modes != 1) {

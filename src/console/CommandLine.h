@@ -4,6 +4,8 @@
 //   vantorax --headless --script FILE [--store PATH] [--seed N] [--screen WxH] [--safe-area N] [--content PATH]
 //   vantorax --headless --console     [--store PATH] [--seed N] [--screen WxH] [--safe-area N] [--content PATH]
 //   vantorax --headless --bot careful|naive [--levels 1:1-30,2:1-30] [--store PATH] [--seed N] [--content PATH]
+//   --record FILE with any of these writes a recording of the run;
+//   vantorax --headless --replay FILE [--check] [--content PATH] plays one again.
 
 #include <string>
 
@@ -18,6 +20,9 @@ struct LaunchOptions {
     std::string bot;           // --bot careful|naive: the autoplay bot
     std::string botLevels = "1:1-30,2:1-30";  // --levels: what the bot plays
     bool help = false;         // --help: print the usage, exit 0
+    std::string record;        // --record FILE
+    std::string replay;        // --replay FILE
+    bool check = false;        // --check (with --replay)
     RuntimeOptions runtime;
 };
 

@@ -8,6 +8,7 @@
 #include <istream>
 #include <ostream>
 
+#include "platform/engine/InputTap.h"
 #include "platform/engine/Reflection.h"
 #include "scenes/GameRuntime.h"
 
@@ -68,9 +69,9 @@ Reply Console::execute(std::string_view line, int lineNo) {
         else if (cmd == "get")
             r = get(a);
         else if (cmd == "set")
-            r = set(a);
+            r = changing(&Console::set, a, line);
         else if (cmd == "call")
-            r = call(a);
+            r = changing(&Console::call, a, line);
         else if (cmd == "press")
             r = press(a);
         else if (cmd == "expect")
@@ -184,6 +185,17 @@ int Console::runInteractive(std::istream& in, std::ostream& out) {
     }
     out << summary() << '\n' << std::flush;
     return exitCode();
+}
+
+Reply Console::changing(Reply (Console::*command)(Args), Args a, std::string_view line) {
+    Reply r;
+    {
+        // What the command does in the game follows from the line: only the line is an input.
+        const InputSilence consequences;
+        r = (this->*command)(a);
+    }
+    if (r.kind != Reply::Kind::Error) reportInput(InputEvent::named(InputKind::ConsoleLine, line));
+    return r;
 }
 
 // ---- flow ---------------------------------------------------------------------------

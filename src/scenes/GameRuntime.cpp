@@ -6,6 +6,7 @@
 #include "ads/ShowToast.h"
 #include "mission/MissionState.h"
 #include "platform/engine/App.h"
+#include "platform/engine/InputTap.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Navigation.h"
 #include "platform/engine/PrefStore.h"
@@ -119,19 +120,31 @@ bool GameRuntime::loadScene(const std::string& name, std::string& error) {
         error = "no scene named '" + name + "' in the build";
         return false;
     }
-    started_ = true;
-    engine_->loadSceneNow(name);
+    enterScene(name);
     frame();
     return true;
 }
 
+void GameRuntime::enterScene(const std::string& name) {
+    started_ = true;
+    const ExternalInput tap(InputEvent::named(InputKind::LoadScene, name));
+    engine_->loadSceneNow(name);
+}
+
 void GameRuntime::frame(double unscaledDt) {
-    const double now = engine_->clock().unscaledTime + unscaledDt;
-    for (std::size_t i = 0; i < hooks_.size(); ++i) hooks_[i](now);
-    engine_->step(unscaledDt);
+    if (observer_) observer_->beforeFrame(unscaledDt);
+    {
+        // What the frame does to inputs is the game's own doing, not an input.
+        const InputSilence inFrame;
+        const double now = engine_->clock().unscaledTime + unscaledDt;
+        for (std::size_t i = 0; i < hooks_.size(); ++i) hooks_[i](now);
+        engine_->step(unscaledDt);
+    }
+    if (observer_) observer_->afterFrame();
 }
 
 void GameRuntime::seed(std::uint32_t s) {
+    const ExternalInput tap(InputEvent(InputKind::Seed, static_cast<int>(s)));
     engine_->seed(s);
 }
 

@@ -68,6 +68,8 @@ public:
     // Loads a scene now (between frames) and runs one frame. False (with
     // `error`) when the build has no scene of that name.
     bool loadScene(const std::string& name, std::string& error);
+    // Loads a scene now without running a frame (loadScene's first half; a replay).
+    void enterScene(const std::string& name);
     // Whether boot() or loadScene() has run: device settings are fixed from then on.
     bool started() const { return started_; }
 
@@ -80,6 +82,17 @@ public:
 
     // Reseeds the random generator (vx::random(), through the engine).
     void seed(std::uint32_t seed);
+
+    // Watches every frame of the run (a recorder). Not owned; null: none.
+    class FrameObserver {
+    public:
+        virtual ~FrameObserver() = default;
+        // Before the frame's hooks and the step, with the frame's unscaled time.
+        virtual void beforeFrame(double unscaledDt) = 0;
+        // After the step.
+        virtual void afterFrame() = 0;
+    };
+    void setFrameObserver(FrameObserver* observer) { observer_ = observer; }
 
     // Per-frame work of subsystems that live outside the engine (SDK
     // simulators). Hooks run in the order added, at the start of each frame(),
@@ -116,6 +129,7 @@ private:
     std::vector<FrameHook> hooks_;
     std::vector<std::pair<std::string, Report>> reports_;
     ScreenshotHook screenshotHook_;
+    FrameObserver* observer_ = nullptr;
     double frameTime_ = kDefaultFrameTime;
     bool started_ = false;
 };

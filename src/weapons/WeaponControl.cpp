@@ -235,7 +235,7 @@ void WeaponBehavior::stepSprintAndClick(bool& ready) {
         cantFireState = true;
         waterFireState = false;
         if (t - oldTimeChecked > 2.f) {
-            oldTime = Engine::current().service<AudioMixer>().audioClock();
+            oldTime = Engine::current().service<AudioMixer>().frameAudioClock();
             oldTimeChecked = t;
         }
     } else if (cantFireState && ready && bulletsLeft <= 0 && ammo <= 0 && doReload && !meleeIfNoAmmo &&

@@ -57,7 +57,7 @@ void WeaponBehavior::Fire() {
     if (!(t > startTime + readyTimeAmt)) return;
 
     weapons::ShotClock clock{nextFireTime, lastFireTime, audioDisabled};
-    const double audioClock = Engine::current().service<AudioMixer>().audioClock();
+    const double audioClock = Engine::current().service<AudioMixer>().frameAudioClock();
     const bool slowBlocked = Time::timeScale() < 1.f && t < shootStartTime + fireRate;
     const weapons::ShotDecision d = weapons::decideShot(clock, audioClock, oldTime, Time::time(), fireRate,
                                                         firingPauseMinimumTime, schedulingTime, slowBlocked);

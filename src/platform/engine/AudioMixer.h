@@ -52,6 +52,12 @@ public:
 
     double audioClock() const { return static_cast<double>(clockFrames()) / kSampleRate; }
     std::int64_t clockFrames() const { return clock_.load(std::memory_order_acquire); }
+    // The clock as it read when the frame began: what game code reads, so that
+    // one frame sees one time although a device moves the clock on meanwhile.
+    double frameAudioClock() const { return static_cast<double>(frameClock_) / kSampleRate; }
+    std::int64_t frameClockFrames() const { return frameClock_; }
+    // Puts the clock where a recorded device had it (a replay, between frames).
+    void setClockFrames(std::int64_t frames) { clock_.store(frames, std::memory_order_release); }
 
     // ---- main thread ----
 
@@ -81,6 +87,7 @@ public:
     void sync();
     void stopAll();
 
+    void frameBegin() override { frameClock_ = clockFrames(); }
     void frameEnd() override;
     // In the background the mixer is paused (silent, clock still); back, it plays on.
     void applicationPause(bool paused) override { setPaused(paused); }
@@ -138,6 +145,7 @@ private:
     std::array<Voice, kMaxVoices> voices_;
     std::uint64_t serial_ = 0;
     std::atomic<std::int64_t> clock_{0};
+    std::int64_t frameClock_ = 0;
     std::atomic<bool> paused_{false};
     std::atomic<float> master_{1.f};
     bool deviceAttached_ = false;

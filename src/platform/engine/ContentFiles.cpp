@@ -102,6 +102,15 @@ bool FolderSource::exists(std::string_view path) const {
     return validContentPath(path) && std::filesystem::is_regular_file(root_ + "/" + std::string(path), ec);
 }
 
+std::vector<std::string> FolderSource::names() const {
+    namespace fs = std::filesystem;
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(root_, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file(ec)) out.push_back(fs::relative(it->path(), root_, ec).generic_string());
+    return out;
+}
+
 // ---- archive ----------------------------------------------------------------
 
 std::unique_ptr<ArchiveSource> ArchiveSource::open(std::unique_ptr<ByteStream> stream, std::string label,

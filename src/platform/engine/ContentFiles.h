@@ -34,6 +34,8 @@ public:
     // The whole file; false with a message naming the file.
     virtual bool read(std::string_view path, std::string& out, std::string& error) = 0;
     virtual bool exists(std::string_view path) const = 0;
+    // Every file's path (a recording keeps a digest of the content).
+    virtual std::vector<std::string> names() const = 0;
     // "folder /path" or "archive /path/content.zip", for messages.
     virtual const std::string& describe() const = 0;
 };
@@ -44,6 +46,7 @@ public:
     explicit FolderSource(std::string root);
     bool read(std::string_view path, std::string& out, std::string& error) override;
     bool exists(std::string_view path) const override;
+    std::vector<std::string> names() const override;
     const std::string& describe() const override { return label_; }
 
 private:
@@ -63,7 +66,7 @@ public:
     bool exists(std::string_view path) const override;
     const std::string& describe() const override { return label_; }
     // Entry names (files only), in archive order.
-    std::vector<std::string> names() const;
+    std::vector<std::string> names() const override;
 
 private:
     struct Entry {

@@ -5,6 +5,7 @@
 
 #include "platform/engine/App.h"
 #include "platform/engine/EngineTypes.h"
+#include "platform/engine/InputTap.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/MainThreadQueue.h"
 #include "platform/engine/MathUtil.h"
@@ -680,6 +681,7 @@ void Engine::runStartPhase() {
 
 void Engine::applicationPause(bool paused) {
     if (paused == appPaused_) return;
+    const ExternalInput tap(InputEvent(InputKind::AppPause, 0, paused));
     appPaused_ = paused;
     // First what must not be lost if the system ends the process in the background.
     if (paused && app().prefs) app().prefs->flush();
@@ -691,6 +693,7 @@ void Engine::applicationPause(bool paused) {
 }
 
 std::vector<std::string> Engine::lowMemory() {
+    const ExternalInput tap(InputEvent(InputKind::LowMemory));
     ++lowMemorySignals_;
     std::vector<std::string> dropped;
     for (std::size_t i = 0; i < services_.size(); ++i) services_[i].second->releaseMemory(dropped);

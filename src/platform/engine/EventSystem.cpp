@@ -5,6 +5,7 @@
 
 #include "platform/engine/App.h"
 #include "platform/engine/Input.h"
+#include "platform/engine/InputTap.h"
 #include "platform/engine/UIWidgets.h"
 
 namespace vx {
@@ -235,6 +236,7 @@ GameObject* EventSystem::dragObject() const {
 }
 
 bool EventSystem::touchBegin(int finger, float x, float y) {
+    const ExternalInput tap(InputEvent(InputKind::UiTouchBegin, finger, 0, 0, x, y));
     if (finger < 0 || finger >= Input::kMaxTouches) return false;
     Input& in = Engine::current().service<Input>();
     Pointer& p = pointers_[static_cast<std::size_t>(finger)];
@@ -247,6 +249,7 @@ bool EventSystem::touchBegin(int finger, float x, float y) {
 }
 
 void EventSystem::touchMove(int finger, float x, float y) {
+    const ExternalInput tap(InputEvent(InputKind::UiTouchMove, finger, 0, 0, x, y));
     if (finger < 0 || finger >= Input::kMaxTouches) return;
     Pointer& p = pointers_[static_cast<std::size_t>(finger)];
     if (!p.down) return;
@@ -255,6 +258,7 @@ void EventSystem::touchMove(int finger, float x, float y) {
 }
 
 void EventSystem::touchEnd(int finger) {
+    const ExternalInput tap(InputEvent(InputKind::UiTouchEnd, finger));
     if (finger < 0 || finger >= Input::kMaxTouches) return;
     Pointer& p = pointers_[static_cast<std::size_t>(finger)];
     if (!p.down) return;

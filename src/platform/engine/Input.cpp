@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "platform/engine/InputTap.h"
 #include "platform/engine/Log.h"
 
 namespace vx {
@@ -87,6 +88,7 @@ void Input::frameBegin() {
 // ---- touches ----------------------------------------------------------------
 
 void Input::touchBegin(int fingerId, glm::vec2 position) {
+    const ExternalInput tap(InputEvent(InputKind::TouchBegin, fingerId, 0, 0, position.x, position.y));
     if (!validFinger(fingerId)) {
         log::error("Input: touch finger " + std::to_string(fingerId) + " out of range");
         return;
@@ -107,6 +109,7 @@ void Input::touchBegin(int fingerId, glm::vec2 position) {
 }
 
 void Input::touchMove(int fingerId, glm::vec2 position) {
+    const ExternalInput tap(InputEvent(InputKind::TouchMove, fingerId, 0, 0, position.x, position.y));
     if (!validFinger(fingerId)) return;
     TouchSlot& s = touches_[fingerId];
     if (!s.used || !s.down) return;
@@ -115,6 +118,7 @@ void Input::touchMove(int fingerId, glm::vec2 position) {
 }
 
 void Input::touchEnd(int fingerId) {
+    const ExternalInput tap(InputEvent(InputKind::TouchEnd, fingerId));
     if (!validFinger(fingerId)) return;
     TouchSlot& s = touches_[fingerId];
     if (!s.used || !s.down) return;
@@ -141,7 +145,19 @@ const Touch* Input::findTouch(int fingerId) const {
 
 // ---- mouse and keys ---------------------------------------------------------
 
+void Input::setMousePosition(glm::vec2 p) {
+    if (p == mouse_) return;  // the captured mouse is put back every frame
+    const ExternalInput tap(InputEvent(InputKind::MousePosition, 0, 0, 0, p.x, p.y));
+    mouse_ = p;
+}
+
+void Input::addScroll(float amount) {
+    const ExternalInput tap(InputEvent(InputKind::Scroll, 0, 0, 0, amount));
+    scrollPending_ += amount;
+}
+
 void Input::setMouseButton(int button, bool down) {
+    const ExternalInput tap(InputEvent(InputKind::MouseButton, button, down));
     if (button >= 0 && button < kMouseButtons) mouseButtons_[button].write(down);
 }
 bool Input::mouseHeld(int b) const {
@@ -158,6 +174,7 @@ bool Input::mouseDownNow(int b) const {
 }
 
 void Input::setKey(Key k, bool down) {
+    const ExternalInput tap(InputEvent(InputKind::Key, static_cast<int>(k), down));
     if (k != Key::Count) keys_[static_cast<int>(k)].write(down);
 }
 bool Input::keyHeld(Key k) const {
@@ -180,6 +197,7 @@ const Input::Named* Input::findNamed(const std::array<Named, kMaxButtons>& table
 }
 
 void Input::setButton(std::string_view name, bool down) {
+    const ExternalInput tap(InputEvent::named(InputKind::Button, name, down));
     Named* b = const_cast<Named*>(findNamed(buttons_, name));
     if (!b) {
         if (buttonCount_ == kMaxButtons) {
@@ -213,6 +231,7 @@ int Input::findAxis(std::string_view name) const {
 }
 
 void Input::setAxis(std::string_view name, float value) {
+    const ExternalInput tap(InputEvent::named(InputKind::Axis, name, 0, value));
     int i = findAxis(name);
     if (i < 0) {
         if (axisCount_ == kMaxAxes) {
@@ -232,6 +251,7 @@ float Input::axis(std::string_view name) const {
 }
 
 void Input::releaseAll() {
+    const ExternalInput tap(InputEvent(InputKind::ReleaseAll));
     for (int i = 0; i < orderCount_; ++i) touchEnd(order_[i]);
     for (auto& b : mouseButtons_) b.write(false);
     for (auto& k : keys_) k.write(false);

@@ -10,6 +10,7 @@
 // and a press and release within one frame still reads as pressed (and held) for
 // that frame. Positions and axes are live. No allocation per frame: buttons and
 // axes live in fixed tables; a name takes a slot the first time it is written.
+// Every write from outside a frame reaches the input tap (InputTap.h).
 
 #include <array>
 #include <string>
@@ -81,14 +82,14 @@ public:
     const Touch* findTouch(int fingerId) const;
 
     // ---- mouse ----
-    void setMousePosition(glm::vec2 p) { mouse_ = p; }
+    void setMousePosition(glm::vec2 p);
     glm::vec2 mousePosition() const { return mouse_; }
     void setMouseButton(int button, bool down);  // 0 left, 1 right, 2 middle
     bool mouseHeld(int button) const;
     bool mousePressedThisFrame(int button) const;
     bool mouseReleasedThisFrame(int button) const;
     bool mouseDownNow(int button) const;  // live, not latched
-    void addScroll(float amount) { scrollPending_ += amount; }
+    void addScroll(float amount);
     float scrollDelta() const { return scroll_; }  // this frame
 
     // ---- keys ----

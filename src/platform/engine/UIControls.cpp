@@ -5,6 +5,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/InputTap.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/UIRect.h"
 
@@ -126,6 +127,7 @@ VX_REFLECT(Button) {
 
 bool Button::click() {
     if (!interactable || !isActiveAndEnabled()) return false;
+    const ExternalInput tap(InputEvent::on(InputKind::Click, gameObject()));
     runBindings(onClick, gameObject(), "Button", nullptr, targetObject.get());
     clickHooks.call();
     return true;
@@ -295,6 +297,7 @@ bool Scrollbar::set(float v, bool notify) {
 }
 
 void Scrollbar::setValue(float v) {
+    const ExternalInput tap(InputEvent::on(InputKind::ScrollbarValue, gameObject(), v));
     set(v, true);
 }
 void Scrollbar::setValueWithoutNotify(float v) {

@@ -6,6 +6,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/EventSystem.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/InputTap.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Render.h"
 
@@ -41,9 +42,13 @@ void LookInput::turn(float dx, float dy, bool zoomed) {
     const float k = zoomed ? zoomSensitivity : sensitivity;
     yaw += dx * k;
     pitch = std::clamp(pitch + (invertY ? -dy : dy) * k, minPitch, maxPitch);
+    // The angles reached, not the turn: a replay sets them as they were (a
+    // finger's turn in the frame is the game's own and is not reported).
+    reportInput(InputEvent(InputKind::Turn, 0, 0, 0, yaw, pitch));
 }
 
 void LookInput::setAngles(float yawDegrees, float pitchDegrees) {
+    const ExternalInput tap(InputEvent(InputKind::Look, 0, 0, 0, yawDegrees, pitchDegrees));
     yaw = yawDegrees;
     pitch = std::clamp(pitchDegrees, minPitch, maxPitch);
     transform().localRotation = math::eulerToQuat({pitch, yaw, 0.f});

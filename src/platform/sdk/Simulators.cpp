@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "platform/engine/InputTap.h"
 #include "platform/sdk/AnalyticsSdk.h"
 #include "platform/sdk/ConsentSdk.h"
 #include "platform/sdk/PhoneBridge.h"
@@ -65,7 +66,11 @@ void presentAd(const AdShowing& ad, std::function<void(ViewerChoice)> finish) {
         }
     }
     if (viewer)
-        viewer(ad, std::move(finish));
+        viewer(ad, [finish = std::move(finish)](ViewerChoice c) {
+            // A person's answer comes from outside the frames: an input of its own.
+            const ExternalInput tap(InputEvent(InputKind::AdAnswer, static_cast<int>(c)));
+            finish(c);
+        });
     else
         finish(choice);
 }
@@ -301,6 +306,15 @@ bool getSetting(std::string_view path, std::string& out) {
     std::lock_guard lock(s.mutex);
     out = e->get(s);
     return true;
+}
+
+std::vector<std::pair<std::string, std::string>> settings() {
+    std::vector<std::pair<std::string, std::string>> out;
+    detail::SimState& s = detail::state();
+    std::lock_guard lock(s.mutex);
+    for (const detail::Entry& e : detail::kEntries)
+        if (e.set) out.emplace_back(std::string(e.path), e.get(s));
+    return out;
 }
 
 bool setSetting(std::string_view path, std::string_view value, std::string& error) {

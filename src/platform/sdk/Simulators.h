@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/sdk/AdsSdk.h"
@@ -41,6 +42,10 @@ void resetSimulators();
 bool getSetting(std::string_view path, std::string& out);
 // False with a message in `error` for an unknown or read-only path or a bad value.
 bool setSetting(std::string_view path, std::string_view value, std::string& error);
+
+// Every setting that setSetting takes, as path (after "sdk.") and value now,
+// in a fixed order (a recording keeps them).
+std::vector<std::pair<std::string, std::string>> settings();
 
 // Records: "analytics.log", "analytics.count.EVENT", "toasts.log", "toasts.count".
 bool getRecord(std::string_view path, std::string& out);
