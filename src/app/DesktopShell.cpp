@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -159,7 +160,9 @@ int runInteractive(const ShellOptions& shell, const console::LaunchOptions& laun
 
         const auto now = Clock::now();
         // Wall time, clamped: a stall (window drag, breakpoint) is not a jump in the game.
-        const double dt = std::clamp(std::chrono::duration<double>(now - last).count(), 1e-4, 0.1);
+        double dt = std::clamp(std::chrono::duration<double>(now - last).count(), 1e-4, 0.1);
+        // Whole microseconds: a recording keeps them in a few bytes and reads back the same value.
+        dt = std::round(dt * 1e6) / 1e6;
         last = now;
         fps = fps <= 0.0 ? 1.0 / dt : fps * 0.95 + 0.05 / dt;
 

@@ -1,6 +1,7 @@
 #include "console/Recording.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -42,8 +43,17 @@ enum Tag : std::uint32_t {
 
 // Frame record flags.
 constexpr std::uint8_t kDt = 0x01, kEvents = 0x02, kAudioStep = 0x04, kCheck = 0x08, kHash = 0x10,
-                       kEnd = 0x80;
-constexpr std::uint8_t kKnownFlags = kDt | kEvents | kAudioStep | kCheck | kHash | kEnd;
+                       kDtMicros = 0x20, kEnd = 0x80;
+constexpr std::uint8_t kKnownFlags = kDt | kEvents | kAudioStep | kCheck | kHash | kDtMicros | kEnd;
+
+// A frame time that is a whole number of microseconds (the window's are) is
+// kept as one; division by 10^6 is exact in IEEE arithmetic, so it reads back
+// as the same double.
+bool wholeMicros(double dt, std::int64_t& us) {
+    if (!(dt >= 0 && dt <= 10)) return false;
+    us = static_cast<std::int64_t>(std::llround(dt * 1e6));
+    return static_cast<double>(us) / 1e6 == dt;
+}
 
 constexpr double kFirstDt = 1.0 / 60.0;  // the console's frame time: most frames say nothing
 
@@ -202,9 +212,10 @@ bool readEvent(Cursor& c, InputEvent& e) {
             e.y = c.f32();
             break;
         case Shape::Finger:
-        case Shape::Byte:
             e.a = c.byte();
-            e.b = e.a;
+            break;
+        case Shape::Byte:
+            (e.kind == InputKind::AppPause ? e.b : e.a) = c.byte();
             break;
         case Shape::At:
             e.x = c.f32();
@@ -393,7 +404,8 @@ void RecordingWriter::frame(double dt, bool hasAudio, std::int64_t audioClock, s
                             bool hasHash, std::uint64_t hash) {
     record_.clear();
     std::uint8_t flags = kCheck;
-    if (dt != lastDt_) flags |= kDt;
+    std::int64_t us = 0;
+    if (dt != lastDt_) flags |= wholeMicros(dt, us) ? kDtMicros : kDt;
     if (eventCount_ > 0) flags |= kEvents;
     std::int64_t step = 0;
     if (hasAudio) {
@@ -403,6 +415,7 @@ void RecordingWriter::frame(double dt, bool hasAudio, std::int64_t audioClock, s
     if (hasHash) flags |= kHash;
     record_.push_back(flags);
     if (flags & kDt) putF64(record_, dt);
+    if (flags & kDtMicros) putVarint(record_, zigzag(us - lastMicros_));
     if (flags & kEvents) putVarint(record_, static_cast<std::uint64_t>(eventCount_));
     put(record_);
     if (flags & kEvents) put(events_);
@@ -412,6 +425,7 @@ void RecordingWriter::frame(double dt, bool hasAudio, std::int64_t audioClock, s
     if (hasHash) putFixed(record_, hash, 8);
     put(record_);
     lastDt_ = dt;
+    if (flags & kDtMicros) lastMicros_ = us;
     if (hasAudio) {
         lastAudio_ = audioClock;
         lastAudioStep_ = step;
@@ -546,6 +560,7 @@ bool RecordingReader::open(const std::string& path, std::string& error) {
     }
     at_ = c.at;
     lastDt_ = kFirstDt;
+    lastMicros_ = 0;
     lastAudio_ = lastAudioStep_ = 0;
     return true;
 }
@@ -564,13 +579,17 @@ RecordingReader::Next RecordingReader::next(RecordedFrame& out, std::string& err
     out.end = (flags & kEnd) != 0;
     out.hasAudio = out.hasCheck = out.hasHash = false;
     if (!out.end) {
+        if ((flags & kDt) && (flags & kDtMicros)) return damaged("two frame times");
         if (flags & kDt) {
             out.dt = c.f64();
-            if (!c.bad && !(out.dt >= 0 && out.dt <= 10)) return damaged("a frame time out of range");
             lastDt_ = out.dt;
+        } else if (flags & kDtMicros) {
+            lastMicros_ += unzigzag(c.varint());
+            out.dt = lastDt_ = static_cast<double>(lastMicros_) / 1e6;
         } else {
             out.dt = lastDt_;
         }
+        if (!c.bad && !(out.dt >= 0 && out.dt <= 10)) return damaged("a frame time out of range");
     }
     if (flags & kEvents) {
         const std::uint64_t n = c.varint();
@@ -670,25 +689,30 @@ std::string_view inputKindName(InputKind k) {
 }
 
 std::string describeInput(const InputEvent& e) {
+    // Appends only: GCC 12 misreads "literal" + std::string here.
     std::string s(inputKindName(e.kind));
     auto num = [](double v) { return formatFloat(v); };
     switch (shapeOf(e.kind)) {
         case Shape::FingerAt:
-            s += " finger " + std::to_string(e.a) + " at (" + num(e.x) + ", " + num(e.y) + ")";
+            s.append(" finger ").append(std::to_string(e.a)).append(" at (").append(num(e.x));
+            s.append(", ").append(num(e.y)).append(")");
             break;
         case Shape::Finger:
-            s += " finger " + std::to_string(e.a);
+            s.append(" finger ").append(std::to_string(e.a));
             break;
         case Shape::At:
-            s += " " + num(e.x) + " " + num(e.y);
+            s.append(" ").append(num(e.x)).append(" ").append(num(e.y));
             break;
         case Shape::One:
-            s += " " + num(e.x);
+            s.append(" ").append(num(e.x));
             break;
         case Shape::TwoBytes:
-            s += " " +
-                 (e.kind == InputKind::Key ? std::string(keyName(static_cast<Key>(e.a))) : std::to_string(e.a)) +
-                 (e.b ? " down" : " up");
+            s.append(" ");
+            if (e.kind == InputKind::Key)
+                s.append(keyName(static_cast<Key>(e.a)));
+            else
+                s.append(std::to_string(e.a));
+            s.append(e.b ? " down" : " up");
             break;
         case Shape::NameOn:
             s.append(" ").append(e.text).append(e.b ? " down" : " up");
@@ -702,14 +726,17 @@ std::string describeInput(const InputEvent& e) {
             s.append(" ").append(e.text);
             break;
         case Shape::Three:
-            s += " " + std::to_string(e.a) + "x" + std::to_string(e.b) + " inset " + std::to_string(e.c);
+            s.append(" ").append(std::to_string(e.a)).append("x").append(std::to_string(e.b));
+            s.append(" inset ").append(std::to_string(e.c));
             break;
         case Shape::Byte:
-            s += e.kind == InputKind::AppPause ? (e.b ? " to the background" : " back")
-                                                : (e.a == 0 ? ": watched" : ": closed");
+            if (e.kind == InputKind::AppPause)
+                s.append(e.b ? " to the background" : " back");
+            else
+                s.append(e.a == 0 ? ": watched" : ": closed");
             break;
         case Shape::Seed:
-            s += " " + std::to_string(static_cast<std::uint32_t>(e.a));
+            s.append(" ").append(std::to_string(static_cast<std::uint32_t>(e.a)));
             break;
         case Shape::None:
             break;

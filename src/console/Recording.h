@@ -95,6 +95,7 @@ private:
     InputKind lastKind_ = InputKind::Count;
     std::vector<std::uint8_t> record_;
     double lastDt_ = 0.0;
+    std::int64_t lastMicros_ = 0;
     std::int64_t lastAudio_ = 0, lastAudioStep_ = 0;
     long long framesSinceFlush_ = 0;
 };
@@ -117,6 +118,7 @@ private:
     std::size_t at_ = 0;
     RecordingHeader header_;
     double lastDt_ = 0.0;
+    std::int64_t lastMicros_ = 0;
     std::int64_t lastAudio_ = 0, lastAudioStep_ = 0;
 };
 
