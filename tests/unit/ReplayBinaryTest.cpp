@@ -28,7 +28,8 @@ vx::testing::CommandResult run(const std::string& args) {
 }
 
 std::string quoted(const fs::path& p) {
-    return "'" + p.string() + "'";
+    std::string s = "'";
+    return s.append(p.string()).append("'");  // appends: GCC 12 misreads "'" + string
 }
 
 struct ReplayFixture : vx::testing::ScratchDir {
