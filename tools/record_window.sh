@@ -6,8 +6,9 @@
 #
 # window_level1: a fresh install; the privacy notice accepted; free cash from a
 # rewarded ad watched to the end; the Ridgeback selected; level 1 of the first
-# mode; the view turned with the mouse to the enemy, the scope zoomed with the
-# right button, a head shot; the interstitial closed; the reward doubled by a
+# mode; the view turned with the mouse to the enemy's head (where a headless
+# run of the same steps finds it), the scope zoomed with the right button, the
+# shot; the interstitial closed; the reward doubled by a
 # second rewarded ad; back to the menu; QUIT, YES.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -36,8 +37,73 @@ export DISPLAY=$display
 
 click() { xdotool mousemove "$1" "$2" click 1; sleep "${3:-1}"; }
 
+# Mouse pixels that turn the view from where a level starts to a scene object:
+# asked of a headless run of the same steps (the console's aim), so a target
+# moved in the content is still found. The shell turns 0.11 degrees a pixel
+# at a 60-degree view, finer in proportion to a narrower one (InputBridge).
+#   aim_pixels STEPS_SCRIPT OBJECT  ->  "DX DY"
+aim_pixels() {
+  {
+    cat "$1"
+    printf 'get LookInput.yaw\nget LookInput.pitch\nget LookInput.object.Camera.fieldOfView\n'
+    printf 'aim %s\nget LookInput.yaw\nget LookInput.pitch\n' "$2"
+  } >"$work/aim.vxs"
+  "$bin" --headless --script "$work/aim.vxs" --store "$work/aim.db" 2>/dev/null |
+    awk -F' = ' '/^LookInput/ { v[n++] = $2 }
+      END { if (n < 5) exit 1; k = 0.11 * v[2] / 60
+            printf "%d %d\n", (v[3] - v[0]) / k + 0.5 * ((v[3] > v[0]) ? 1 : -1),
+                               (v[4] - v[1]) / k + 0.5 * ((v[4] > v[1]) ? 1 : -1) }'
+}
+
+# Turns the captured mouse by DX DY pixels in small moves, as a hand does.
+turn() {
+  local dx=$1 dy=$2 sx sy
+  while [ "$dx" -ne 0 ] || [ "$dy" -ne 0 ]; do
+    sx=$((dx > 20 ? 20 : dx < -20 ? -20 : dx))
+    sy=$((dy > 20 ? 20 : dy < -20 ? -20 : dy))
+    xdotool mousemove_relative -- "$sx" "$sy"
+    dx=$((dx - sx))
+    dy=$((dy - sy))
+    sleep 0.05
+  done
+}
+
+# Waits for the game to end by itself (the plan quits it); false after `seconds`.
+wait_game() {
+  local seconds=$1
+  for ((i = 0; i < seconds * 10; i++)); do
+    kill -0 "$game" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 case "$name" in
   window_level1)
+    # The same way into level 1 headless, for the aim.
+    cat >"$work/steps.vxs" <<'STEPS'
+boot
+until object.PrivacyAcceptButton.active == true 10
+press object.PrivacyAcceptButton
+until scene.active == MainMenu 20
+run 1
+press object.PlayButton
+run 0.5
+press object.SelectButton
+run 0.5
+press object.ModeContinueButton
+run 0.5
+press object.M1LevelStartButton
+until scene.active == VantoraxGameplay 20
+until object.ObjectiveStartBtn.active == true 10
+run 1
+press object.ObjectiveStartBtn
+run 1
+STEPS
+    read -r aim_x aim_y < <(aim_pixels "$work/steps.vxs" object.Enemy1_1_Head) || {
+      echo "record: cannot find the enemy's head of level 1 headless" >&2
+      exit 1
+    }
     SDL_AUDIODRIVER=dummy "$bin" --window 1280x720 --store "$work/prefs.db" --record "$work/$name.vxr" \
       >"$work/game.out" 2>/dev/null &
     game=$!
@@ -51,17 +117,10 @@ case "$name" in
     click 1105 655 2     # CONTINUE: the first mode
     click 1105 655 9     # START level 1
     click 340 510 3      # START MISSION: the mouse is captured
-    for _ in 1 2 3 4 5 6; do
-      xdotool mousemove_relative -- 19 14
-      sleep 0.05
-    done
+    turn "$aim_x" "$aim_y"  # onto the enemy's head
     sleep 0.5
     xdotool mousedown 3  # the scope
     sleep 1.2
-    xdotool mousemove_relative -- 0 6
-    sleep 0.4
-    xdotool mousemove_relative -- 0 6
-    sleep 0.4
     xdotool click 1      # the shot
     sleep 3
     xdotool mouseup 3
@@ -81,7 +140,12 @@ expect pref.int.TotalCurrency == 7500"
     ;;
 esac
 
-wait "$game" || true
+if ! wait_game 60; then
+  echo "record: the game is still running when the plan is done (a step missed); $name.vxr is left as it was" >&2
+  DISPLAY=$display import -window root "$work/last.png" 2>/dev/null && cp "$work/last.png" "${TMPDIR:-/tmp}/record-window-last.png" &&
+    echo "record: the screen as the plan left it: ${TMPDIR:-/tmp}/record-window-last.png" >&2
+  exit 1
+fi
 game=
 printf 'boot\n%s\n' "$expected" >"$work/check.vxs"
 if ! "$bin" --headless --script "$work/check.vxs" --store "$work/prefs.db" >"$work/check.out" 2>/dev/null; then
