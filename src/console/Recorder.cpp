@@ -55,6 +55,7 @@ bool Recorder::start(const std::string& path, const Setup& setup, std::string& e
     }
     RecordingHeader h;
     h.build = buildName();
+    h.buildId = buildId();
     h.contentDigest = contentDigest();
     h.seed = runtime_.options().seed;
     const App& a = app();

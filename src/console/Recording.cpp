@@ -1,5 +1,7 @@
 #include "console/Recording.h"
 
+#include <link.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cerrno>
@@ -39,6 +41,7 @@ enum Tag : std::uint32_t {
     kDeviceAudio = 9,
     kMadeBy = 10,
     kStore = 11,
+    kBuildId = 12,
 };
 
 // Frame record flags.
@@ -313,6 +316,8 @@ bool RecordingWriter::open(const std::string& path, const RecordingHeader& h, st
     field(kDeviceAudio);
     v.assign(h.madeBy.begin(), h.madeBy.end());
     field(kMadeBy);
+    v.assign(h.buildId.begin(), h.buildId.end());
+    field(kBuildId);
     v.assign(h.store.begin(), h.store.end());
     field(kStore);
     putVarint(o, kEndOfHeader);
@@ -546,6 +551,9 @@ bool RecordingReader::open(const std::string& path, std::string& error) {
                 break;
             case kStore:
                 header_.store = std::string(body);
+                break;
+            case kBuildId:
+                header_.buildId = std::string(body);
                 break;
             default:
                 break;
@@ -843,6 +851,46 @@ std::uint64_t contentDigest() {
 
 const char* buildName() {
     return "vantorax " VX_VERSION;
+}
+
+namespace {
+
+int findBuildId(dl_phdr_info* info, std::size_t, void* out) {
+    // The first object is the executable itself.
+    auto& id = *static_cast<std::string*>(out);
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+        if (ph.p_type != PT_NOTE) continue;
+        const auto* p = reinterpret_cast<const unsigned char*>(info->dlpi_addr + ph.p_vaddr);
+        const unsigned char* end = p + ph.p_memsz;
+        while (p + sizeof(ElfW(Nhdr)) <= end) {
+            const auto* n = reinterpret_cast<const ElfW(Nhdr)*>(p);
+            const unsigned char* name = p + sizeof(ElfW(Nhdr));
+            const unsigned char* desc = name + ((n->n_namesz + 3) & ~3u);
+            if (n->n_type == NT_GNU_BUILD_ID && n->n_namesz == 4 && std::memcmp(name, "GNU", 4) == 0 &&
+                desc + n->n_descsz <= end) {
+                static const char* hex = "0123456789abcdef";
+                for (unsigned j = 0; j < n->n_descsz; ++j) {
+                    id += hex[desc[j] >> 4];
+                    id += hex[desc[j] & 15];
+                }
+                return 1;
+            }
+            p = desc + ((n->n_descsz + 3) & ~3u);
+        }
+    }
+    return 1;
+}
+
+}  // namespace
+
+const std::string& buildId() {
+    static const std::string id = [] {
+        std::string s;
+        dl_iterate_phdr(findBuildId, &s);
+        return s;
+    }();
+    return id;
 }
 
 }  // namespace vx::console

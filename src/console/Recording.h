@@ -32,7 +32,8 @@ constexpr int kHashEveryFrames = 60;
 
 struct RecordingHeader {
     int format = kRecordingFormat;
-    std::string build;  // "vantorax 1.0.0"
+    std::string build;    // "vantorax 1.0.0"
+    std::string buildId;  // the linker's id of the executable (hex); empty when it has none
     std::uint64_t contentDigest = 0;
     std::uint32_t seed = 1;
     int screenWidth = 1280, screenHeight = 720, safeAreaInset = 0;
@@ -137,5 +138,7 @@ GameObject* findObjectPath(Engine& engine, std::string_view path);
 std::uint64_t contentDigest();
 // "vantorax VERSION".
 const char* buildName();
+// The running executable's build id (the linker's note, hex), or empty.
+const std::string& buildId();
 
 }  // namespace vx::console

@@ -323,7 +323,12 @@ ReplayResult replay(const ReplayOptions& options, std::ostream& out) {
         out << "  inputs before it: " << inputsText(f) << '\n';
         if (options.check) out << "  frames that matched the recording: 1 to " << matchedUpTo << '\n';
         if (contentChanged) out << "  the content differs from the recording's\n";
-        if (h.build != buildName()) out << "  recorded by " << h.build << ", replayed by " << buildName() << '\n';
+        if (h.build != buildName() || h.buildId != buildId())
+            out << "  recorded by another build (" << h.build << ", build id " << (h.buildId.empty() ? "none" : h.buildId)
+                << "); this is " << buildName() << ", build id " << (buildId().empty() ? "none" : buildId()) << '\n';
+        else if (!contentChanged)
+            out << "  the same build and content as the recording: the game did not play the same twice, a fault "
+                   "worth reporting with this file\n";
         out << "state.hash = " << hashText(result.hash) << '\n' << std::flush;
         return result;
     };

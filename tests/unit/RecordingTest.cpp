@@ -40,6 +40,7 @@ struct RecordingFixture : vx::testing::ScratchDir {
 RecordingHeader sampleHeader() {
     RecordingHeader h;
     h.build = "vantorax 9.9.9";
+    h.buildId = "9f1c0ffee";
     h.contentDigest = 0x0123456789abcdefull;
     h.seed = 4000000000u;
     h.screenWidth = 2400;
@@ -112,6 +113,7 @@ TEST_F(RecordingFixture, EveryInputKindAndHeaderFieldReadsBackAsWritten) {
     ASSERT_TRUE(r.open(file(), error)) << error;
     const RecordingHeader& g = r.header();
     EXPECT_EQ(g.build, h.build);
+    EXPECT_EQ(g.buildId, h.buildId);
     EXPECT_EQ(g.contentDigest, h.contentDigest);
     EXPECT_EQ(g.seed, h.seed);
     EXPECT_EQ(g.screenWidth, 2400);
