@@ -8,7 +8,7 @@ if(NOT rc EQUAL 0)
   if(EXISTS ${folder}/${name}.vxs)
     set(again "tools/record_tests.sh ${name}")
   else()
-    set(again "tools/record_window.sh ${name}")
+    set(again "tools/record_window.py ${name}")
   endif()
   message(FATAL_ERROR "${name}.vxr does not replay as recorded (exit ${rc}). If the change is meant to "
     "alter play, make it again with ${again} (docs/recording.md).")

@@ -321,7 +321,9 @@ ReplayResult replay(const ReplayOptions& options, std::ostream& out) {
         result.message = "replay diverged " + when + ": " + why;
         out << result.message << '\n';
         out << "  inputs before it: " << inputsText(f) << '\n';
-        if (options.check) out << "  frames that matched the recording: 1 to " << matchedUpTo << '\n';
+        if (options.check)
+            out << "  frames that matched the recording: "
+                << (matchedUpTo > 0 ? "1 to " + std::to_string(matchedUpTo) : std::string("none")) << '\n';
         if (contentChanged) out << "  the content differs from the recording's\n";
         if (h.build != buildName() || h.buildId != buildId())
             out << "  recorded by another build (" << h.build << ", build id " << (h.buildId.empty() ? "none" : h.buildId)
