@@ -108,6 +108,30 @@ TEST_F(ReplayFixture, AScriptRecordedHeadlessReplaysToTheSameFinalState) {
     EXPECT_EQ(again.out, checked.out);
 }
 
+TEST_F(ReplayFixture, AScriptRecordedWithTheRendererPresentReplaysHeadless) {
+    // Drawing the game (and taking its picture) changes nothing the replay sees.
+    const fs::path script = dir / "drawn.vxs";
+    std::ofstream(script) << "boot\n"
+                             "until object.PrivacyAcceptButton.active == true 10\n"
+                             "screenshot " << (dir / "privacy.png").string() << "\n"
+                             "press object.PrivacyAcceptButton\n"
+                             "until scene.active == MainMenu 20\n"
+                             "run 1\n"
+                             "screenshot " << (dir / "menu.png").string() << "\n"
+                             "press object.PlayButton\n"
+                             "run 1\n";
+    const fs::path rec = dir / "drawn.vxr";
+    const auto made = vx::testing::runCommand("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
+                                              std::string(VX_BINARY) + "' --script " + quoted(script) +
+                                              " --store " + quoted(dir / "s.db") + " --record " + quoted(rec) +
+                                              " 2>/dev/null");
+    ASSERT_EQ(made.code, 0) << made.out;
+    ASSERT_TRUE(fs::exists(dir / "menu.png"));
+    const auto checked = run("--headless --replay " + quoted(rec) + " --check");
+    EXPECT_EQ(checked.code, 0) << checked.out;
+    EXPECT_NE(checked.out.find("replay ok: "), std::string::npos) << checked.out;
+}
+
 TEST_F(ReplayFixture, ARuleChangedInACopyOfTheContentIsFoundAtTheFrameItTakesEffect) {
     // Where level 1 begins in the kept recording: the first frame after which
     // the gameplay scene is up.
