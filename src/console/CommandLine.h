@@ -4,7 +4,7 @@
 //   vantorax --headless --script FILE [--store PATH] [--seed N] [--screen WxH] [--safe-area N] [--content PATH]
 //   vantorax --headless --console     [--store PATH] [--seed N] [--screen WxH] [--safe-area N] [--content PATH]
 //   vantorax --headless --bot careful|naive [--levels 1:1-30,2:1-30] [--store PATH] [--seed N] [--content PATH]
-//   --record FILE with any of these writes a recording of the run;
+//   --record FILE with the shell, --script or --console writes a recording of the run;
 //   vantorax --headless --replay FILE [--check] [--content PATH] plays one again.
 
 #include <string>

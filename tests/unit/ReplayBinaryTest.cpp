@@ -55,6 +55,8 @@ TEST(ReplayCommandLine, RecordAndReplayFormsAndTheirClashes) {
         {{"--headless", "--replay", "a.vxr", "--seed", "2"}, "drop --seed, --screen and --safe-area"},
         {{"--headless", "--replay", "a.vxr", "--screen", "800x600"}, "drop --seed"},
         {{"--headless", "--script", "a.vxs", "--check"}, "--check needs --replay FILE"},
+        {{"--headless", "--replay", "a.vxr", "--bot", "careful"}, "--replay cannot go with --bot"},
+        {{"--headless", "--bot", "careful", "--record", "b.vxr"}, "--record cannot go with --bot"},
         {{"--headless", "--replay"}, "--replay needs a value"},
         {{"--record", ""}, "--record needs a file name"},
         {{"--record", "/"}, "--record '/' is a folder"},
