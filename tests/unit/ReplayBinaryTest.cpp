@@ -149,13 +149,21 @@ TEST_F(ReplayFixture, ARuleChangedInACopyOfTheContentIsFoundAtTheFrameItTakesEff
         ASSERT_EQ(vx::console::replay(o, out).outcome, vx::console::ReplayResult::Outcome::Ok) << out.str();
         ASSERT_GT(loaded, 0);
     }
-    // The designer moves level 1's sniper position one metre.
+    // The designer moves the sniper's perch at level 1's place one metre.
     const fs::path copy = dir / "content";
     fs::copy(std::string(VX_TESTS_DIR) + "/../content", copy, fs::copy_options::recursive);
-    const fs::path levels = copy / "levels" / "mode1.json";
-    nlohmann::json j = nlohmann::json::parse(std::ifstream(levels));
-    j["levels"][0]["spawn"]["position"][0] = j["levels"][0]["spawn"]["position"][0].get<double>() + 1.0;
-    std::ofstream(levels) << j.dump(1);
+    const std::string place =
+        nlohmann::json::parse(std::ifstream(copy / "levels" / "mode1.json"))["levels"][0]["place"];
+    const fs::path places = copy / "places" / "mode1.json";
+    nlohmann::json j = nlohmann::json::parse(std::ifstream(places));
+    bool moved = false;
+    for (nlohmann::json& p : j["places"])
+        if (p["id"] == place) {
+            p["sniper"]["position"][0] = p["sniper"]["position"][0].get<double>() + 1.0;
+            moved = true;
+        }
+    ASSERT_TRUE(moved) << "no place " << place;
+    std::ofstream(places) << j.dump(1);
 
     const auto same = run("--headless --replay '" + kHeadShot + "' --check");
     ASSERT_EQ(same.code, 0) << same.out;
