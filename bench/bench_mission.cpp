@@ -127,7 +127,8 @@ void BM_GameplayFrameAllLevels(benchmark::State& state) {
         all.clear();
         worst = worstFrame = 0.0;
         allocs = measured = levels = 0;
-        for (std::string_view scene : {kMode1Scene, kMode2Scene}) {
+        for (const MissionMode& mode : kModes) {
+            const std::string_view scene = mode.scene;
             load(scene, 1);
             const int count = static_cast<int>(activeMissionController()->LevelToActive.size());
             for (int n = 1; n <= count; ++n) {
@@ -259,8 +260,8 @@ BENCHMARK(BM_Characters)
 // Resident memory after a minute of headless play in each scene.
 void BM_HeadlessRunMemory(benchmark::State& state) {
     for (auto _ : state) {
-        for (const char* scene : {"VantoraxGameplay", "Vize Vari"}) {
-            load(scene, 20);
+        for (const MissionMode& mode : kModes) {
+            load(mode.scene, 20);
             for (int i = 0; i < 3600; ++i) runtime().frame();
         }
     }

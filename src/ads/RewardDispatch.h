@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "mission/MissionMode.h"
+
 namespace vx {
 class Component;
 }
@@ -24,21 +26,21 @@ struct RewardRow {
     std::string_view grant;  // parameterless operation on its instance, e.g. "GetTimeOnReviv"
 };
 
-inline constexpr std::array<RewardRow, 13> kRewardRows{{
+// The menus' rows, then each mode's controller with the mission rewards, in
+// the order of the mode table.
+inline constexpr std::array<RewardRow, 3> kMenuRewardRows{{
     {"MenuManagerScript", "GetFreecash", "GiveCash"},
     {"MenuManagerScript", "iscash", "rewardcash"},
     {"LevelSelection", "LevelUnlockRVbol", "AfterWatchVideo"},
-    {"GameManager", "SkipLevelBol", "SkipLevel"},
-    {"GameManager", "isdoublereward", "GiveDoubleReward"},
-    {"GameManager", "isrevive", "GetTimeOnReviv"},
-    {"GameManager", "isHealthRevive", "GetHealthOnRevive"},
-    {"GameManager", "isPauseRevive", "GetTimeOnPause"},
-    {"GameManagerNew", "SkipLevelBol", "SkipLevel"},
-    {"GameManagerNew", "isdoublereward", "GiveDoubleReward"},
-    {"GameManagerNew", "isrevive", "GetTimeOnReviv"},
-    {"GameManagerNew", "isHealthRevive", "GetHealthOnRevive"},
-    {"GameManagerNew", "isPauseRevive", "GetTimeOnPause"},
 }};
+inline constexpr auto kRewardRows = [] {
+    std::array<RewardRow, kMenuRewardRows.size() + kModes.size() * kMissionRewards.size()> rows{};
+    std::size_t i = 0;
+    for (const RewardRow& r : kMenuRewardRows) rows[i++] = r;
+    for (const MissionMode& mode : kModes)
+        for (const MissionReward& r : kMissionRewards) rows[i++] = {mode.controller, r.flag, r.grant};
+    return rows;
+}();
 
 // What a reward is still worth when it arrives after the screen that asked for
 // it has been left: the part of it that lives in the saved progress (cash, an

@@ -16,6 +16,7 @@
 
 #include "console/CommandLine.h"
 #include "console/Console.h"
+#include "mission/MissionMode.h"
 #include "platform/engine/PrefStore.h"
 #include "scenes/GameRuntime.h"
 
@@ -80,8 +81,9 @@ std::string twoDigits(int n) {
     return (n < 10 ? "0" : "") + std::to_string(n);
 }
 
-const char* sceneOf(int mode) {
-    return mode == 1 ? "VantoraxGameplay" : "Vize Vari";
+std::string sceneOf(int mode) {
+    const MissionMode* m = modeNumbered(mode);
+    return m ? std::string(m->scene) : std::string();
 }
 
 struct Target {
@@ -378,12 +380,14 @@ private:
     std::string startFromMenu(const BotLevel& l) {
         if (d_.value("scene.active") != "MainMenu") return "not in the main menu";
         const std::string m = "M" + std::to_string(l.mode) + "Level";
-        const std::string panel = l.mode == 1 ? "LevelsMode1Panel" : "LevelsMode2Panel";
+        const std::string panel = "LevelsMode" + std::to_string(l.mode) + "Panel";
         if (!d_.active(panel)) {
             // From the other mode's level list back to the mode choice; from
             // home through the store, where the starting rifle is chosen.
-            for (const char* other : {"M1LevelBackButton", "M2LevelBackButton"})
-                if (d_.active(other)) d_.ok(std::string("press object.") + other);
+            for (const MissionMode& other : kModes) {
+                const std::string back = "M" + std::to_string(other.number) + "LevelBackButton";
+                if (d_.active(back)) d_.ok("press object." + back);
+            }
             if (d_.active("PlayButton")) {
                 d_.ok("press object.PlayButton");
                 if (!d_.ok("press object.GunButton0") || !d_.ok("press object.SelectButton"))
@@ -455,7 +459,7 @@ bool parseBotLevels(const std::string& text, std::vector<BotLevel>& out, std::st
         char dash = 0;
         std::istringstream p(part);
         char colon = 0;
-        if (!(p >> mode >> colon >> first) || colon != ':' || (mode != 1 && mode != 2)) {
+        if (!(p >> mode >> colon >> first) || colon != ':' || !modeNumbered(mode)) {
             error = "'" + part + "' is not MODE:LEVEL or MODE:FIRST-LAST (modes 1 and 2)";
             return false;
         }
@@ -508,14 +512,14 @@ int runBotFromCommandLine(const LaunchOptions& launch, std::ostream& out) {
         out << "vantorax: --levels " << error << '\n';
         return 2;
     }
-    for (int mode = 1; mode <= 2; ++mode) {
+    for (const MissionMode& mode : kModes) {
         int first = 0;
         for (const BotLevel& l : options.levels)
-            if (l.mode == mode && (first == 0 || l.level < first)) first = l.level;
+            if (l.mode == mode.number && (first == 0 || l.level < first)) first = l.level;
         if (first > 1) {
             // A returning player whose saved progress opens these levels.
             GameRuntime setup(runtimeOptions);
-            setup.prefs().setInt(mode == 1 ? "level" : "level1", first - 1);
+            setup.prefs().setInt(mode.progressKey, first - 1);
         }
     }
     const std::vector<BotReport> reports = runBot(session, options, out);

@@ -5,6 +5,7 @@
 #include "audio/SoundManager.h"
 #include "menus/CurrentLevelOnDisplay.h"
 #include "menus/MenuUtil.h"
+#include "mission/MissionMode.h"
 #include "mission/SavedKeys.h"
 #include "platform/engine/App.h"
 #include "platform/engine/Engine.h"
@@ -65,21 +66,22 @@ int LevelSelection::savedMode() {
 }
 
 int LevelSelection::savedProgress(int mode) {
-    if (mode == 1) return menus::savedIntInRange(keys::level, 0, kLastLevelIndex);
-    if (mode == 2) return menus::savedIntInRange(keys::level1, 0, kLastLevelIndex);
-    return -1;
+    const MissionMode* m = modeNumbered(mode);
+    return m ? menus::savedIntInRange(m->progressKey, 0, kLastLevelIndex) : -1;
 }
 
-bool LevelSelection::modeLists(ModeLists& out) {
-    const int mode = savedMode();
-    if (mode == 1)
-        out = {&LevelBtn, &WatchVideoImg0, &LevelDescription, 0};
-    else if (mode == 2)
-        out = {&LevelBtn1, &WatchVideoImg1, &LevelDescription1, 0};
-    else
-        return false;
-    out.progress = savedProgress(mode);
-    return true;
+bool LevelSelection::listsOf(int mode, ModeLists& out) {
+    // Each mode's list fields, in the order of the mode table.
+    static_assert(kModes.size() == 2, "a new mode brings its level-list fields here");
+    const ModeLists lists[] = {{&LevelBtn, &WatchVideoImg0, &LevelDescription, 0},
+                               {&LevelBtn1, &WatchVideoImg1, &LevelDescription1, 0}};
+    for (std::size_t i = 0; i < kModes.size(); ++i)
+        if (kModes[i].number == mode) {
+            out = lists[i];
+            out.progress = savedProgress(mode);
+            return true;
+        }
+    return false;
 }
 
 void LevelSelection::onEnable() {
@@ -172,11 +174,7 @@ void LevelSelection::LevelStartNow() {
 }
 
 void LevelSelection::loadlevels() {
-    const int mode = savedMode();
-    if (mode == 1)
-        vx::Engine::current().loadScene("VantoraxGameplay");
-    else if (mode == 2)
-        vx::Engine::current().loadScene("Vize Vari");
+    if (const MissionMode* mode = modeNumbered(savedMode())) vx::Engine::current().loadScene(mode->scene);
 }
 
 void LevelSelection::LevelUnlockRV() {
@@ -204,5 +202,5 @@ void LevelSelection::UnlockLevelOnReward() {
 void LevelSelection::unlockInMode(int mode) {
     const int P = savedProgress(mode);
     if (P < 0 || P >= kLastLevelIndex) return;
-    vx::prefs().setInt(mode == 1 ? keys::level : keys::level1, P + 1);
+    vx::prefs().setInt(modeNumbered(mode)->progressKey, P + 1);
 }

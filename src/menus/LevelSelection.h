@@ -57,21 +57,27 @@ public:
     // Opens the next level of the saved mode (nothing once all 30 are open).
     void UnlockLevelOnReward();
 
-    // The saved progress of `mode` (1 or 2) clamped to 0..29; an out-of-range
-    // saved value logs an error. -1 for any other mode.
+    // The saved progress of mode `mode` (its MissionMode::number) clamped to
+    // 0..29; an out-of-range saved value logs an error. -1 for a number that
+    // is no mode.
     static int savedProgress(int mode);
     // The saved "modeselected".
     static int savedMode();
-    // Opens the next level of `mode` (1 or 2; nothing once all 30 are open).
+    // Opens the next level of mode `mode` (nothing once all 30 are open).
     static void unlockInMode(int mode);
 
-private:
+    // A mode's level list: its level buttons, rewarded-unlock markers and
+    // descriptions (the fields above), and its saved progress.
     struct ModeLists {
         std::vector<vx::Ref<vx::GameObject>>* buttons;
         std::vector<vx::Ref<vx::GameObject>>* markers;
         std::vector<vx::Ref<vx::GameObject>>* descriptions;
         int progress;
     };
-    // The lists and progress of the saved mode; false for a mode other than 1 or 2.
-    bool modeLists(ModeLists& out);
+    // The lists of mode `mode`; false for a number that is no mode.
+    bool listsOf(int mode, ModeLists& out);
+
+private:
+    // The lists and progress of the saved mode; false when it is no mode.
+    bool modeLists(ModeLists& out) { return listsOf(savedMode(), out); }
 };

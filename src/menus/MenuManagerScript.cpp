@@ -13,6 +13,7 @@
 #include "menus/MenuUtil.h"
 #include "mission/GameManager.h"
 #include "mission/GameManagerNew.h"
+#include "mission/MissionMode.h"
 #include "mission/SavedKeys.h"
 #include "platform/engine/App.h"
 #include "platform/engine/GameObject.h"
@@ -232,17 +233,22 @@ void MenuManagerScript::ModeButtons(int modeNum) {
     ModeSelector();
 }
 
+vx::Ref<vx::GameObject>& MenuManagerScript::selectorOf(std::size_t row) {
+    // Each mode's marker field, in the order of the mode table.
+    static_assert(kModes.size() == 2, "a new mode brings its selector field here");
+    return row == 0 ? M1Selectore : M2Selectore;
+}
+
 void MenuManagerScript::ModeSelector() {
     const int mode = LevelSelection::savedMode();
-    if (mode != 1 && mode != 2) return;
-    setActive(M1Selectore.get(), mode == 1);
-    setActive(M2Selectore.get(), mode == 2);
+    if (!modeNumbered(mode)) return;
+    for (std::size_t i = 0; i < kModes.size(); ++i) setActive(selectorOf(i).get(), kModes[i].number == mode);
 }
 
 void MenuManagerScript::ModeSelectionFun() {
-    const int mode = LevelSelection::savedMode();
-    if (mode != 1 && mode != 2) return;
-    SetUiPanel(mode == 1 ? 2 : 6);
+    const MissionMode* mode = modeNumbered(LevelSelection::savedMode());
+    if (!mode) return;
+    SetUiPanel(mode->levelsPanel);
     if (LevelSelection* list = LevelSelection::instance.get()) {
         list->LevelSelectorSetting();
         list->CurrentDescriptionSetting();

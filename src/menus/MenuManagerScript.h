@@ -31,6 +31,8 @@ public:
     std::vector<vx::Ref<vx::GameObject>> GunActiveImage;   // per gun: the marker in the gun list
     vx::Ref<vx::GameObject> Buy, BtnSelect, Lockimg;
     vx::Ref<vx::GameObject> M1Selectore, M2Selectore;
+    // The selection marker of the mode card of kModes[row].
+    vx::Ref<vx::GameObject>& selectorOf(std::size_t row);
     vx::Ref<vx::GameObject> NosufficentCoin;
     vx::Ref<vx::GameObject> GunManager;  // the store's 3D stand; active only on panel 3
     vx::Ref<vx::Image> GunDamgeValue, GunForceValue, GunRangeValue, GunFireRate;

@@ -10,17 +10,37 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 
-bool isMode2Scene() {
-    return vx::activeSceneName() == kMode2Scene;
+const MissionMode* modeOfScene(std::string_view scene) {
+    for (const MissionMode& m : kModes)
+        if (m.scene == scene) return &m;
+    return nullptr;
+}
+
+const MissionMode* modeNumbered(int number) {
+    for (const MissionMode& m : kModes)
+        if (m.number == number) return &m;
+    return nullptr;
+}
+
+const MissionMode& activeMode() {
+    const MissionMode* m = modeOfScene(vx::activeSceneName());
+    return m ? *m : kMode1;
+}
+
+MissionController* gameManagerInstance() {
+    return GameManager::instance.get();
+}
+
+MissionController* gameManagerNewInstance() {
+    return GameManagerNew::instance.get();
 }
 
 MissionController* activeMissionController() {
-    if (isMode2Scene()) return GameManagerNew::instance.get();
-    return GameManager::instance.get();
+    return activeMode().controllerInstance();
 }
 
 MissionController* mode1Controller() {
-    return GameManager::instance.get();
+    return kMode1.controllerInstance();
 }
 
 int currentLevel() {

@@ -1,17 +1,15 @@
 #pragma once
-// Which mission controller a report goes to: the mode-2 controller while the
-// active scene is "Vize Vari", the mode-1 controller otherwise. Chosen at the
-// moment of each call. Either may be null (no gameplay scene loaded yet).
+// Which mission controller a report goes to: the controller of the active
+// mode (activeMode(): the mode whose gameplay scene is active, else mode 1).
+// Chosen at the moment of each call. It may be null (no gameplay scene loaded
+// yet).
 
 #include <string_view>
 
-class MissionController;
+#include "mission/MissionMode.h"
 
-inline constexpr std::string_view kMode1Scene = "VantoraxGameplay";
-inline constexpr std::string_view kMode2Scene = "Vize Vari";
 inline constexpr std::string_view kMainMenuScene = "MainMenu";
 
-bool isMode2Scene();
 MissionController* activeMissionController();
 // The mode-1 controller, which the wave spawner and the level scripts' fail
 // operations always address.

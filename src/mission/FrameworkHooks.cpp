@@ -53,7 +53,7 @@ void zoneHit(vx::fps::HitZone& zone, bool playerShot) {
     controller->EnemyKillOnHead += 1;
     controller->TotalKillOnHeadFun();
     controller->HeadShotAnimFunc();
-    if (!isMode2Scene())
+    if (activeMode().headshotSound)
         if (SoundManager* s = SoundManager::instance.get()) s->HeadshotFun();
 }
 

@@ -7,6 +7,7 @@
 #include "ads/ShowToast.h"
 #include "audio/SoundManager.h"
 #include "menus/LevelSelection.h"
+#include "menus/Links.h"
 #include "mission/ActiveController.h"
 #include "mission/LevelController.h"
 #include "mission/LevelHandler.h"
@@ -269,7 +270,7 @@ void MissionController::RateUsPanelFun() {
 }
 
 void MissionController::RateUs() {
-    vx::app().openURL(kStorePage);
+    openLink(links().storePage, "store page");
     vx::prefs().setInt(keys::rateus, 1);
     invoke("Onlevelcomplete", 1.f);
     logEvent(mode_->events.rateus);
@@ -341,9 +342,9 @@ void MissionController::OnNext() {
         LevelSelection::LoadLevel += 1;
         LevelLoaded();
         if (mode_->blockingNextLoad)
-            vx::Engine::current().loadScene(kMode2Scene);
+            vx::Engine::current().loadScene(mode_->scene);
         else
-            startLevelLoad(kMode1Scene);
+            startLevelLoad(mode_->scene);
     }
 }
 

@@ -97,10 +97,6 @@ public:
     vx::Ref<vx::Text> FailReasonText;
     FailReason failReason = FailReason::NONE;
 
-    // The store page the rate button opens.
-    static constexpr const char* kStorePage =
-        "https://play.google.com/store/apps/details?id=com.vantorax.sniper";
-
     const MissionMode& mode() const { return *mode_; }
     const MissionStatics& statics() const { return statics_; }
 

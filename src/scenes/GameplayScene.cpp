@@ -1,14 +1,14 @@
 #include "scenes/GameplayScene.h"
 
 #include <algorithm>
+#include <cassert>
 #include <string>
 #include <vector>
 
 #include "audio/SoundBank.h"
 #include "menus/LevelSelection.h"
 #include "audio/SoundManager.h"
-#include "mission/GameManager.h"
-#include "mission/GameManagerNew.h"
+#include "mission/MissionController.h"
 #include "mission/HitFeedback.h"
 #include "mission/LevelController.h"
 #include "mission/LevelHandler.h"
@@ -26,6 +26,7 @@
 #include "platform/engine/Navigation.h"
 #include "platform/engine/Particles.h"
 #include "platform/engine/PathMover.h"
+#include "platform/engine/Reflection.h"
 #include "platform/engine/Render.h"
 #include "platform/fps/BlastTarget.h"
 #include "platform/fps/LookInput.h"
@@ -588,15 +589,15 @@ void addLevelRules(GameObject& root, const LevelRulesContent& r) {
 
 }  // namespace
 
-void assembleGameplay(Engine& engine, const GameplaySceneSpec& desc) {
+void assembleGameplay(Engine& engine, const MissionMode& mode) {
     std::vector<std::string> errors;
-    const ModeContent content = loadModeContent(desc.contentFile, errors);
-    const PlacesContent places = loadPlaces(desc.placesFile, errors);
+    const ModeContent content = loadModeContent(mode.contentFile, errors);
+    const PlacesContent places = loadPlaces(mode.placesFile, errors);
     for (const LevelContent& level : content.levels)
         if (!level.place.empty() && !places.find(level.place))
-            errors.push_back("content/" + std::string(desc.contentFile) + ": level " + std::to_string(level.level) +
+            errors.push_back("content/" + std::string(mode.contentFile) + ": level " + std::to_string(level.level) +
                              ": field 'place' names '" + level.place + "', not a place of content/" +
-                             std::string(desc.placesFile));
+                             std::string(mode.placesFile));
     for (const std::string& e : errors) log::error(e);
     errors.clear();
     // One scene serves all the levels of its mode; it builds the place and the
@@ -610,15 +611,16 @@ void assembleGameplay(Engine& engine, const GameplaySceneSpec& desc) {
     // the mesh before the level's agents are switched on.
     engine.service<NavigationWorld>().settings().cellSize = 0.35f;
     engine.beginAssembly();
-    Ui ui{std::string(desc.controllerType) + "."};
+    Ui ui{std::string(mode.controller) + "."};
     addGameSettings(engine);
 
     // The controller first: it brings the current level into range before
     // anything else reads it.
     GameObject* gmObject = engine.createObject("GameManager");
-    MissionController* gm = desc.mode2
-                                ? static_cast<MissionController*>(gmObject->addComponent<GameManagerNew>())
-                                : static_cast<MissionController*>(gmObject->addComponent<GameManager>());
+    const TypeInfo* controllerType = TypeInfo::find(mode.controller);
+    assert(controllerType && controllerType->create && "the mode's controller class is registered");
+    auto* gm = dynamic_cast<MissionController*>(controllerType->create(*gmObject));
+    assert(gm && "the mode's controller class is a MissionController");
     gmObject->addComponent<TimeManager>()->setEnabled(false);
     gmObject->addComponent<TimeScaleZero>();
 
@@ -678,7 +680,7 @@ void assembleGameplay(Engine& engine, const GameplaySceneSpec& desc) {
         MissionController::Pedistrians group;
         group.name = "Level " + n;
         if (level.level == current) {
-            buildCharacters(level, root, group, desc.mode2);
+            buildCharacters(level, root, group, mode.camTargetOnHitParent);
             for (auto& p : group.people)
                 if (auto* npc = p->getComponent<fps::NpcBrain>(); npc && npc->attackDamage > 0.f)
                     handler->AttackingAI.emplace_back(npc);

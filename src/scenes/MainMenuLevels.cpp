@@ -3,6 +3,7 @@
 // marker, the chosen level's briefing and the start button; and the loading
 // screen shown while a level starts.
 
+#include <cassert>
 #include <cstdio>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "menus/LevelSelection.h"
 #include "menus/LoadingProgressBar.h"
 #include "menus/UITextTypeWriter.h"
+#include "mission/MissionMode.h"
 #include "mission/SavedKeys.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -104,15 +106,15 @@ GameObject* addBriefing(GameObject* box, const std::string& prefix, int level, c
 
 }  // namespace
 
-GameObject* buildLevelsPanel(GameObject* canvas, int mode, LevelSelection& levels) {
-    const bool m1 = mode == 1;
-    const std::string prefix = m1 ? "M1Level" : "M2Level";
+GameObject* buildLevelsPanel(GameObject* canvas, const MissionMode& mode, LevelSelection& levels) {
+    const std::string number = std::to_string(mode.number);
+    const std::string prefix = "M" + number + "Level";
     std::vector<std::string> errors;
-    const ModeContent content = loadModeContent(m1 ? "levels/mode1.json" : "levels/mode2.json", errors);
+    const ModeContent content = loadModeContent(mode.contentFile, errors);
     for (const std::string& e : errors) log::error(e);
 
-    GameObject* panel = makeScreen(canvas, m1 ? "LevelsMode1Panel" : "LevelsMode2Panel", true);
-    makeTitle(panel, prefix + "Title", m1 ? "CONTRACTS  -  SELECT LEVEL" : "CITY STRIKE  -  SELECT LEVEL");
+    GameObject* panel = makeScreen(canvas, "LevelsMode" + number + "Panel", true);
+    makeTitle(panel, prefix + "Title", std::string(mode.title) + "  -  SELECT LEVEL");
 
     // The strip spans the screen's width; cards beyond the edges are off screen.
     GameObject* viewport = makeStretched(panel, prefix + "Viewport");
@@ -127,9 +129,13 @@ GameObject* buildLevelsPanel(GameObject* canvas, int mode, LevelSelection& level
     GameObject* strip = makeUiObject(viewport, prefix + "Strip", anchor::MiddleLeft, {0.f, 0.f},
                                      {stripWidth, kCardHeight + 16.f});
 
-    auto& buttons = m1 ? levels.LevelBtn : levels.LevelBtn1;
-    auto& markers = m1 ? levels.WatchVideoImg0 : levels.WatchVideoImg1;
-    auto& descriptions = m1 ? levels.LevelDescription : levels.LevelDescription1;
+    LevelSelection::ModeLists lists{};
+    const bool known = levels.listsOf(mode.number, lists);
+    assert(known && "every mode has its level lists");
+    (void)known;
+    auto& buttons = *lists.buttons;
+    auto& markers = *lists.markers;
+    auto& descriptions = *lists.descriptions;
     for (int level = 1; level <= keys::kLevelCount; ++level) {
         GameObject* marker = nullptr;
         buttons.emplace_back(addLevelCard(strip, prefix, level, marker));

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "mission/MissionMode.h"
 #include "platform/engine/GameObject.h"
 
 class LevelSelection;
@@ -22,9 +23,9 @@ void buildGunStand(MenuManagerScript& menu, const GunTable& guns);
 // Panel 3: gun list with markers, descriptions, stat bars, price, buy / select;
 // fills the menu's prices and store guns from the table.
 GameObject* buildStorePanel(GameObject* canvas, MenuManagerScript& menu, const GunTable& guns);
-// Panels 2 and 6: the level list of `mode` (1 or 2) with its scroll bar,
+// Panels 2 and 6: the level list of `mode` with its scroll bar,
 // descriptions and start button. Fills the mode's lists of `levels`.
-GameObject* buildLevelsPanel(GameObject* canvas, int mode, LevelSelection& levels);
+GameObject* buildLevelsPanel(GameObject* canvas, const MissionMode& mode, LevelSelection& levels);
 // The level loading screen (LevelSelection.Loading), inactive.
 GameObject* buildLevelLoading(GameObject* canvas);
 

@@ -242,19 +242,18 @@ GameObject* buildQuit(GameObject* canvas) {
     return quit;
 }
 
-GameObject* addModeCard(GameObject* panel, int mode, const char* title, const char* blurb, float x,
-                        Ref<GameObject>& marker) {
-    const std::string id = "Mode" + std::to_string(mode);
+GameObject* addModeCard(GameObject* panel, const MissionMode& mode, float x, Ref<GameObject>& marker) {
+    const std::string id = "Mode" + std::to_string(mode.number);
     Button* card = makeSecondaryButton(panel, id + "Card", "", anchor::Center, {x, 10.f}, {440.f, 320.f},
-                                       {call("MenuManagerScript.ModeButtons", mode)});
+                                       {call("MenuManagerScript.ModeButtons", mode.number)});
     GameObject* g = &card->gameObject();
     Image* art = makeImage(g, id + "Art", anchor::TopCenter, {0.f, -24.f}, {300.f, 150.f},
-                           {1.f, 1.f, 1.f, 0.9f}, mode == 1 ? "gun_0" : "gun_3");
+                           {1.f, 1.f, 1.f, 0.9f}, std::string(mode.cardArt));
     art->raycastTarget = false;
     art->preserveAspect = true;
-    makeLabel(g, id + "Title", title, anchor::BottomCenter, {0.f, 78.f}, {400.f, 50.f}, 38, palette::White,
+    makeLabel(g, id + "Title", std::string(mode.title), anchor::BottomCenter, {0.f, 78.f}, {400.f, 50.f}, 38, palette::White,
               TextAlignment::MiddleCenter, true);
-    makeLabel(g, id + "Blurb", blurb, anchor::BottomCenter, {0.f, 30.f}, {400.f, 40.f}, kSmallSize,
+    makeLabel(g, id + "Blurb", std::string(mode.blurb), anchor::BottomCenter, {0.f, 30.f}, {400.f, 40.f}, kSmallSize,
               colors::Muted);
 
     GameObject* selected = makeFrame(g, id + "Selected", 6.f, palette::Accent);
@@ -269,8 +268,10 @@ GameObject* addModeCard(GameObject* panel, int mode, const char* title, const ch
 GameObject* buildModeSelection(GameObject* canvas, MenuManagerScript& menu) {
     GameObject* panel = makeScreen(canvas, "ModePanel", true);
     makeTitle(panel, "ModeTitle", "SELECT MODE");
-    addModeCard(panel, 1, "CONTRACTS", "30 missions in the countryside", -240.f, menu.M1Selectore);
-    addModeCard(panel, 2, "CITY STRIKE", "30 missions in the city streets", 240.f, menu.M2Selectore);
+    // The cards side by side, centred.
+    for (std::size_t i = 0; i < kModes.size(); ++i)
+        addModeCard(panel, kModes[i], 480.f * (static_cast<float>(i) - 0.5f * static_cast<float>(kModes.size() - 1)),
+                    menu.selectorOf(i));
     makePrimaryButton(panel, "ModeContinueButton", "CONTINUE", anchor::BottomRight, {-24.f, 24.f},
                       {300.f, 86.f}, {call("MenuManagerScript.ModeSelectionFun")}, palette::Good);
     makeSecondaryButton(panel, "ModeBackButton", "BACK", anchor::BottomLeft, {24.f, 24.f}, {200.f, 70.f},
@@ -332,11 +333,11 @@ void assembleMainMenu(Engine& engine) {
     GameObject* panels[] = {
         buildHome(canvas),
         buildSettings(canvas, music, sound),
-        mainmenu::buildLevelsPanel(canvas, 1, *levels),
+        mainmenu::buildLevelsPanel(canvas, kMode1, *levels),
         mainmenu::buildStorePanel(canvas, *menu, guns),
         buildQuit(canvas),
         buildModeSelection(canvas, *menu),
-        mainmenu::buildLevelsPanel(canvas, 2, *levels),
+        mainmenu::buildLevelsPanel(canvas, kMode2, *levels),
     };
     for (GameObject* p : panels) menu->uiPanel.emplace_back(p);
     buildTopBar(canvas, *menu);

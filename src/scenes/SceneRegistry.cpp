@@ -7,12 +7,8 @@ namespace vx::scenes {
 void registerAll(Engine& engine) {
     engine.registerScene("boot", &assembleBoot);
     engine.registerScene("MainMenu", &assembleMainMenu);
-    engine.registerScene("VantoraxGameplay", [](Engine& e) {
-        assembleGameplay(e, {"levels/mode1.json", "places/mode1.json", "GameManager", false});
-    });
-    engine.registerScene("Vize Vari", [](Engine& e) {
-        assembleGameplay(e, {"levels/mode2.json", "places/mode2.json", "GameManagerNew", true});
-    });
+    for (const MissionMode& mode : kModes)
+        engine.registerScene(std::string(mode.scene), [&mode](Engine& e) { assembleGameplay(e, mode); });
 }
 
 }  // namespace vx::scenes

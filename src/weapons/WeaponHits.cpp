@@ -281,7 +281,7 @@ void WeaponBehavior::hitProp(const RaycastHit& hit, const glm::vec3& dir, bool i
 void WeaponBehavior::bulletCameraTrigger(const RaycastHit& hit, bool heli) {
     MissionController* mc = activeMissionController();
     GameObject* obj = hit.object.get();
-    const bool mode2 = isMode2Scene();
+    const MissionMode& mode = activeMode();
     // The cinematic plays without the HUD and without the on-screen controls.
     if (mc) {
         hide(mc->Gameplaycanves);
@@ -292,7 +292,7 @@ void WeaponBehavior::bulletCameraTrigger(const RaycastHit& hit, bool heli) {
         auto* marker = target->getComponent<TargetMarker>();
         if (heli) {
             if (marker) marker->release();
-            target->setParent(mode2 ? obj->parent() : obj);
+            target->setParent(mode.camTargetOnHitParent ? obj->parent() : obj);
             target->transform().setPosition(hit.point);
         } else {
             // The struck character may walk, run or fall: the marker rides on the zone.

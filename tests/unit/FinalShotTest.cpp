@@ -16,6 +16,7 @@
 #include "mission/ActiveController.h"
 #include "mission/LevelHandler.h"
 #include "mission/MissionController.h"
+#include "mission/MissionMode.h"
 #include "mission/MissionUi.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -31,22 +32,22 @@ using namespace vx;
 namespace {
 
 struct LevelCase {
-    bool mode2;
+    const MissionMode* mode;
     int level;
 };
 
 void PrintTo(const LevelCase& c, std::ostream* os) {
-    *os << "mode " << (c.mode2 ? 2 : 1) << " level " << c.level;
+    *os << "mode " << c.mode->number << " level " << c.level;
 }
 
 std::string caseName(const ::testing::TestParamInfo<LevelCase>& info) {
-    return std::string(info.param.mode2 ? "Mode2" : "Mode1") + "Level" + std::to_string(info.param.level);
+    return "Mode" + std::to_string(info.param.mode->number) + "Level" + std::to_string(info.param.level);
 }
 
 std::vector<LevelCase> allLevels() {
     std::vector<LevelCase> out;
-    for (int m = 0; m < 2; ++m)
-        for (int l = 1; l <= 30; ++l) out.push_back({m == 1, l});
+    for (const MissionMode& m : kModes)
+        for (int l = 1; l <= 30; ++l) out.push_back({&m, l});
     return out;
 }
 
@@ -128,7 +129,7 @@ protected:
 TEST_P(FinalShot, LandsAndTheLevelCompletes) {
     const LevelCase c = GetParam();
     run("set LevelSelection.LoadLevel " + std::to_string(c.level));
-    run(c.mode2 ? "load \"Vize Vari\"" : "load VantoraxGameplay");
+    run("load \"" + std::string(c.mode->scene) + "\"");
     run("run 4.1");
     run("press object.ObjectiveStartBtn");
     run("run 1");

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "menus/LevelSelection.h"
-#include "mission/GameManager.h"
-#include "mission/GameManagerNew.h"
 #include "mission/LevelController.h"
 #include "mission/LevelTriggers.h"
+#include "mission/MissionController.h"
+#include "mission/MissionMode.h"
 #include "mission/Wavespawner.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -31,12 +31,7 @@ namespace {
 constexpr std::uint32_t kShotLayers = kAllLayers & ~layerBit(2) & ~layerBit(5) & ~layerBit(8);
 constexpr float kHead = 1.65f;
 
-struct Mode {
-    const char* scene;
-    bool mode2;
-};
-
-class LevelReach : public ::testing::TestWithParam<Mode> {
+class LevelReach : public ::testing::TestWithParam<const MissionMode*> {
 protected:
     void SetUp() override {
         log::setEcho(false);
@@ -50,8 +45,7 @@ protected:
         log::setEcho(true);
     }
     MissionController& controller() {
-        return GetParam().mode2 ? static_cast<MissionController&>(*GameManagerNew::instance)
-                                : static_cast<MissionController&>(*GameManager::instance);
+        return *GetParam()->controllerInstance();
     }
     // Nothing but people (and `self`) between the sniper's eye and a head at `feet`.
     bool inSight(const glm::vec3& eye, const glm::vec3& feet, const GameObject* self = nullptr) {
@@ -74,10 +68,10 @@ protected:
 
 TEST_P(LevelReach, EverySpotIsInSightAndEveryRunnerCanGetThere) {
     for (int level = 1; level <= 30; ++level) {
-        SCOPED_TRACE(std::string(GetParam().scene) + " level " + std::to_string(level));
+        SCOPED_TRACE(std::string(GetParam()->scene) + " level " + std::to_string(level));
         LevelSelection::LoadLevel = level;
         std::string error;
-        ASSERT_TRUE(rt_->loadScene(GetParam().scene, error)) << error;
+        ASSERT_TRUE(rt_->loadScene(std::string(GetParam()->scene), error)) << error;
         rt_->frame();
         GameObject* cam = rt_->engine().findAny("MainCamera");
         ASSERT_TRUE(cam);
@@ -142,9 +136,9 @@ TEST_P(LevelReach, EverySpotIsInSightAndEveryRunnerCanGetThere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothModes, LevelReach,
-                         ::testing::Values(Mode{"VantoraxGameplay", false}, Mode{"Vize Vari", true}),
-                         [](const ::testing::TestParamInfo<Mode>& info) {
-                             return info.param.mode2 ? std::string("mode2") : std::string("mode1");
+                         ::testing::Values(&kMode1, &kMode2),
+                         [](const ::testing::TestParamInfo<const MissionMode*>& info) {
+                             return "mode" + std::to_string(info.param->number);
                          });
 
 }  // namespace

@@ -242,9 +242,28 @@ std::unique_ptr<ContentSource> openContent(const std::string& path, std::string&
     return ArchiveSource::open(std::move(stream), path, error);
 }
 
+std::string executableDirectory() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.parent_path().string();
+}
+
+std::string contentPathBeside(const std::string& exeDir) {
+    namespace fs = std::filesystem;
+    const fs::path dir = exeDir.empty() ? fs::path(".") : fs::path(exeDir);
+    // Beside the binary (a build tree links its content there), then in an
+    // installed tree's share folder; a folder before an archive.
+    const fs::path candidates[] = {dir / "content", dir / "content.zip", dir / ".." / "share" / "vantorax" / "content",
+                                   dir / ".." / "share" / "vantorax" / "content.zip"};
+    std::error_code ec;
+    for (const fs::path& c : candidates)
+        if (fs::exists(c, ec)) return fs::weakly_canonical(c, ec).string();
+    return (dir / "content").string();
+}
+
 std::string defaultContentPath() {
     if (const char* env = std::getenv("VANTORAX_CONTENT"); env && *env) return env;
-    return VX_CONTENT_DIR;
+    return contentPathBeside(executableDirectory());
 }
 
 ContentSource& content() {

@@ -93,10 +93,18 @@ std::unique_ptr<ContentSource> openContent(const std::string& path, std::string&
                                            const StreamOpener& opener = openFileStream);
 
 // The running application's content: set by the launch (GameRuntime); until
-// then the build's content folder ($VANTORAX_CONTENT when set).
+// then the default below.
 ContentSource& content();
 void setContent(std::unique_ptr<ContentSource> source);
-// The default: $VANTORAX_CONTENT, else the build's content folder.
+// The default: $VANTORAX_CONTENT when set, else the content found beside the
+// running binary (contentPathBeside), so a moved or installed binary finds its own.
 std::string defaultContentPath();
+// The folder the running binary is in; empty when it cannot be told.
+std::string executableDirectory();
+// The content for a binary in `exeDir` (empty: the working folder): the first
+// that exists of exeDir/content, exeDir/content.zip,
+// exeDir/../share/vantorax/content and .../content.zip; exeDir/content when
+// none does (opening it then names that place in its error).
+std::string contentPathBeside(const std::string& exeDir);
 
 }  // namespace vx
