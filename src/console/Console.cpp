@@ -35,6 +35,47 @@ bool checkArgs(std::span<const Token> a, std::size_t min, std::size_t max, const
 
 Console::Console(GameRuntime& runtime) : runtime_(runtime), paths_(runtime) {}
 
+std::span<const Console::Command> Console::commands() {
+    using C = Console;
+    static constexpr Command kCommands[] = {
+        {"boot", [](C& c, const Call& k) { return c.boot(k.args); }},
+        {"load", [](C& c, const Call& k) { return c.load(k.args); }},
+        {"frames", [](C& c, const Call& k) { return c.frames(k.args); }},
+        {"run", [](C& c, const Call& k) { return c.run(k.args); }},
+        {"until", [](C& c, const Call& k) { return c.until(k.args, k.lineNo); }},
+        {"dt", [](C& c, const Call& k) { return c.dt(k.args); }},
+        {"seed", [](C& c, const Call& k) { return c.seed(k.args); }},
+        {"get", [](C& c, const Call& k) { return c.get(k.args); }},
+        {"set", [](C& c, const Call& k) { return c.changing(&Console::set, k.args, k.line); }},
+        {"call", [](C& c, const Call& k) { return c.changing(&Console::call, k.args, k.line); }},
+        {"press", [](C& c, const Call& k) { return c.press(k.args); }},
+        {"expect", [](C& c, const Call& k) { return c.expect(k.args, k.lineNo); }},
+        {"input", [](C& c, const Call& k) { return c.playerCommand(k.name, k.args); }},
+        {"look", [](C& c, const Call& k) { return c.playerCommand(k.name, k.args); }},
+        {"aim", [](C& c, const Call& k) { return c.playerCommand(k.name, k.args); }},
+        {"find", [](C& c, const Call& k) { return c.find(k.args); }},
+        {"ray", [](C& c, const Call& k) { return c.ray(k.args); }},
+        {"touch", [](C& c, const Call& k) { return c.touch(k.args); }},
+        {"screenshot", [](C& c, const Call& k) { return c.screenshot(k.args); }},
+        {"quit", [](C& c, const Call& k) { return c.quit(k.args); }},
+    };
+    return kCommands;
+}
+
+const std::string& Console::commandNames() {
+    static const std::string names = [] {
+        std::string out;
+        for (const Command& c : commands()) out.append(out.empty() ? "" : ", ").append(c.name);
+        return out;
+    }();
+    return names;
+}
+
+Reply Console::quit(Args a) {
+    std::string err;
+    return checkArgs(a, 0, 0, "quit", err) ? Reply{Reply::Kind::Quit, {}} : errorReply(err);
+}
+
 std::string Console::summary() const {
     return std::to_string(passed_) + " passed, " + std::to_string(failed_) + " failed";
 }
@@ -50,52 +91,16 @@ Reply Console::execute(std::string_view line, int lineNo) {
         return {};
     } else {
         const std::string& cmd = tokens[0].text;
-        Args a(tokens.data() + 1, tokens.size() - 1);
-        bool known = true;
-        if (cmd == "boot")
-            r = boot(a);
-        else if (cmd == "load")
-            r = load(a);
-        else if (cmd == "frames")
-            r = frames(a);
-        else if (cmd == "run")
-            r = run(a);
-        else if (cmd == "until")
-            r = until(a, lineNo);
-        else if (cmd == "dt")
-            r = dt(a);
-        else if (cmd == "seed")
-            r = seed(a);
-        else if (cmd == "get")
-            r = get(a);
-        else if (cmd == "set")
-            r = changing(&Console::set, a, line);
-        else if (cmd == "call")
-            r = changing(&Console::call, a, line);
-        else if (cmd == "press")
-            r = press(a);
-        else if (cmd == "expect")
-            r = expect(a, lineNo);
-        else if (cmd == "input" || cmd == "look" || cmd == "aim")
-            r = playerCommand(cmd, a);
-        else if (cmd == "find")
-            r = find(a);
-        else if (cmd == "ray")
-            r = ray(a);
-        else if (cmd == "touch")
-            r = touch(a);
-        else if (cmd == "screenshot")
-            r = screenshot(a);
-        else if (cmd == "quit") {
-            std::string err;
-            r = checkArgs(a, 0, 0, "quit", err) ? Reply{Reply::Kind::Quit, {}} : errorReply(err);
+        const Call invocation{cmd, Args(tokens.data() + 1, tokens.size() - 1), lineNo, line};
+        const Command* command = nullptr;
+        for (const Command& c : commands())
+            if (c.name == cmd) command = &c;
+        if (command) {
+            r = command->run(*this, invocation);
+            if (r.kind == Reply::Kind::Error) r.line = cmd + ": " + r.line;
         } else {
-            known = false;
-            r = errorReply("unknown command '" + cmd +
-                           "' (commands: boot, load, frames, run, until, dt, seed, get, set, call, press, "
-                           "expect, input, look, aim, find, ray, touch, screenshot, quit)");
+            r = errorReply("unknown command '" + cmd + "' (commands: " + commandNames() + ")");
         }
-        if (known && r.kind == Reply::Kind::Error) r.line = cmd + ": " + r.line;
     }
     switch (r.kind) {
         case Reply::Kind::Pass:

@@ -66,6 +66,21 @@ public:
 
 private:
     using Args = std::span<const Token>;
+    // One command of the language: dispatch and the list of commands in the
+    // unknown-command error both come from the table (Console.cpp).
+    struct Call {
+        std::string_view name;  // as typed (input, look and aim share a handler)
+        Args args;
+        int lineNo;
+        std::string_view line;  // the whole line, for the commands a recording keeps
+    };
+    struct Command {
+        std::string_view name;
+        Reply (*run)(Console&, const Call&);
+    };
+    static std::span<const Command> commands();
+    static const std::string& commandNames();  // "boot, load, ..., quit"
+
     // Each returns Ok / Value / Pass / Fail / Quit, or Error with the reason only.
     Reply boot(Args a);
     Reply load(Args a);
@@ -81,6 +96,7 @@ private:
     Reply expect(Args a, int lineNo);
     Reply touch(Args a);
     Reply screenshot(Args a);
+    Reply quit(Args a);
     // input, look, aim: the player's controls (PlayerCommands.cpp).
     Reply playerCommand(std::string_view name, Args a);
     // find tag|layer|type VALUE, ray view|X Y Z DX DY DZ [MAX]: scene queries (PlayerCommands.cpp).

@@ -1,6 +1,8 @@
 // The device roots: preference store, engine time, scenes, the engine log,
 // the phone's OS services, quality settings and the screen.
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "console/Roots.h"
 #include "platform/engine/App.h"
@@ -40,12 +42,52 @@ RootResult unknown(std::string_view root, std::string_view name, const char* kno
     return RootResult::Failed;
 }
 
-RootResult prefRoot(GameRuntime& rt, std::string_view rest, Node& out, PathError& error) {
+// One value of a root: its name and the node it reads (and writes).
+struct Value {
+    std::string_view name;
+    Node (*make)(GameRuntime&);
+};
+
+// The value of `values` named by the front of `rest`; the unknown-value error
+// lists the table's names.
+template <std::size_t N>
+RootResult pickValue(GameRuntime& rt, std::string_view root, const Value (&values)[N], std::string_view rest,
+                     Node& out, std::string_view& tail, PathError& error) {
+    std::string_view name;
+    splitFirst(rest, name, tail);
+    for (const Value& v : values)
+        if (v.name == name) {
+            out = v.make(rt);
+            return RootResult::Resolved;
+        }
+    std::string known;
+    for (const Value& v : values) known.append(known.empty() ? "" : ", ").append(v.name);
+    return unknown(root, name, known.c_str(), error);
+}
+
+// Settings a launch reads once: refuse them once the game has started.
+bool beforeBoot(GameRuntime* rt, const char* what, std::string& err) {
+    if (!rt->started()) return true;
+    err = std::string(what) + " can only be set before boot";
+    return false;
+}
+
+Reading number(double v, bool isDouble) {
+    return textReading(formatFloat(v, isDouble));
+}
+
+}  // namespace
+
+RootResult resolvePref(GameRuntime& rt, std::string_view rest, Node& out, std::string_view&, PathError& error) {
     const std::size_t dot = rest.find('.');
     const std::string_view kind = rest.substr(0, dot);
     const std::string key(dot == std::string_view::npos ? std::string_view{} : rest.substr(dot + 1));
-    const bool known = kind == "int" || kind == "float" || kind == "string" || kind == "has";
-    if (!known) return unknown("pref", kind, "int, float, string, has", error);
+    static constexpr std::string_view kKinds[] = {"int", "float", "string", "has"};
+    if (std::find(std::begin(kKinds), std::end(kKinds), kind) == std::end(kKinds)) {
+        std::string known;
+        for (std::string_view k : kKinds) known.append(known.empty() ? "" : ", ").append(k);
+        return unknown("pref", kind, known.c_str(), error);
+    }
     if (key.empty()) {
         error = {"pref." + std::string(kind) + " needs a key: pref." + std::string(kind) + ".KEY", false};
         return RootResult::Failed;
@@ -88,176 +130,218 @@ RootResult prefRoot(GameRuntime& rt, std::string_view rest, Node& out, PathError
     return RootResult::Resolved;
 }
 
-RootResult timeRoot(GameRuntime& rt, std::string_view name, Node& out, PathError& error) {
-    Engine::Clock* c = &rt.engine().clock();
-    auto number = [](double v, bool isDouble) { return textReading(formatFloat(v, isDouble)); };
-    if (name == "scale") {
-        out = leafNode([c, number](Reading& r) { r = number(c->timeScale, false); },
-                       [c](std::string_view v, std::string& err) {
-                           double d = 0;
-                           if (!parseFinite(v, d, err)) return false;
-                           if (d < 0) {
-                               err = "the time scale cannot be negative";
-                               return false;
-                           }
-                           c->timeScale = static_cast<float>(d);
-                           return true;
-                       });
-    } else if (name == "fixed") {
-        out = leafNode([c, number](Reading& r) { r = number(c->fixedDelta, false); },
-                       [c](std::string_view v, std::string& err) {
-                           double d = 0;
-                           if (!parseFinite(v, d, err)) return false;
-                           if (d < 0.0001 || d > 1) {
-                               err = "the fixed step must be between 0.0001 and 1 seconds";
-                               return false;
-                           }
-                           c->fixedDelta = static_cast<float>(d);
-                           return true;
-                       });
-    } else if (name == "now") {
-        out = leafNode([c, number](Reading& r) { r = number(c->time, true); });
-    } else if (name == "delta") {
-        out = leafNode([c, number](Reading& r) { r = number(c->delta, false); });
-    } else if (name == "unscaledDelta") {
-        out = leafNode([c, number](Reading& r) { r = number(c->unscaledDelta, false); });
-    } else if (name == "sinceLevelLoad") {
-        out = leafNode([c, number](Reading& r) { r = number(c->sinceLevelLoad, true); });
-    } else if (name == "unscaledNow") {
-        out = leafNode([c, number](Reading& r) { r = number(c->unscaledTime, true); });
-    } else {
-        return unknown("time", name, "scale, now, delta, unscaledDelta, unscaledNow, fixed, sinceLevelLoad",
-                       error);
-    }
-    return RootResult::Resolved;
+
+RootResult resolveTime(GameRuntime& rt, std::string_view rest, Node& out, std::string_view& tail, PathError& error) {
+    static constexpr Value kValues[] = {
+        {"scale",
+         [](GameRuntime& g) {
+             Engine::Clock* c = &g.engine().clock();
+             return leafNode([c](Reading& r) { r = number(c->timeScale, false); },
+                             [c](std::string_view v, std::string& err) {
+                                 double d = 0;
+                                 if (!parseFinite(v, d, err)) return false;
+                                 if (d < 0) {
+                                     err = "the time scale cannot be negative";
+                                     return false;
+                                 }
+                                 c->timeScale = static_cast<float>(d);
+                                 return true;
+                             });
+         }},
+        {"now",
+         [](GameRuntime& g) {
+             Engine::Clock* c = &g.engine().clock();
+             return leafNode([c](Reading& r) { r = number(c->time, true); });
+         }},
+        {"delta",
+         [](GameRuntime& g) {
+             Engine::Clock* c = &g.engine().clock();
+             return leafNode([c](Reading& r) { r = number(c->delta, false); });
+         }},
+        {"unscaledDelta",
+         [](GameRuntime& g) {
+             Engine::Clock* c = &g.engine().clock();
+             return leafNode([c](Reading& r) { r = number(c->unscaledDelta, false); });
+         }},
+        {"unscaledNow",
+         [](GameRuntime& g) {
+             Engine::Clock* c = &g.engine().clock();
+             return leafNode([c](Reading& r) { r = number(c->unscaledTime, true); });
+         }},
+        {"fixed",
+         [](GameRuntime& g) {
+             Engine::Clock* c = &g.engine().clock();
+             return leafNode([c](Reading& r) { r = number(c->fixedDelta, false); },
+                             [c](std::string_view v, std::string& err) {
+                                 double d = 0;
+                                 if (!parseFinite(v, d, err)) return false;
+                                 if (d < 0.0001 || d > 1) {
+                                     err = "the fixed step must be between 0.0001 and 1 seconds";
+                                     return false;
+                                 }
+                                 c->fixedDelta = static_cast<float>(d);
+                                 return true;
+                             });
+         }},
+        {"sinceLevelLoad",
+         [](GameRuntime& g) {
+             Engine::Clock* c = &g.engine().clock();
+             return leafNode([c](Reading& r) { r = number(c->sinceLevelLoad, true); });
+         }},
+    };
+    return pickValue(rt, "time", kValues, rest, out, tail, error);
 }
 
-// Settings a launch reads once: refuse them once the game has started.
-bool beforeBoot(GameRuntime* rt, const char* what, std::string& err) {
-    if (!rt->started()) return true;
-    err = std::string(what) + " can only be set before boot";
-    return false;
+RootResult resolveScene(GameRuntime& rt, std::string_view rest, Node& out, std::string_view& tail,
+                        PathError& error) {
+    static constexpr Value kValues[] = {
+        {"active",
+         [](GameRuntime& g) {
+             Engine* e = &g.engine();
+             return leafNode([e](Reading& r) { r = textReading(e->activeScene()); });
+         }},
+        {"loading",
+         [](GameRuntime& g) {
+             Engine* e = &g.engine();
+             return leafNode([e](Reading& r) { r = textReading(boolText(e->isLoading())); });
+         }},
+    };
+    return pickValue(rt, "scene", kValues, rest, out, tail, error);
 }
 
-}  // namespace
+RootResult resolveLog(GameRuntime& rt, std::string_view rest, Node& out, std::string_view& tail, PathError& error) {
+    static constexpr Value kValues[] = {
+        {"info", [](GameRuntime&) { return leafNode([](Reading& r) { r = listReading(log::infoLines()); }); }},
+        {"error", [](GameRuntime&) { return leafNode([](Reading& r) { r = listReading(log::errorLines()); }); }},
+    };
+    return pickValue(rt, "log", kValues, rest, out, tail, error);
+}
 
-RootResult resolveDeviceRoot(GameRuntime& rt, std::string_view root, std::string_view rest, Node& out,
-                             std::string_view& tail, PathError& error) {
-    const bool mine = root == "pref" || root == "time" || root == "scene" || root == "log" || root == "os" ||
-                      root == "quality" || root == "screen";
-    if (!mine) return RootResult::NotMine;
-    tail = {};
-    if (rest.empty()) {
-        error = {std::string("'").append(root).append("' needs a value name: ").append(root).append(".NAME"),
-                 false};
-        return RootResult::Failed;
-    }
-    if (root == "pref") return prefRoot(rt, rest, out, error);
+RootResult resolveOs(GameRuntime& rt, std::string_view rest, Node& out, std::string_view& tail, PathError& error) {
+    static constexpr Value kValues[] = {
+        {"urls",
+         [](GameRuntime&) {
+             App* a = &app();
+             return leafNode([a](Reading& r) { r = listReading(a->openedUrls); });
+         }},
+        {"shares",
+         [](GameRuntime&) {
+             App* a = &app();
+             return leafNode([a](Reading& r) { r = listReading(a->sharedTexts); });
+         }},
+        {"quit",
+         [](GameRuntime&) {
+             App* a = &app();
+             return leafNode([a](Reading& r) { r = textReading(boolText(a->quitRequested)); });
+         }},
+        {"platform",
+         [](GameRuntime& g) {
+             App* a = &app();
+             GameRuntime* prt = &g;
+             return leafNode([a](Reading& r) { r = textReading(a->platform); },
+                             [a, prt](std::string_view v, std::string& err) {
+                                 if (!beforeBoot(prt, "os.platform", err)) return false;
+                                 if (v != "android" && v != "desktop") {
+                                     err = std::string("'").append(v).append(
+                                         "' is not a platform (android or desktop)");
+                                     return false;
+                                 }
+                                 a->platform = std::string(v);
+                                 return true;
+                             });
+         }},
+        {"background",
+         [](GameRuntime& g) {
+             // The phone's application events: true sends the game to the background.
+             Engine* e = &g.engine();
+             return leafNode([e](Reading& r) { r = textReading(boolText(e->applicationPaused())); },
+                             [e](std::string_view v, std::string& err) {
+                                 if (v != "true" && v != "false") {
+                                     err = std::string("'").append(v).append("' is not true or false");
+                                     return false;
+                                 }
+                                 e->applicationPause(v == "true");
+                                 return true;
+                             });
+         }},
+        {"lowMemory",
+         [](GameRuntime& g) {
+             // Setting it (to anything) sends the system's low-memory signal; reads count them.
+             Engine* e = &g.engine();
+             return leafNode([e](Reading& r) { r = textReading(std::to_string(e->lowMemorySignals())); },
+                             [e](std::string_view, std::string&) {
+                                 e->lowMemory();
+                                 return true;
+                             });
+         }},
+    };
+    return pickValue(rt, "os", kValues, rest, out, tail, error);
+}
 
-    std::string_view name;
-    splitFirst(rest, name, tail);
-    App* a = &app();
-    if (root == "time") return timeRoot(rt, name, out, error);
-    if (root == "scene") {
-        Engine* e = &rt.engine();
-        if (name == "active")
-            out = leafNode([e](Reading& r) { r = textReading(e->activeScene()); });
-        else if (name == "loading")
-            out = leafNode([e](Reading& r) { r = textReading(boolText(e->isLoading())); });
-        else
-            return unknown("scene", name, "active, loading", error);
-    } else if (root == "log") {
-        if (name == "info")
-            out = leafNode([](Reading& r) { r = listReading(log::infoLines()); });
-        else if (name == "error")
-            out = leafNode([](Reading& r) { r = listReading(log::errorLines()); });
-        else
-            return unknown("log", name, "info, error", error);
-    } else if (root == "os") {
-        if (name == "urls") {
-            out = leafNode([a](Reading& r) { r = listReading(a->openedUrls); });
-        } else if (name == "shares") {
-            out = leafNode([a](Reading& r) { r = listReading(a->sharedTexts); });
-        } else if (name == "quit") {
-            out = leafNode([a](Reading& r) { r = textReading(boolText(a->quitRequested)); });
-        } else if (name == "platform") {
-            GameRuntime* prt = &rt;
-            out = leafNode([a](Reading& r) { r = textReading(a->platform); },
-                           [a, prt](std::string_view v, std::string& err) {
-                               if (!beforeBoot(prt, "os.platform", err)) return false;
-                               if (v != "android" && v != "desktop") {
-                                   err = std::string("'").append(v).append("' is not a platform (android or desktop)");
-                                   return false;
-                               }
-                               a->platform = std::string(v);
-                               return true;
-                           });
-        } else if (name == "background") {
-            // The phone's application events: true sends the game to the background.
-            Engine* e = &rt.engine();
-            out = leafNode([e](Reading& r) { r = textReading(boolText(e->applicationPaused())); },
-                           [e](std::string_view v, std::string& err) {
-                               if (v != "true" && v != "false") {
-                                   err = std::string("'").append(v).append("' is not true or false");
-                                   return false;
-                               }
-                               e->applicationPause(v == "true");
-                               return true;
-                           });
-        } else if (name == "lowMemory") {
-            // Setting it (to anything) sends the system's low-memory signal; reads count them.
-            Engine* e = &rt.engine();
-            out = leafNode([e](Reading& r) { r = textReading(std::to_string(e->lowMemorySignals())); },
-                           [e](std::string_view, std::string&) {
-                               e->lowMemory();
-                               return true;
-                           });
-        } else {
-            return unknown("os", name, "urls, shares, quit, platform, background, lowMemory", error);
-        }
-    } else if (root == "quality") {
-        if (name == "memoryMB") {
-            GameRuntime* prt = &rt;
-            out = leafNode([a](Reading& r) { r = textReading(std::to_string(a->deviceMemoryMB)); },
-                           [a, prt](std::string_view v, std::string& err) {
-                               if (!beforeBoot(prt, "quality.memoryMB", err)) return false;
-                               int n = 0;
-                               if (!parseInt32(v, n, err)) return false;
-                               if (n <= 0) {
-                                   err = "device memory must be a positive number of MB";
-                                   return false;
-                               }
-                               a->deviceMemoryMB = n;
-                               return true;
-                           });
-        } else if (name == "textureLimit") {
-            out = leafNode([a](Reading& r) { r = textReading(std::to_string(a->quality.textureLimit)); });
-        } else if (name == "shadows") {
-            out = leafNode([a](Reading& r) { r = textReading(boolText(a->quality.shadows)); });
-        } else {
-            return unknown("quality", name, "memoryMB, textureLimit, shadows", error);
-        }
-    } else {
-        if (name == "width")
-            out = leafNode([a](Reading& r) { r = textReading(std::to_string(a->screenWidth)); });
-        else if (name == "height")
-            out = leafNode([a](Reading& r) { r = textReading(std::to_string(a->screenHeight)); });
-        else if (name == "safeArea")
-            out = leafNode([a](Reading& r) { r = textReading(std::to_string(a->safeAreaInset)); },
-                           [a](std::string_view v, std::string& err) {
-                               int n = 0;
-                               if (!parseInt32(v, n, err)) return false;
-                               if (n < 0 || n * 4 > a->screenWidth) {
-                                   err = "the safe-area inset must be 0 to a quarter of the screen's width";
-                                   return false;
-                               }
-                               a->safeAreaInset = n;
-                               return true;
-                           });
-        else
-            return unknown("screen", name, "width, height, safeArea", error);
-    }
-    return RootResult::Resolved;
+RootResult resolveQuality(GameRuntime& rt, std::string_view rest, Node& out, std::string_view& tail,
+                          PathError& error) {
+    static constexpr Value kValues[] = {
+        {"memoryMB",
+         [](GameRuntime& g) {
+             App* a = &app();
+             GameRuntime* prt = &g;
+             return leafNode([a](Reading& r) { r = textReading(std::to_string(a->deviceMemoryMB)); },
+                             [a, prt](std::string_view v, std::string& err) {
+                                 if (!beforeBoot(prt, "quality.memoryMB", err)) return false;
+                                 int n = 0;
+                                 if (!parseInt32(v, n, err)) return false;
+                                 if (n <= 0) {
+                                     err = "device memory must be a positive number of MB";
+                                     return false;
+                                 }
+                                 a->deviceMemoryMB = n;
+                                 return true;
+                             });
+         }},
+        {"textureLimit",
+         [](GameRuntime&) {
+             App* a = &app();
+             return leafNode([a](Reading& r) { r = textReading(std::to_string(a->quality.textureLimit)); });
+         }},
+        {"shadows",
+         [](GameRuntime&) {
+             App* a = &app();
+             return leafNode([a](Reading& r) { r = textReading(boolText(a->quality.shadows)); });
+         }},
+    };
+    return pickValue(rt, "quality", kValues, rest, out, tail, error);
+}
+
+RootResult resolveScreen(GameRuntime& rt, std::string_view rest, Node& out, std::string_view& tail,
+                         PathError& error) {
+    static constexpr Value kValues[] = {
+        {"width",
+         [](GameRuntime&) {
+             App* a = &app();
+             return leafNode([a](Reading& r) { r = textReading(std::to_string(a->screenWidth)); });
+         }},
+        {"height",
+         [](GameRuntime&) {
+             App* a = &app();
+             return leafNode([a](Reading& r) { r = textReading(std::to_string(a->screenHeight)); });
+         }},
+        {"safeArea",
+         [](GameRuntime&) {
+             App* a = &app();
+             return leafNode([a](Reading& r) { r = textReading(std::to_string(a->safeAreaInset)); },
+                             [a](std::string_view v, std::string& err) {
+                                 int n = 0;
+                                 if (!parseInt32(v, n, err)) return false;
+                                 if (n < 0 || n * 4 > a->screenWidth) {
+                                     err = "the safe-area inset must be 0 to a quarter of the screen's width";
+                                     return false;
+                                 }
+                                 a->safeAreaInset = n;
+                                 return true;
+                             });
+         }},
+    };
+    return pickValue(rt, "screen", kValues, rest, out, tail, error);
 }
 
 RootResult resolveReportRoot(GameRuntime& rt, std::string_view root, std::string_view rest, Node& out,

@@ -1,6 +1,7 @@
 #include "console/Paths.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "console/Compare.h"
 #include "console/Queries.h"
@@ -14,8 +15,35 @@ namespace vx::console {
 
 namespace {
 
-constexpr const char* kRoots =
-    "object, pref, time, scene, ray, analytics, toasts, log, os, quality, screen, sdk, mission";
+// The fixed roots, in the order the unknown-root error lists them: dispatch
+// and that list both come from here.
+constexpr Root kFixedRoots[] = {
+    {"pref", &resolvePref, true},
+    {"time", &resolveTime, true},
+    {"scene", &resolveSceneFind, true},
+    {"scene", &resolveScene, true},
+    {"ray", &resolveRay, false},
+    {"analytics", &resolveAnalytics, false},
+    {"toasts", &resolveToasts, false},
+    {"log", &resolveLog, true},
+    {"os", &resolveOs, true},
+    {"quality", &resolveQuality, true},
+    {"screen", &resolveScreen, true},
+    {"sdk", &resolveSdk, false},
+};
+
+// "object", the fixed roots and the game's report roots, for the unknown-root error.
+std::string rootNames(const GameRuntime& runtime) {
+    std::string out = "object";
+    std::string_view last;
+    for (const Root& r : kFixedRoots) {
+        if (r.name != last) out.append(", ").append(r.name);
+        last = r.name;
+    }
+    const std::string reports = runtime.reportRoots();
+    if (!reports.empty()) out.append(", ").append(reports);
+    return out;
+}
 constexpr const char* kObjectBuiltins =
     "active, activeSelf, name, tag, layer, position, childCount, child[i]";
 
@@ -227,8 +255,21 @@ bool Paths::resolve(std::string_view path, Node& out, PathError& error) {
         return objectRoot(segs, i, out, error) && walk(out, segs, i, error);
     }
     std::string_view tail;
-    for (auto fn : {&resolveQueryRoot, &resolveDeviceRoot, &resolveSdkRoot, &resolveReportRoot}) {
-        RootResult r = fn(runtime_, root, rest, out, tail, error);
+    auto resolveRoot = [&](const Root* fixed) {
+        tail = {};
+        if (!fixed) return resolveReportRoot(runtime_, root, rest, out, tail, error);
+        if (fixed->name != root) return RootResult::NotMine;
+        if (fixed->needsName && rest.empty()) {
+            error = {std::string("'").append(root).append("' needs a value name: ").append(root).append(".NAME"),
+                     false};
+            return RootResult::Failed;
+        }
+        return fixed->resolve(runtime_, rest, out, tail, error);
+    };
+    // The fixed roots in table order, then the game's reports (null).
+    constexpr std::size_t kRows = std::size(kFixedRoots);
+    for (std::size_t i = 0; i <= kRows; ++i) {
+        RootResult r = resolveRoot(i < kRows ? &kFixedRoots[i] : nullptr);
         if (r == RootResult::Failed) return false;
         if (r == RootResult::NotMine) continue;
         if (tail.empty()) return true;
@@ -257,7 +298,7 @@ bool Paths::resolve(std::string_view path, Node& out, PathError& error) {
         return typeRoot(*type, segs, i, out, error) && walk(out, segs, i, error);
     }
     error = {"unknown path root '" + std::string(root) + "' in '" + std::string(path) +
-                 "': not a component type, nor one of " + kRoots,
+                 "': not a component type, nor one of " + rootNames(runtime_),
              false};
     return false;
 }

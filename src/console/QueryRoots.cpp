@@ -107,36 +107,36 @@ bool viewRay(glm::vec3& from, glm::vec3& direction, std::string& error) {
     return true;
 }
 
-RootResult resolveQueryRoot(GameRuntime& rt, std::string_view root, std::string_view rest, Node& out,
-                            std::string_view& tail, PathError& error) {
-    if (root == "scene") {
-        std::string_view name;
-        splitFirst(rest, name, tail);
-        if (name != "find") return RootResult::NotMine;
-        std::string_view kind, value;
-        if (!nextName(tail, kind) || !nextName(tail, value)) {
-            error = {"scene.find needs what to find: scene.find.tag.TAG, scene.find.layer.N or "
-                     "scene.find.type.TYPE",
-                     false};
-            return RootResult::Failed;
-        }
-        std::vector<std::string> probe;
-        std::string err;
-        if (!findObjects(rt, kind, value, probe, err)) {
-            error = {err, false};
-            return RootResult::Failed;
-        }
-        GameRuntime* prt = &rt;
-        const std::string k(kind), v(value);
-        out = leafNode([prt, k, v](Reading& r) {
-            std::vector<std::string> names;
-            std::string ignored;
-            findObjects(*prt, k, v, names, ignored);
-            r = listReading(names);
-        });
-        return RootResult::Resolved;
+RootResult resolveSceneFind(GameRuntime& rt, std::string_view rest, Node& out, std::string_view& tail,
+                            PathError& error) {
+    std::string_view name;
+    splitFirst(rest, name, tail);
+    if (name != "find") return RootResult::NotMine;
+    std::string_view kind, value;
+    if (!nextName(tail, kind) || !nextName(tail, value)) {
+        error = {"scene.find needs what to find: scene.find.tag.TAG, scene.find.layer.N or "
+                 "scene.find.type.TYPE",
+                 false};
+        return RootResult::Failed;
     }
-    if (root != "ray") return RootResult::NotMine;
+    std::vector<std::string> probe;
+    std::string err;
+    if (!findObjects(rt, kind, value, probe, err)) {
+        error = {err, false};
+        return RootResult::Failed;
+    }
+    GameRuntime* prt = &rt;
+    const std::string k(kind), v(value);
+    out = leafNode([prt, k, v](Reading& r) {
+        std::vector<std::string> names;
+        std::string ignored;
+        findObjects(*prt, k, v, names, ignored);
+        r = listReading(names);
+    });
+    return RootResult::Resolved;
+}
+
+RootResult resolveRay(GameRuntime&, std::string_view rest, Node& out, std::string_view& tail, PathError& error) {
     std::string_view name;
     splitFirst(rest, name, tail);
     if (name != "view") {

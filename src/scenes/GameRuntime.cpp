@@ -170,4 +170,16 @@ std::string GameRuntime::reportNames(std::string_view root) const {
     return names;
 }
 
+std::string GameRuntime::reportRoots() const {
+    std::vector<std::string_view> roots;
+    for (const auto& entry : reports_) {
+        const std::string_view path = entry.first;
+        const std::string_view root = path.substr(0, path.find('.'));
+        if (std::find(roots.begin(), roots.end(), root) == roots.end()) roots.push_back(root);
+    }
+    std::string out;
+    for (std::string_view r : roots) out.append(out.empty() ? "" : ", ").append(r);
+    return out;
+}
+
 }  // namespace vx

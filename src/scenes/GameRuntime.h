@@ -119,6 +119,8 @@ public:
     // The names of the reports under `root` ("state, failReason" for
     // "mission"), comma-separated; empty when no report has that root.
     std::string reportNames(std::string_view root) const;
+    // The reports' roots ("mission"), comma-separated, in the order added.
+    std::string reportRoots() const;
 
 private:
     RuntimeOptions options_;
