@@ -317,8 +317,6 @@ void UiPainter::sprite(const Sprite& s, const SpriteDraw& d) {
     if (r.w <= 0.f || r.h <= 0.f || d.color.a <= 0.f) return;
     const glm::vec2 pivot = r.center();
     const float rot = d.rotationDegrees;
-    // UVs with v0 at the picture's top: the bottom-left corner samples (u0, v1).
-    glm::vec2 uvBL{s.u0, s.v1}, uvTR{s.u1, s.v0};
 
     nextDepth();
     if (s.scope) {
@@ -342,89 +340,22 @@ void UiPainter::sprite(const Sprite& s, const SpriteDraw& d) {
         return;
     }
     if (d.fill == FillMethod::Radial360) {
-        if (fill <= 0.f) return;
-        // Fan from the centre over the swept part of the rect's outline; corners
-        // inside the sweep are vertices of their own, so every piece is exact.
-        static constexpr float kStart[4] = {-90.f, 0.f, 90.f, 180.f};  // bottom, right, top, left
-        const float a0 = kStart[std::clamp(d.fillOrigin, 0, 3)];
-        const float sweep = fill * 360.f * (d.fillClockwise ? -1.f : 1.f);
-        const glm::vec2 c = r.center(), half{r.w / 2, r.h / 2};
-        float angles[8];
-        int n = 0;
-        angles[n++] = 0.f;
-        const float cornerDeg = glm::degrees(std::atan2(half.y, half.x));
-        const float corners[4] = {cornerDeg, 180.f - cornerDeg, 180.f + cornerDeg, 360.f - cornerDeg};
-        for (float cd : corners) {
-            // Offset of this corner from the start along the sweep direction, 0..360.
-            float off = d.fillClockwise ? a0 - cd : cd - a0;
-            off = std::fmod(std::fmod(off, 360.f) + 360.f, 360.f);
-            if (off > 0.f && off < std::abs(sweep)) angles[n++] = off;
-        }
-        angles[n++] = std::abs(sweep);
-        // At most six entries; a hand insertion sort keeps GCC's bounds checker quiet.
-        for (int i = 1; i < n; ++i)
-            for (int j = i; j > 0 && angles[j - 1] > angles[j]; --j) std::swap(angles[j - 1], angles[j]);
-        auto edgePoint = [&](float off) {
-            const float a = glm::radians(a0 + (d.fillClockwise ? -off : off));
-            const glm::vec2 dir{std::cos(a), std::sin(a)};
-            const float tx = std::abs(dir.x) > 1e-6f ? half.x / std::abs(dir.x) : 1e9f;
-            const float ty = std::abs(dir.y) > 1e-6f ? half.y / std::abs(dir.y) : 1e9f;
-            return c + dir * std::min(tx, ty);
-        };
-        auto uvOf = [&](glm::vec2 p) {
-            const glm::vec2 n{(p.x - r.x) / r.w, (p.y - r.y) / r.h};
-            return glm::vec2(uvBL.x + (uvTR.x - uvBL.x) * n.x, uvBL.y + (uvTR.y - uvBL.y) * n.y);
-        };
-        const float ca = std::cos(glm::radians(rot)), sa = std::sin(glm::radians(rot));
-        for (int i = 0; i + 1 < n; ++i) {
-            if (angles[i + 1] - angles[i] <= 1e-4f) continue;
-            glm::vec2 p[3] = {c, edgePoint(angles[i]), edgePoint(angles[i + 1])};
-            const glm::vec2 uv[3] = {uvOf(p[0]), uvOf(p[1]), uvOf(p[2])};
-            if (rot != 0.f)
-                for (auto& v : p) v = rotateAbout(v, pivot, ca, sa);
-            tri(p, uv, d.color, 0.f);
-        }
+        if (fill > 0.f) radialFill(s, r, d, fill, pivot);
         return;
     }
-
     if (d.fill == FillMethod::Horizontal || d.fill == FillMethod::Vertical) {
         if (fill <= 0.f) return;
-        const bool horiz = d.fill == FillMethod::Horizontal;
-        const bool fromEnd = d.fillOrigin == 1;  // right / top
         if (s.borderUV > 0.f) {
             // A sliced bar shortens, keeping its rounded ends.
-            if (horiz) {
-                const float w = r.w * fill;
-                r = {fromEnd ? r.x + r.w - w : r.x, r.y, w, r.h};
-            } else {
-                const float h = r.h * fill;
-                r = {r.x, fromEnd ? r.y + r.h - h : r.y, r.w, h};
-            }
+            shortenToFill(r, d, fill);
         } else {
-            glm::vec2 p0{r.x, r.y}, p1{r.x + r.w, r.y + r.h};
-            glm::vec2 t0 = uvBL, t1 = uvTR;
-            if (horiz) {
-                if (fromEnd) {
-                    p0.x = p1.x - r.w * fill;
-                    t0.x = t1.x - (t1.x - t0.x) * fill;
-                } else {
-                    p1.x = p0.x + r.w * fill;
-                    t1.x = t0.x + (t1.x - t0.x) * fill;
-                }
-            } else {
-                if (fromEnd) {
-                    p0.y = p1.y - r.h * fill;
-                    t0.y = t1.y - (t1.y - t0.y) * fill;
-                } else {
-                    p1.y = p0.y + r.h * fill;
-                    t1.y = t0.y + (t1.y - t0.y) * fill;
-                }
-            }
-            quad(p0, p1, t0, t1, d.color, s.flat ? 3.f : 0.f, d.clip, rot, pivot, s.opaque);
+            barFill(s, r, d, fill, pivot);
             return;
         }
     }
 
+    // UVs with v0 at the picture's top: the bottom-left corner samples (u0, v1).
+    const glm::vec2 uvBL{s.u0, s.v1}, uvTR{s.u1, s.v0};
     if (s.ramp && d.fill == FillMethod::None) {
         gradient({r.x, r.y}, {r.x + r.w, r.y + r.h}, glm::vec4(glm::vec3(d.color), 0.f), d.color, d.clip, rot, pivot);
         return;
@@ -434,7 +365,94 @@ void UiPainter::sprite(const Sprite& s, const SpriteDraw& d) {
              s.opaque);
         return;
     }
-    // Nine slices: corners keep their size, edges and middle stretch.
+    nineSlice(s, r, d, pivot);
+}
+
+// Fan from the centre over the swept part of the rect's outline; corners
+// inside the sweep are vertices of their own, so every piece is exact.
+void UiPainter::radialFill(const Sprite& s, const ScreenRect& r, const SpriteDraw& d, float fill, glm::vec2 pivot) {
+    const glm::vec2 uvBL{s.u0, s.v1}, uvTR{s.u1, s.v0};
+    const float rot = d.rotationDegrees;
+    static constexpr float kStart[4] = {-90.f, 0.f, 90.f, 180.f};  // bottom, right, top, left
+    const float a0 = kStart[std::clamp(d.fillOrigin, 0, 3)];
+    const float sweep = fill * 360.f * (d.fillClockwise ? -1.f : 1.f);
+    const glm::vec2 c = r.center(), half{r.w / 2, r.h / 2};
+    float angles[8];
+    int n = 0;
+    angles[n++] = 0.f;
+    const float cornerDeg = glm::degrees(std::atan2(half.y, half.x));
+    const float corners[4] = {cornerDeg, 180.f - cornerDeg, 180.f + cornerDeg, 360.f - cornerDeg};
+    for (float cd : corners) {
+        // Offset of this corner from the start along the sweep direction, 0..360.
+        float off = d.fillClockwise ? a0 - cd : cd - a0;
+        off = std::fmod(std::fmod(off, 360.f) + 360.f, 360.f);
+        if (off > 0.f && off < std::abs(sweep)) angles[n++] = off;
+    }
+    angles[n++] = std::abs(sweep);
+    // At most six entries; a hand insertion sort keeps GCC's bounds checker quiet.
+    for (int i = 1; i < n; ++i)
+        for (int j = i; j > 0 && angles[j - 1] > angles[j]; --j) std::swap(angles[j - 1], angles[j]);
+    auto edgePoint = [&](float off) {
+        const float a = glm::radians(a0 + (d.fillClockwise ? -off : off));
+        const glm::vec2 dir{std::cos(a), std::sin(a)};
+        const float tx = std::abs(dir.x) > 1e-6f ? half.x / std::abs(dir.x) : 1e9f;
+        const float ty = std::abs(dir.y) > 1e-6f ? half.y / std::abs(dir.y) : 1e9f;
+        return c + dir * std::min(tx, ty);
+    };
+    auto uvOf = [&](glm::vec2 p) {
+        const glm::vec2 n{(p.x - r.x) / r.w, (p.y - r.y) / r.h};
+        return glm::vec2(uvBL.x + (uvTR.x - uvBL.x) * n.x, uvBL.y + (uvTR.y - uvBL.y) * n.y);
+    };
+    const float ca = std::cos(glm::radians(rot)), sa = std::sin(glm::radians(rot));
+    for (int i = 0; i + 1 < n; ++i) {
+        if (angles[i + 1] - angles[i] <= 1e-4f) continue;
+        glm::vec2 p[3] = {c, edgePoint(angles[i]), edgePoint(angles[i + 1])};
+        const glm::vec2 uv[3] = {uvOf(p[0]), uvOf(p[1]), uvOf(p[2])};
+        if (rot != 0.f)
+            for (auto& v : p) v = rotateAbout(v, pivot, ca, sa);
+        tri(p, uv, d.color, 0.f);
+    }
+}
+
+// The filled part of a bar's rect, from its start (left / bottom) or its end.
+void UiPainter::shortenToFill(ScreenRect& r, const SpriteDraw& d, float fill) {
+    const bool fromEnd = d.fillOrigin == 1;  // right / top
+    if (d.fill == FillMethod::Horizontal) {
+        const float w = r.w * fill;
+        r = {fromEnd ? r.x + r.w - w : r.x, r.y, w, r.h};
+    } else {
+        const float h = r.h * fill;
+        r = {r.x, fromEnd ? r.y + r.h - h : r.y, r.w, h};
+    }
+}
+
+// An unsliced bar: the filled part of the rect with the matching part of the picture.
+void UiPainter::barFill(const Sprite& s, const ScreenRect& r, const SpriteDraw& d, float fill, glm::vec2 pivot) {
+    const bool fromEnd = d.fillOrigin == 1;  // right / top
+    glm::vec2 p0{r.x, r.y}, p1{r.x + r.w, r.y + r.h};
+    glm::vec2 t0{s.u0, s.v1}, t1{s.u1, s.v0};
+    if (d.fill == FillMethod::Horizontal) {
+        if (fromEnd) {
+            p0.x = p1.x - r.w * fill;
+            t0.x = t1.x - (t1.x - t0.x) * fill;
+        } else {
+            p1.x = p0.x + r.w * fill;
+            t1.x = t0.x + (t1.x - t0.x) * fill;
+        }
+    } else {
+        if (fromEnd) {
+            p0.y = p1.y - r.h * fill;
+            t0.y = t1.y - (t1.y - t0.y) * fill;
+        } else {
+            p1.y = p0.y + r.h * fill;
+            t1.y = t0.y + (t1.y - t0.y) * fill;
+        }
+    }
+    quad(p0, p1, t0, t1, d.color, s.flat ? 3.f : 0.f, d.clip, d.rotationDegrees, pivot, s.opaque);
+}
+
+// Nine slices: corners keep their size, edges and middle stretch.
+void UiPainter::nineSlice(const Sprite& s, const ScreenRect& r, const SpriteDraw& d, glm::vec2 pivot) {
     float b = s.borderUnits < 0.f ? std::min(r.w, r.h) * 0.5f : s.borderUnits * d.scale;
     b = std::min({b, r.w * 0.5f, r.h * 0.5f});
     const float bu = s.borderUV * (s.u1 - s.u0), bv = s.borderUV * (s.v1 - s.v0);
@@ -445,7 +463,7 @@ void UiPainter::sprite(const Sprite& s, const SpriteDraw& d) {
     for (int iy = 0; iy < 3; ++iy)
         for (int ix = 0; ix < 3; ++ix)
             quad({xs[ix], ys[iy]}, {xs[ix + 1], ys[iy + 1]}, {us[ix], vs[iy]}, {us[ix + 1], vs[iy + 1]},
-                 d.color, s.flatCentre && ix == 1 && iy == 1 ? 3.f : 0.f, d.clip, rot, pivot,
+                 d.color, s.flatCentre && ix == 1 && iy == 1 ? 3.f : 0.f, d.clip, d.rotationDegrees, pivot,
                  s.opaque || (s.opaqueCentre && ix == 1 && iy == 1));
 }
 

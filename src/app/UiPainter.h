@@ -129,6 +129,11 @@ private:
     void ring(const Sprite& s, const ScreenRect& sq, float inner, float outer, glm::vec4 color, float rotation,
               bool opaque);
     void scope(const Sprite& s, const SpriteDraw& d);
+    // The steps of sprite(), on the rect after aspect fitting.
+    void radialFill(const Sprite& s, const ScreenRect& r, const SpriteDraw& d, float fill, glm::vec2 pivot);
+    static void shortenToFill(ScreenRect& r, const SpriteDraw& d, float fill);
+    void barFill(const Sprite& s, const ScreenRect& r, const SpriteDraw& d, float fill, glm::vec2 pivot);
+    void nineSlice(const Sprite& s, const ScreenRect& r, const SpriteDraw& d, glm::vec2 pivot);
     void upload();
     void uploadAtlas();
     void ensureAtlas();

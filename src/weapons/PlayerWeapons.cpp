@@ -208,23 +208,8 @@ void tuneGun(WeaponBehavior& w, GameObject& gun, Engine& e) {
     w.muzzleLightObj = light;
 }
 
-}  // namespace
-
-void addPlayerWeapons(Engine& e, GameObject& player) {
-    auto* avatar = player.getComponent<fps::PlayerAvatar>();
-    Transform* camT = player.transform().find("MainCamera");
-    GameObject* cam = camT ? &camT->gameObject() : nullptr;
-    fps::WeaponRack* rack = cam ? cam->getComponentInChildren<fps::WeaponRack>(true) : nullptr;
-    if (!avatar || !cam || !rack) {
-        log::error("addPlayerWeapons: '" + player.name() +
-                   "' needs a PlayerAvatar, a MainCamera child and a WeaponRack");
-        return;
-    }
-    GameObject& rackObj = rack->gameObject();
-
-    // Framework parts on the player, its camera and its rack.
-    auto* mover = player.addComponent<fps::AvatarMover>();
-    auto* bindings = player.addComponent<fps::InputBindings>();
+// Impacts: a dust puff and a bullet mark, from one pool.
+fps::ImpactEffects* addImpactEffects(Engine& e, GameObject& player) {
     auto* fx = player.addComponent<fps::ImpactEffects>();
     auto* pool = player.addComponent<fps::EffectsPool>();
     fps::EffectsPool::Entry puff;
@@ -241,29 +226,41 @@ void addPlayerWeapons(Engine& e, GameObject& player) {
     fx->pool = pool;
     fx->impactPoolIndex = 0;
     fx->markPoolIndex = 1;
+    return fx;
+}
 
-    cam->addComponent<Animator>();
-    auto* anims = cam->addComponent<fps::CamAndWeapAnims>();
-    auto* aimer = cam->addComponent<fps::SightAimer>();
+// Framework parts on the player, its camera and its rack.
+void addFrameworkParts(Engine& e, GameObject& player, GameObject& cam, fps::WeaponRack& rack,
+                       fps::PlayerAvatar& avatar) {
+    GameObject& rackObj = rack.gameObject();
+    auto* mover = player.addComponent<fps::AvatarMover>();
+    auto* bindings = player.addComponent<fps::InputBindings>();
+    fps::ImpactEffects* fx = addImpactEffects(e, player);
+
+    cam.addComponent<Animator>();
+    auto* anims = cam.addComponent<fps::CamAndWeapAnims>();
+    auto* aimer = cam.addComponent<fps::SightAimer>();
     aimer->camAndWeapAnims = anims;
-    aimer->rack = rack;
-    auto* view = cam->addComponent<fps::ViewCamera>();
+    aimer->rack = &rack;
+    auto* view = cam.addComponent<fps::ViewCamera>();
     view->playerObj = &player;
     view->weaponObj = &rackObj;
     auto* mount = rackObj.addComponent<fps::WeaponMount>();
     for (int i = 0; i < 3; ++i) rackObj.addComponent<AudioSource>()->playOnAwake = false;
-    if (GameObject* sun = e.findAny("Sun")) rack->sunLightObj = &sun->transform();
+    if (GameObject* sun = e.findAny("Sun")) rack.sunLightObj = &sun->transform();
 
-    avatar->mover = mover;
-    avatar->inputBindings = bindings;
-    avatar->impactEffects = fx;
-    avatar->sightAimer = aimer;
-    avatar->weaponMount = mount;
-    avatar->showAmmo = false;  // the mission HUD shows the counts
+    avatar.mover = mover;
+    avatar.inputBindings = bindings;
+    avatar.impactEffects = fx;
+    avatar.sightAimer = aimer;
+    avatar.weaponMount = mount;
+    avatar.showAmmo = false;  // the mission HUD shows the counts
+}
 
-    // Framework HUD: the ammunition readouts.
+// Framework HUD: the ammunition readouts (and their shadow). Returns the canvas.
+GameObject* buildAmmoHud(Engine& e, fps::PlayerAvatar& avatar) {
     GameObject* hud = canvas(e, "WeaponHud", 1);
-    avatar->hudCanvas = hud;
+    avatar.hudCanvas = hud;
     for (int i = 0; i < 2; ++i) {
         GameObject* g = uiObject(e, hud, i == 0 ? "AmmoReadout" : "AmmoReadoutShadow", {1.f, 0.f},
                                  {-40.f + i * 2.f, 110.f - i * 2.f}, {200.f, 30.f});
@@ -272,21 +269,33 @@ void addPlayerWeapons(Engine& e, GameObject& player) {
         t->alignment = TextAlignment::MiddleRight;
         t->color = i == 0 ? glm::vec4(1.f) : glm::vec4(0.f, 0.f, 0.f, 0.6f);
         g->addComponent<fps::AmmoReadout>()->text = t;
-        (i == 0 ? avatar->ammoUiObj : avatar->ammoUiObjShadow) = g;
+        (i == 0 ? avatar.ammoUiObj : avatar.ammoUiObjShadow) = g;
     }
+    return hud;
+}
 
-    // Magazine icons, on the gameplay HUD when there is one.
-    GameObject* hudParent = e.findAny("Gameplaycanves");
-    GameObject* icons =
-        uiObject(e, hudParent ? hudParent : hud, "BulletIcons", {1.f, 0.f}, {-24.f, 104.f}, {250.f, 40.f});
+// What every gun of the rack shares: HUD icons, the scope overlay, the bullet camera's parts.
+struct SharedGunParts {
+    GameObject* icons = nullptr;
     std::vector<Ref<GameObject>> iconList;
-    for (int i = 0; i < 5; ++i)
-        iconList.emplace_back(&image(e, icons, "BulletImagLeft" + std::to_string(i), {0.f, 0.5f},
-                                     {10.f + i * 48.f, 0.f}, {20.f, 36.f}, "bullet",
-                                     {0.95f, 0.78f, 0.3f, 1.f}, false)
-                                   ->gameObject());
+    GameObject* overlay = nullptr;
+    std::vector<Ref<GameObject>> sniperObjects;
+    GameObject *spawn = nullptr, *drift = nullptr, *target = nullptr, *projectile = nullptr, *muzzle = nullptr;
+};
 
-    // Scope overlay with the zoom ring; hidden until the player zooms with a store gun.
+// Magazine icons, on the gameplay HUD when there is one.
+void buildMagazineIcons(Engine& e, GameObject* hud, SharedGunParts& parts) {
+    GameObject* hudParent = e.findAny("Gameplaycanves");
+    parts.icons = uiObject(e, hudParent ? hudParent : hud, "BulletIcons", {1.f, 0.f}, {-24.f, 104.f}, {250.f, 40.f});
+    for (int i = 0; i < 5; ++i)
+        parts.iconList.emplace_back(&image(e, parts.icons, "BulletImagLeft" + std::to_string(i), {0.f, 0.5f},
+                                           {10.f + i * 48.f, 0.f}, {20.f, 36.f}, "bullet",
+                                           {0.95f, 0.78f, 0.3f, 1.f}, false)
+                                         ->gameObject());
+}
+
+// Scope overlay with the zoom ring; hidden until the player zooms with a store gun.
+void buildScopeOverlay(Engine& e, SharedGunParts& parts) {
     GameObject* scopeCanvas = canvas(e, "SniperCanvas", 4);
     Image* overlay = image(e, scopeCanvas, "SniperImage1", {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f},
                            "scopeoverlay", glm::vec4(1.f), false);
@@ -299,36 +308,62 @@ void addPlayerWeapons(Engine& e, GameObject& player) {
     zoom->MaxPositive = 0.5f;
     zoom->MaxNegative = -0.5f;
     overlay->gameObject().setActive(false);
-    std::vector<Ref<GameObject>> sniperObjects;
-    if (GameObject* cross = e.findAny("Crosshair")) sniperObjects.emplace_back(cross);
-    sniperObjects.emplace_back(icons);
+    parts.overlay = &overlay->gameObject();
+    if (GameObject* cross = e.findAny("Crosshair")) parts.sniperObjects.emplace_back(cross);
+    parts.sniperObjects.emplace_back(parts.icons);
+}
 
-    // Bullet camera: spawn and drift points ride with the view; the target marker is in the world.
-    GameObject* spawn = marker(e, "Bullet_Spwan", cam, {0.12f, -0.1f, 1.1f});
-    GameObject* drift = marker(e, "Bullet_Move1", cam, {0.12f, -0.1f, 1.6f});
-    GameObject* target = e.createObject("ActionCamTarget");
-    target->addComponent<TargetMarker>();
-    GameObject* projectile = bulletTemplate(e);
-    GameObject* muzzle = burstTemplate(e, "BulletFireParticle", {1.f, 0.8f, 0.4f, 1.f}, 0.3f, 20);
+// Bullet camera: spawn and drift points ride with the view; the target marker is in the world.
+void buildBulletCamera(Engine& e, GameObject& cam, SharedGunParts& parts) {
+    parts.spawn = marker(e, "Bullet_Spwan", &cam, {0.12f, -0.1f, 1.1f});
+    parts.drift = marker(e, "Bullet_Move1", &cam, {0.12f, -0.1f, 1.6f});
+    parts.target = e.createObject("ActionCamTarget");
+    parts.target->addComponent<TargetMarker>();
+    parts.projectile = bulletTemplate(e);
+    parts.muzzle = burstTemplate(e, "BulletFireParticle", {1.f, 0.8f, 0.4f, 1.f}, 0.3f, 20);
     e.createObject("BulletCamRig")->addComponent<ActionCamfollow>();
+}
 
-    for (std::size_t slot = 1; slot < rack->weaponOrder.size(); ++slot) {
-        GameObject* gun = rack->weaponOrder[slot].get();
+// Every gun of the rack gets its tuning and the shared parts; slot 0 is the bare hands.
+void armRack(Engine& e, fps::WeaponRack& rack, const SharedGunParts& parts) {
+    for (std::size_t slot = 1; slot < rack.weaponOrder.size(); ++slot) {
+        GameObject* gun = rack.weaponOrder[slot].get();
         WeaponBehavior* w = gun ? gun->getComponent<WeaponBehavior>() : nullptr;
         if (!w) continue;
         tuneGun(*w, *gun, e);
-        w->BulletImagLeft = iconList;
-        w->SniperImage1 = &overlay->gameObject();
-        w->SniperObjects = sniperObjects;
-        w->Bullet_Spwan = spawn;
-        w->Bullet_Move1 = drift;
-        w->ActionCamTarget = target;
-        w->Bullet = projectile;
-        w->FireParticle = muzzle;
+        w->BulletImagLeft = parts.iconList;
+        w->SniperImage1 = parts.overlay;
+        w->SniperObjects = parts.sniperObjects;
+        w->Bullet_Spwan = parts.spawn;
+        w->Bullet_Move1 = parts.drift;
+        w->ActionCamTarget = parts.target;
+        w->Bullet = parts.projectile;
+        w->FireParticle = parts.muzzle;
     }
-    if (!rack->weaponOrder.empty())
-        if (GameObject* g = rack->weaponOrder[0].get())
+    if (!rack.weaponOrder.empty())
+        if (GameObject* g = rack.weaponOrder[0].get())
             if (WeaponBehavior* w = g->getComponent<WeaponBehavior>()) w->unarmed = true;
+}
+
+}  // namespace
+
+void addPlayerWeapons(Engine& e, GameObject& player) {
+    auto* avatar = player.getComponent<fps::PlayerAvatar>();
+    Transform* camT = player.transform().find("MainCamera");
+    GameObject* cam = camT ? &camT->gameObject() : nullptr;
+    fps::WeaponRack* rack = cam ? cam->getComponentInChildren<fps::WeaponRack>(true) : nullptr;
+    if (!avatar || !cam || !rack) {
+        log::error("addPlayerWeapons: '" + player.name() +
+                   "' needs a PlayerAvatar, a MainCamera child and a WeaponRack");
+        return;
+    }
+    addFrameworkParts(e, player, *cam, *rack, *avatar);
+    GameObject* hud = buildAmmoHud(e, *avatar);
+    SharedGunParts parts;
+    buildMagazineIcons(e, hud, parts);
+    buildScopeOverlay(e, parts);
+    buildBulletCamera(e, *cam, parts);
+    armRack(e, *rack, parts);
 }
 
 }  // namespace vx::weapons

@@ -442,7 +442,26 @@ private:
     void completeMagazine();
     void fadeMuzzleEffects();
     void stepSprintAndClick(bool& readyResult);
+    // The steps of update().
+    void stepScopeOverlay();
+    void stepBulletProjectile();
+    void stepAimAndReadouts();
+    void stepSprintAnimation();
+    void matchSoundPitch(float timeScale);
+    void smoothGunAngles();
+    // The steps of a living player's frame, on this frame's input.
+    struct LiveInput {
+        const vx::fps::InputBindings* in;
+        bool fireHold;     // the fire control is held
+        bool camRotating;  // the view is being turned
+        float t;           // now()
+    };
     void stepLivePlayer();
+    void stepReloadRequest(const LiveInput& live);
+    void stepFireOnRelease(const LiveInput& live);
+    void stepOffhandMelee(const LiveInput& live);
+    void stepTrigger(const LiveInput& live);
+    void stepBurst();
     void applyShading();
     void placeFlashlight();
     glm::vec3 smokePoint(const glm::vec3& offset, bool rightWhenZoomed, bool upWhenZoomed) const;

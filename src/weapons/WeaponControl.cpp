@@ -38,102 +38,14 @@ const glm::vec4 kWhite{1.f};
 }  // namespace
 
 void WeaponBehavior::update() {
-    fps::WeaponRack* rack = PlayerWeaponsComponent.get();
-    fps::PlayerAvatar* avatar = FPSPlayerComponent.get();
-    fps::AvatarMover* mover = FPSWalkerComponent.get();
-    const int first = rack ? rack->firstWeapon : 0;
-
-    // Scope overlay for the store's guns.
-    if (first >= 2 && first <= 7) {
-        if (zoomed() && !iszoomedNow) {
-            SniperScopImgActive();
-            iszoomedNow = true;
-        } else if (!zoomed() && iszoomedNow) {
-            SniperScopeImgInActive();
-            iszoomedNow = false;
-        }
-    }
-
-    // The bullet-camera projectile: a slow drift out of the muzzle, then the dash to the target.
-    if (GameObject* b = Temporary_Bullet_Handler.get(); lookat && b) {
-        const float dt = Time::deltaTime();
-        Transform& t = b->transform();
-        if (GameObject* m = Bullet_Move1.get(); move && m) {
-            const glm::vec3 to = m->transform().position();
-            t.setPosition(math::moveTowards(t.position(), to, dt * 1.f));
-            if (glm::distance(t.position(), to) < 0.1f) move = false;
-        }
-        if (GameObject* target = ActionCamTarget.get(); movefast && target)
-            t.setPosition(math::moveTowards(t.position(), target->transform().position(), dt * 40.f));
-    }
-
+    stepScopeOverlay();
+    stepBulletProjectile();
     const float ts = Time::timeScale();
-    const float dt = Time::deltaTime();
-    Transform* cam = mainCamTransform.get();
-    if (ts > 0.f && dt > 0.f) {
-        if (mover) {
-            horizontal = mover->inputX;
-            vertical = mover->inputY;
-        }
-        if (cam) {
-            const Transform* parent = transform().parent();
-            weaponRay.origin = cam->position();
-            weaponRay.direction = parent ? parent->forward() : transform().forward();
-            const glm::vec3 toPoint = weaponRay.origin + weaponRay.direction * 20.f - cam->position();
-            if (glm::length(toPoint) > 0.f) weaponLookDirection = glm::normalize(toPoint);
-        }
-        if (GameObject* mesh = weaponMesh.get()) {
-            if (thirdPerson()) {
-                if (!thirdpersonState) {
-                    mesh->transform().localScale = glm::vec3(0.001f);
-                    thirdpersonState = true;
-                }
-                readyTimeAmt = readyTime * 0.2f;
-            } else if (thirdpersonState) {
-                mesh->transform().localScale = initialWeaponMeshScale;
-                thirdpersonState = false;
-            }
-        }
-        if (!doReload && !nonReloadWeapon && ammo < 1 && mover) mover->hideWeapon = true;
-        applyShading();
-        if (Transform* so = shotOrigin.get())
-            origin = so->position();
-        else if (Transform* mf = muzzleFlash.get())
-            origin = mf->position() - mf->forward() * shotOriginDist;
-        const bool showMags = meleeSwingDelay == 0.f && !unarmed;
-        for (fps::AmmoReadout* r : {AmmoText1.get(), AmmoText2.get()}) {
-            if (!r) continue;
-            r->magazineCount = bulletsLeft;
-            r->reserveCount = ammo;
-            if (showMags) r->showMags = doReload;
-        }
-        if (!unarmed) {
-            bool ready = false;
-            if (avatar && avatar->hitPoints >= 1.f) stepSprintAndClick(ready);
-            const bool reloading = isReloading();
-            if (canShoot ||
-                (mover && (mover->hideWeapon || mover->crouched || mover->midPos < mover->standPos ||
-                           mover->cancelSprint || !mover->moving)) ||
-                !mover || reloading) {
-                if (sprintAnimState) {
-                    if (rack) rack->sprintSwitchTime = now();
-                    fireTrigger(AnimatorComponent.get(), "SprintingReverse");
-                    sprintAnimState = false;
-                }
-            } else if (!sprintAnimState) {
-                if (rack) rack->sprintSwitchTime = now();
-                fireTrigger(AnimatorComponent.get(), "Sprinting");
-                sprintAnimState = true;
-            }
-        }
+    if (ts > 0.f && Time::deltaTime() > 0.f) {
+        stepAimAndReadouts();
+        if (!unarmed) stepSprintAnimation();
     }
-
-    if (AudioSource* o = otherfx.get()) o->pitch = ts;
-    if (AudioSource* f = firefx.get()) {
-        f->pitch = firePitch * ts;
-        if (AudioSource* a = autoFireAsource1.get()) a->pitch = f->pitch;
-        if (AudioSource* a = autoFireAsource2.get()) a->pitch = f->pitch;
-    }
+    matchSoundPitch(ts);
     if (ts <= 0.f) return;
 
     if (thirdPerson()) {
@@ -144,24 +56,135 @@ void WeaponBehavior::update() {
     }
 
     if (!unarmed) {
+        fps::PlayerAvatar* avatar = FPSPlayerComponent.get();
+        fps::WeaponRack* rack = PlayerWeaponsComponent.get();
         if (avatar && avatar->hitPoints > 0.f)
             stepLivePlayer();
         else if (doReleaseFire && rack)
             rack->offhandThrowActive = false;
     }
 
-    if (const float sdt = Time::smoothDeltaTime(); sdt > 0.f && !unarmed) {
-        const float yOffset = WeaponPivotComponent ? WeaponPivotComponent->animOffsetTargY : 0.f;
-        gunAngles.x = math::smoothDampAngle(gunAngles.x, gunAnglesTarget.x, gunAngleVel.x, 0.14f,
-                                            math::kNoSpeedLimit, sdt);
-        gunAngles.y = math::smoothDampAngle(gunAngles.y, gunAnglesTarget.y + yOffset, gunAngleVel.y, 0.14f,
-                                            math::kNoSpeedLimit, sdt);
-        gunAngles.z = math::smoothDampAngle(gunAngles.z, gunAnglesTarget.z, gunAngleVel.z, 0.14f,
-                                            math::kNoSpeedLimit, sdt);
-        transform().setLocalEulerAngles(gunAngles);
-    }
-
+    smoothGunAngles();
     if (useLight) placeFlashlight();
+}
+
+// The scope overlay of the store's guns follows the zoom.
+void WeaponBehavior::stepScopeOverlay() {
+    const fps::WeaponRack* rack = PlayerWeaponsComponent.get();
+    const int first = rack ? rack->firstWeapon : 0;
+    if (first < 2 || first > 7) return;
+    if (zoomed() && !iszoomedNow) {
+        SniperScopImgActive();
+        iszoomedNow = true;
+    } else if (!zoomed() && iszoomedNow) {
+        SniperScopeImgInActive();
+        iszoomedNow = false;
+    }
+}
+
+// The bullet-camera projectile: a slow drift out of the muzzle, then the dash to the target.
+void WeaponBehavior::stepBulletProjectile() {
+    GameObject* b = Temporary_Bullet_Handler.get();
+    if (!lookat || !b) return;
+    const float dt = Time::deltaTime();
+    Transform& t = b->transform();
+    if (GameObject* m = Bullet_Move1.get(); move && m) {
+        const glm::vec3 to = m->transform().position();
+        t.setPosition(math::moveTowards(t.position(), to, dt * 1.f));
+        if (glm::distance(t.position(), to) < 0.1f) move = false;
+    }
+    if (GameObject* target = ActionCamTarget.get(); movefast && target)
+        t.setPosition(math::moveTowards(t.position(), target->transform().position(), dt * 40.f));
+}
+
+// A running frame's upkeep: movement input, the weapon's ray, the third-person
+// model, shading, the shot's origin and the ammunition readouts.
+void WeaponBehavior::stepAimAndReadouts() {
+    fps::AvatarMover* mover = FPSWalkerComponent.get();
+    if (mover) {
+        horizontal = mover->inputX;
+        vertical = mover->inputY;
+    }
+    if (Transform* cam = mainCamTransform.get()) {
+        const Transform* parent = transform().parent();
+        weaponRay.origin = cam->position();
+        weaponRay.direction = parent ? parent->forward() : transform().forward();
+        const glm::vec3 toPoint = weaponRay.origin + weaponRay.direction * 20.f - cam->position();
+        if (glm::length(toPoint) > 0.f) weaponLookDirection = glm::normalize(toPoint);
+    }
+    if (GameObject* mesh = weaponMesh.get()) {
+        if (thirdPerson()) {
+            if (!thirdpersonState) {
+                mesh->transform().localScale = glm::vec3(0.001f);
+                thirdpersonState = true;
+            }
+            readyTimeAmt = readyTime * 0.2f;
+        } else if (thirdpersonState) {
+            mesh->transform().localScale = initialWeaponMeshScale;
+            thirdpersonState = false;
+        }
+    }
+    if (!doReload && !nonReloadWeapon && ammo < 1 && mover) mover->hideWeapon = true;
+    applyShading();
+    if (Transform* so = shotOrigin.get())
+        origin = so->position();
+    else if (Transform* mf = muzzleFlash.get())
+        origin = mf->position() - mf->forward() * shotOriginDist;
+    const bool showMags = meleeSwingDelay == 0.f && !unarmed;
+    for (fps::AmmoReadout* r : {AmmoText1.get(), AmmoText2.get()}) {
+        if (!r) continue;
+        r->magazineCount = bulletsLeft;
+        r->reserveCount = ammo;
+        if (showMags) r->showMags = doReload;
+    }
+}
+
+// Sprinting (and the clicks of a living player) switch the sprint pose on and off.
+void WeaponBehavior::stepSprintAnimation() {
+    fps::WeaponRack* rack = PlayerWeaponsComponent.get();
+    fps::PlayerAvatar* avatar = FPSPlayerComponent.get();
+    fps::AvatarMover* mover = FPSWalkerComponent.get();
+    bool ready = false;
+    if (avatar && avatar->hitPoints >= 1.f) stepSprintAndClick(ready);
+    const bool reloading = isReloading();
+    if (canShoot ||
+        (mover && (mover->hideWeapon || mover->crouched || mover->midPos < mover->standPos || mover->cancelSprint ||
+                   !mover->moving)) ||
+        !mover || reloading) {
+        if (sprintAnimState) {
+            if (rack) rack->sprintSwitchTime = now();
+            fireTrigger(AnimatorComponent.get(), "SprintingReverse");
+            sprintAnimState = false;
+        }
+    } else if (!sprintAnimState) {
+        if (rack) rack->sprintSwitchTime = now();
+        fireTrigger(AnimatorComponent.get(), "Sprinting");
+        sprintAnimState = true;
+    }
+}
+
+// The weapon's sounds play at the game's speed, slow motion included.
+void WeaponBehavior::matchSoundPitch(float timeScale) {
+    if (AudioSource* o = otherfx.get()) o->pitch = timeScale;
+    if (AudioSource* f = firefx.get()) {
+        f->pitch = firePitch * timeScale;
+        if (AudioSource* a = autoFireAsource1.get()) a->pitch = f->pitch;
+        if (AudioSource* a = autoFireAsource2.get()) a->pitch = f->pitch;
+    }
+}
+
+// The model eases towards its target angles (plus the pivot's animation offset).
+void WeaponBehavior::smoothGunAngles() {
+    const float sdt = Time::smoothDeltaTime();
+    if (sdt <= 0.f || unarmed) return;
+    const float yOffset = WeaponPivotComponent ? WeaponPivotComponent->animOffsetTargY : 0.f;
+    gunAngles.x =
+        math::smoothDampAngle(gunAngles.x, gunAnglesTarget.x, gunAngleVel.x, 0.14f, math::kNoSpeedLimit, sdt);
+    gunAngles.y = math::smoothDampAngle(gunAngles.y, gunAnglesTarget.y + yOffset, gunAngleVel.y, 0.14f,
+                                        math::kNoSpeedLimit, sdt);
+    gunAngles.z =
+        math::smoothDampAngle(gunAngles.z, gunAnglesTarget.z, gunAngleVel.z, 0.14f, math::kNoSpeedLimit, sdt);
+    transform().setLocalEulerAngles(gunAngles);
 }
 
 void WeaponBehavior::stepSprintAndClick(bool& ready) {
@@ -272,146 +295,168 @@ void WeaponBehavior::stepSprintAndClick(bool& ready) {
 }
 
 void WeaponBehavior::stepLivePlayer() {
-    fps::AvatarMover* mover = FPSWalkerComponent.get();
-    fps::WeaponRack* rack = PlayerWeaponsComponent.get();
     const fps::InputBindings* in = InputComponent.get();
     const fps::ViewCamera* view = CameraControlComponent.get();
-    const bool fireHold = in && in->fireHold();
-    const bool camRotating = view && view->rotating;
-    const bool gun = meleeSwingDelay == 0.f;
-    const float t = now();
+    const LiveInput live{in, in && in->fireHold(), view && view->rotating, now()};
 
     fadeMuzzleEffects();
+    stepReloadRequest(live);
+    stepFireOnRelease(live);
+    stepOffhandMelee(live);
+    stepTrigger(live);
+    stepBurst();
+    if (now() - shootStartTime > 0.2f) shooting = false;
+}
 
-    if (in && in->reloadPress() && !isReloading() && ammo > 0 && doReload && bulletsLeft < bulletsPerClip &&
-        t - shootStartTime > fireRate && !fireHold) {
+void WeaponBehavior::stepReloadRequest(const LiveInput& live) {
+    if (live.in && live.in->reloadPress() && !isReloading() && ammo > 0 && doReload && bulletsLeft < bulletsPerClip &&
+        live.t - shootStartTime > fireRate && !live.fireHold) {
         sprintReloadState = true;
         startRoutine("Reload", Reload());
     }
+}
 
+// Weapons that fire on release: the pull while the trigger is held, the release
+// animation, then the shot once the release time has passed.
+void WeaponBehavior::stepFireOnRelease(const LiveInput& live) {
+    fps::AvatarMover* mover = FPSWalkerComponent.get();
+    fps::WeaponRack* rack = PlayerWeaponsComponent.get();
+    const fps::InputBindings* in = live.in;
+    const float t = live.t;
     const bool grenadeWeapon = rack && rack->grenadeWeapon == weaponNumber;
-    if (fireOnRelease && ammo > 0 && !meleeActive && !camRotating && !(rack && rack->displayingGrenade) &&
-        !(mover && (mover->holdingObject || mover->hideWeapon)) && !hideAnimState) {
-        const bool pulling = ((fireHold && !(rack && rack->offhandThrowActive)) ||
-                              (grenadeWeapon && rack->pullGrenadeState)) &&
-                             t - shootStartTime > fireRate && t > releaseTimer + releaseTime;
-        Animator* model = WeaponAnimatorComponent.get();
-        Animator* camAnim = CameraAnimatorComponent.get();
-        if (pulling) {
-            if (fireHoldTimer < maxHoldTime) {
-                fireHoldTimer += Time::deltaTime();
-                fireHoldMult = maxHoldTime > 0.f ? std::min(1.f, fireHoldTimer / maxHoldTime) : 1.f;
+    if (!(fireOnRelease && ammo > 0 && !meleeActive && !live.camRotating && !(rack && rack->displayingGrenade) &&
+          !(mover && (mover->holdingObject || mover->hideWeapon)) && !hideAnimState))
+        return;
+    const bool pulling = ((live.fireHold && !(rack && rack->offhandThrowActive)) ||
+                          (grenadeWeapon && rack->pullGrenadeState)) &&
+                         t - shootStartTime > fireRate && t > releaseTimer + releaseTime;
+    Animator* model = WeaponAnimatorComponent.get();
+    Animator* camAnim = CameraAnimatorComponent.get();
+    if (pulling) {
+        if (fireHoldTimer < maxHoldTime) {
+            fireHoldTimer += Time::deltaTime();
+            fireHoldMult = maxHoldTime > 0.f ? std::min(1.f, fireHoldTimer / maxHoldTime) : 1.f;
+        }
+        if (!pullAnimState && !releaseAnimState) {
+            fireTrigger(model, "Pull");
+            if (tpWeaponAnimType == 6 && PlayerModelAnim) {
+                PlayerModelAnim->setTrigger("BowPull");
+                if (Animator* bow = tpBowAnim.get(); bow && bow->isInitialized() && !(mover && mover->prone))
+                    bow->setTrigger("BowPull");
             }
-            if (!pullAnimState && !releaseAnimState) {
-                fireTrigger(model, "Pull");
-                if (tpWeaponAnimType == 6 && PlayerModelAnim) {
-                    PlayerModelAnim->setTrigger("BowPull");
-                    if (Animator* bow = tpBowAnim.get();
-                        bow && bow->isInitialized() && !(mover && mover->prone))
-                        bow->setTrigger("BowPull");
-                }
-                if (doCamPullAnim1 && camAnim) {
-                    camAnim->speed = CamPullAnim1speed;
-                    camAnim->setTrigger("CamMeleeSwingRight");
-                }
-                if (doCamPullAnim2 && camAnim) {
-                    camAnim->speed = CamPullAnim2speed;
-                    camAnim->setTrigger("CamSwitch");
-                }
-                if (pullSnd) playOnOther(pullSnd);
-                pullTimer = t;
-                pullAnimState = releaseAnimState = fireOnReleaseState = true;
-                doReleaseFire = false;
+            if (doCamPullAnim1 && camAnim) {
+                camAnim->speed = CamPullAnim1speed;
+                camAnim->setTrigger("CamMeleeSwingRight");
             }
-            if (grenadeWeapon && rack->pullGrenadeState && !(in && in->grenadeHold()))
-                rack->pullGrenadeState = false;
-        } else if (fireOnReleaseState && t > pullTimer + pullTime && t > startTime + readyTimeAmt) {
-            pullAnimState = false;
-            releaseTimer = t;
+            if (doCamPullAnim2 && camAnim) {
+                camAnim->speed = CamPullAnim2speed;
+                camAnim->setTrigger("CamSwitch");
+            }
+            if (pullSnd) playOnOther(pullSnd);
+            pullTimer = t;
+            pullAnimState = releaseAnimState = fireOnReleaseState = true;
+            doReleaseFire = false;
+        }
+        if (grenadeWeapon && rack->pullGrenadeState && !(in && in->grenadeHold())) rack->pullGrenadeState = false;
+    } else if (fireOnReleaseState && t > pullTimer + pullTime && t > startTime + readyTimeAmt) {
+        pullAnimState = false;
+        releaseTimer = t;
+        if (!(isReloading() && doReload)) {
+            fireTrigger(model, "Fire");
+            if (tpWeaponAnimType == 7) fireTrigger(PlayerModelAnim.get(), "Throw");
+            if (Animator* bow = tpBowAnim.get(); bow && bow->isInitialized()) bow->setTrigger("Release");
+            if (doCamReleaseAnim1 && camAnim) {
+                camAnim->speed = CamReleaseAnim1speed;
+                camAnim->setTrigger("CamMeleeSwingRight");
+            }
+            if (doCamReleaseAnim2 && camAnim) {
+                camAnim->speed = CamReleaseAnim2speed;
+                camAnim->setTrigger("CamSwitch");
+            }
+        }
+        fireOnReleaseState = false;
+    }
+    if (!fireOnReleaseState && t > releaseTimer + releaseTime) {
+        if (releaseAnimState) {
             if (!(isReloading() && doReload)) {
-                fireTrigger(model, "Fire");
-                if (tpWeaponAnimType == 7) fireTrigger(PlayerModelAnim.get(), "Throw");
-                if (Animator* bow = tpBowAnim.get(); bow && bow->isInitialized()) bow->setTrigger("Release");
-                if (doCamReleaseAnim1 && camAnim) {
-                    camAnim->speed = CamReleaseAnim1speed;
-                    camAnim->setTrigger("CamMeleeSwingRight");
-                }
-                if (doCamReleaseAnim2 && camAnim) {
-                    camAnim->speed = CamReleaseAnim2speed;
-                    camAnim->setTrigger("CamSwitch");
-                }
+                doReleaseFire = true;
+                if (AudioSource* o = otherfx.get()) o->stop();
             }
-            fireOnReleaseState = false;
+            releaseAnimState = false;
         }
-        if (!fireOnReleaseState && t > releaseTimer + releaseTime) {
-            if (releaseAnimState) {
-                if (!(isReloading() && doReload)) {
-                    doReleaseFire = true;
-                    if (AudioSource* o = otherfx.get()) o->stop();
-                }
-                releaseAnimState = false;
-            }
-            if (rack && rack->offhandThrowActive && grenadeWeapon) rack->grenadeThrown = true;
-        }
+        if (rack && rack->offhandThrowActive && grenadeWeapon) rack->grenadeThrown = true;
     }
+}
 
+// The melee strike of the off hand (or of an empty gun, when allowed).
+void WeaponBehavior::stepOffhandMelee(const LiveInput& live) {
+    fps::AvatarMover* mover = FPSWalkerComponent.get();
+    fps::WeaponRack* rack = PlayerWeaponsComponent.get();
+    const fps::InputBindings* in = live.in;
+    const float t = live.t;
+    const bool gun = meleeSwingDelay == 0.f;
     const float lookUp = MouseLookComponent ? MouseLookComponent->inputY() : 0.f;
-    if (offhandMeleeAttack && !(mover && (mover->holdingObject || mover->hideWeapon)) && !camRotating &&
-        (lookUp > -70.f || allowDownwardMelee)) {
-        const bool press = (in && in->meleePress()) ||
-                           (meleeIfNoAmmo && gun && ammo == 0 && bulletsLeft == 0 && in && in->firePress());
-        if (press && !meleeActive && t - shootStartTime > fireRate && t > lastMeleeTime + meleeAttackTime &&
-            !(rack && rack->offhandThrowActive) && fireHoldMult == 0.f && t > startTime + readyTimeAmt &&
-            !(mover && mover->prone && mover->moving) && !burstState) {
-            meleeActive = true;
-            lastMeleeTime = t;
-            meleeBlendState = true;
-            lastFireTime = nextFireTime = 0.0;
-            stopRoutine("Reload");
-            setReloading(false);
-            if (AudioSource* o = otherfx.get()) o->clip = nullptr;
-            Fire();
-        }
-        if (now() > lastMeleeTime + meleeAttackTime) {
-            meleeActive = false;
-            if (meleeBlendState && !isMagazineWeapon()) meleeBlendState = false;
-        }
+    if (!(offhandMeleeAttack && !(mover && (mover->holdingObject || mover->hideWeapon)) && !live.camRotating &&
+          (lookUp > -70.f || allowDownwardMelee)))
+        return;
+    const bool press =
+        (in && in->meleePress()) || (meleeIfNoAmmo && gun && ammo == 0 && bulletsLeft == 0 && in && in->firePress());
+    if (press && !meleeActive && t - shootStartTime > fireRate && t > lastMeleeTime + meleeAttackTime &&
+        !(rack && rack->offhandThrowActive) && fireHoldMult == 0.f && t > startTime + readyTimeAmt &&
+        !(mover && mover->prone && mover->moving) && !burstState) {
+        meleeActive = true;
+        lastMeleeTime = t;
+        meleeBlendState = true;
+        lastFireTime = nextFireTime = 0.0;
+        stopRoutine("Reload");
+        setReloading(false);
+        if (AudioSource* o = otherfx.get()) o->clip = nullptr;
+        Fire();
     }
+    if (now() > lastMeleeTime + meleeAttackTime) {
+        meleeActive = false;
+        if (meleeBlendState && !isMagazineWeapon()) meleeBlendState = false;
+    }
+}
 
-    if (fireHold || fireOnRelease) {
-        if (fireOnRelease && !doReleaseFire) {
-            semiState = burstHold = false;
-        } else if (fireOnRelease ? waterFireState : meleeActive) {
-            semiState = burstHold = false;
-        } else if (!semiAuto && !burstFire) {
-            Fire();
-        } else if (!semiAuto) {
-            if (!burstState && !burstHold) {
-                burstState = true;
-                if (burstShotsFired < burstShots) burstHold = true;
-            }
-        } else if (!semiState) {
-            Fire();
-            semiState = true;
-        }
-    } else {
+// The trigger: automatic fire while held, one shot per press for semi-automatic
+// weapons, a burst started for burst weapons.
+void WeaponBehavior::stepTrigger(const LiveInput& live) {
+    if (!live.fireHold && !fireOnRelease) {
         semiState = burstHold = false;
+        return;
     }
-
-    if (burstState && burstFire) {
-        if (!canShoot || isReloading() || (rack && rack->switching) || now() < startTime + readyTimeAmt) {
-            burstState = false;
-            burstShotsFired = 0;
+    if (fireOnRelease && !doReleaseFire) {
+        semiState = burstHold = false;
+    } else if (fireOnRelease ? waterFireState : meleeActive) {
+        semiState = burstHold = false;
+    } else if (!semiAuto && !burstFire) {
+        Fire();
+    } else if (!semiAuto) {
+        if (!burstState && !burstHold) {
+            burstState = true;
+            if (burstShotsFired < burstShots) burstHold = true;
         }
-        if (burstShotsFired < burstShots) {
-            Fire();
-        } else {
-            burstState = false;
-            burstShotsFired = 0;
-        }
+    } else if (!semiState) {
+        Fire();
+        semiState = true;
     }
+}
 
-    if (now() - shootStartTime > 0.2f) shooting = false;
+// A running burst fires until its shots are out, and stops when the weapon cannot shoot.
+void WeaponBehavior::stepBurst() {
+    if (!burstState || !burstFire) return;
+    fps::WeaponRack* rack = PlayerWeaponsComponent.get();
+    if (!canShoot || isReloading() || (rack && rack->switching) || now() < startTime + readyTimeAmt) {
+        burstState = false;
+        burstShotsFired = 0;
+    }
+    if (burstShotsFired < burstShots) {
+        Fire();
+    } else {
+        burstState = false;
+        burstShotsFired = 0;
+    }
 }
 
 void WeaponBehavior::applyShading() {
