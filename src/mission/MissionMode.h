@@ -9,6 +9,8 @@
 #include <array>
 #include <string_view>
 
+#include "mission/SavedKeys.h"
+
 class MissionController;
 
 struct MissionEvents {
@@ -92,7 +94,7 @@ inline constexpr std::array<MissionMode, 2> kModes{{
         .controllerInstance = &gameManagerInstance,
         .contentFile = "levels/mode1.json",
         .placesFile = "places/mode1.json",
-        .progressKey = "level",
+        .progressKey = keys::level,
         .events = {"start_levelno_", "completed_levelno_", "fail_lvlno_", "clicked_rateus", "onhealth_revive",
                    "time_revive", "reward_doubled", "reward_skipped"},
         .heliTargetLevels = {13, 19, 24, 29},
@@ -115,7 +117,7 @@ inline constexpr std::array<MissionMode, 2> kModes{{
         .controllerInstance = &gameManagerNewInstance,
         .contentFile = "levels/mode2.json",
         .placesFile = "places/mode2.json",
-        .progressKey = "level1",
+        .progressKey = keys::level1,
         .events = {"start_levelno_n", "completed_levelno_n", "fail_lvlno_n", "clicked_rateus_n",
                    "onhealth_revive_n", "time_revive_n", "reward_doubled_n", "reward_skipped_n"},
         .heliTargetLevels = {8, 11, 24, 0},
