@@ -6,6 +6,11 @@
 
 #include <SDL.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 #include "app/Gl.h"
 #include "app/ShellOptions.h"
 
@@ -26,6 +31,22 @@ bool versionAtLeast(const char* version, GlKind kind) {
     if (std::sscanf(std::string(v).c_str(), "%d.%d", &major, &minor) != 2) return false;
     const int want = kind == GlKind::Es30 ? 30 : 33;
     return major * 10 + minor >= want;
+}
+
+// The GL driver unloads itself when SDL's video goes, and the memory it keeps
+// in its globals then looks leaked to the leak checker. Under the sanitizers
+// every object loaded with the context stays resident, so the check at exit
+// still sees those globals and reports only what nothing points to.
+void keepDriverResident() {
+#if defined(__SANITIZE_ADDRESS__)
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && info->dlpi_name[0])
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+#endif
 }
 
 }  // namespace
@@ -58,6 +79,7 @@ bool ShellWindow::create(const ShellOptions& o, int w, int h, bool visible, std:
         error = std::string("no ") + glKindName(kind) + " context: " + SDL_GetError();
         return false;
     }
+    keepDriverResident();
     SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));

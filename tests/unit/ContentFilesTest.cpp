@@ -199,7 +199,7 @@ TEST_F(ContentFilesTest, TheGamePlaysFromTheArchive) {
                                      "set LevelSelection.LoadLevel 3\nload VantoraxGameplay\nrun 4.1\n"
                                      "expect LevelHandler.EnemyKill > 0\nexpect log.error !contains content\n"
                                      "press object.ObjectiveStartBtn\nrun 1\nexpect time.scale == 1\n");
-    const std::string bin = std::string("ASAN_OPTIONS=detect_leaks=0 VANTORAX_CONTENT=/nonexistent '") + VX_BINARY +
+    const std::string bin = std::string("VANTORAX_CONTENT=/nonexistent '") + VX_BINARY +
                             "' --headless --script '" + script + "'";
     const auto ok = vx::testing::runCommand(bin + " --content '" + VX_CONTENT_ZIP + "' 2>&1");
     EXPECT_EQ(ok.code, 0) << ok.out;

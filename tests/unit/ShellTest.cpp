@@ -1154,7 +1154,7 @@ struct BinaryRun {
 BinaryRun runBinary(const std::string& args,
                     const std::string& env = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy") {
     const vx::testing::CommandResult c = vx::testing::runCommand(
-        "env " + env + " ASAN_OPTIONS=detect_leaks=0 '" + std::string(VX_BINARY) + "' " + args + " 2>&1");
+        "env " + env + " '" + std::string(VX_BINARY) + "' " + args + " 2>&1");
     return {c.code, c.out};
 }
 
