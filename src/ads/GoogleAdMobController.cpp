@@ -77,6 +77,26 @@ auto ignore() {
     return [](Args...) {};
 }
 
+// Paid, impression recorded, clicked, opened and failed to show: the
+// controller does nothing with them on any full-screen format.
+void ignoreShowEvents(sdk::FullScreenAd& ad) {
+    ad.onAdPaid += ignore<const sdk::AdValue&>();
+    ad.onAdImpressionRecorded += ignore<>();
+    ad.onAdClicked += ignore<>();
+    ad.onAdFullScreenContentOpened += ignore<>();
+    ad.onAdFullScreenContentFailed += ignore<const sdk::AdError&>();
+}
+
+// The SDK's load operation of each full-screen format.
+void loadAd(const std::string& adUnitId, const sdk::AdRequest& request,
+            sdk::AdLoadCallback<sdk::InterstitialAd> onLoaded) {
+    sdk::ads().loadInterstitial(adUnitId, request, std::move(onLoaded));
+}
+void loadAd(const std::string& adUnitId, const sdk::AdRequest& request,
+            sdk::AdLoadCallback<sdk::RewardedAd> onLoaded) {
+    sdk::ads().loadRewarded(adUnitId, request, std::move(onLoaded));
+}
+
 // The follow-up of the SDK's initialisation, called on the SDK thread: the
 // first loads run during the next engine update. Only the handle is touched here.
 void postFirstLoads(Self self) {
@@ -122,50 +142,45 @@ sdk::AdRequest GoogleAdMobController::CreateAdRequest() const {
     return sdk::AdRequest::Builder().addKeyword(kRequestKeyword).build();
 }
 
-void GoogleAdMobController::RequestAndLoadInterstitialAd() {
-    if (interstitialAd) {
-        interstitialAd->destroy();
-        interstitialAd.reset();
+template <class Ad>
+void GoogleAdMobController::requestAndLoad(std::shared_ptr<Ad> GoogleAdMobController::*slot,
+                                           const std::string& adUnitId) {
+    if (std::shared_ptr<Ad>& held = this->*slot) {
+        held->destroy();
+        held.reset();
     }
-    Self self(this);
-    sdk::ads().loadInterstitial(
-        InterstitialId, CreateAdRequest(),
-        [self](std::shared_ptr<sdk::InterstitialAd> ad, std::optional<sdk::LoadAdError> error) {
-            vx::ads::runOnGameThread([self, ad = std::move(ad), error] {
-                GoogleAdMobController* c = self.get();
-                if (!c || error || !ad) {
-                    if (ad) ad->destroy();  // nobody is left to show it
-                    return;
-                }
-                // Two loads in flight: the later answer replaces the earlier ad, which goes first.
-                if (c->interstitialAd && c->interstitialAd != ad) c->interstitialAd->destroy();
-                c->interstitialAd = ad;
-                c->RegisterEventHandlers(ad);
-            });
-        });
+    loadAd(adUnitId, CreateAdRequest(),
+           [self = Self(this), slot](std::shared_ptr<Ad> ad, std::optional<sdk::LoadAdError> error) {
+               vx::ads::runOnGameThread([self, slot, ad = std::move(ad), error] {
+                   GoogleAdMobController* c = self.get();
+                   if (!c || error || !ad) {
+                       if (ad) ad->destroy();  // nobody is left to show it
+                       return;
+                   }
+                   // Two loads in flight: the later answer replaces the earlier ad, which goes first.
+                   std::shared_ptr<Ad>& held = c->*slot;
+                   if (held && held != ad) held->destroy();
+                   held = ad;
+                   c->subscribeLoaded(ad);
+               });
+           });
+}
+
+void GoogleAdMobController::RequestAndLoadInterstitialAd() {
+    requestAndLoad(&GoogleAdMobController::interstitialAd, InterstitialId);
 }
 
 void GoogleAdMobController::RequestAndLoadRewardedAd() {
-    if (rewardedAd) {
-        rewardedAd->destroy();
-        rewardedAd.reset();
-    }
-    Self self(this);
-    sdk::ads().loadRewarded(
-        RewardedId, CreateAdRequest(),
-        [self](std::shared_ptr<sdk::RewardedAd> ad, std::optional<sdk::LoadAdError> error) {
-            vx::ads::runOnGameThread([self, ad = std::move(ad), error] {
-                GoogleAdMobController* c = self.get();
-                if (!c || error || !ad) {
-                    if (ad) ad->destroy();
-                    return;
-                }
-                if (c->rewardedAd && c->rewardedAd != ad) c->rewardedAd->destroy();
-                c->rewardedAd = ad;
-                c->RegisterEventHandlers(ad);
-                c->RegisterReloadHandler(ad);
-            });
-        });
+    requestAndLoad(&GoogleAdMobController::rewardedAd, RewardedId);
+}
+
+void GoogleAdMobController::subscribeLoaded(const std::shared_ptr<sdk::InterstitialAd>& ad) {
+    RegisterEventHandlers(ad);
+}
+
+void GoogleAdMobController::subscribeLoaded(const std::shared_ptr<sdk::RewardedAd>& ad) {
+    RegisterEventHandlers(ad);
+    RegisterReloadHandler(ad);
 }
 
 void GoogleAdMobController::Intclosed1() {
@@ -174,12 +189,8 @@ void GoogleAdMobController::Intclosed1() {
 }
 
 void GoogleAdMobController::RegisterEventHandlers(const std::shared_ptr<sdk::InterstitialAd>& ad) {
-    ad->onAdPaid += ignore<const sdk::AdValue&>();
-    ad->onAdImpressionRecorded += ignore<>();
-    ad->onAdClicked += ignore<>();
-    ad->onAdFullScreenContentOpened += ignore<>();
+    ignoreShowEvents(*ad);
     ad->onAdFullScreenContentClosed += onController<>(Self(this), &GoogleAdMobController::Intclosed1);
-    ad->onAdFullScreenContentFailed += ignore<const sdk::AdError&>();
 }
 
 void GoogleAdMobController::scheduleIntbool() {
@@ -187,21 +198,13 @@ void GoogleAdMobController::scheduleIntbool() {
 }
 
 void GoogleAdMobController::RegisterEventHandlers(const std::shared_ptr<sdk::RewardedAd>& ad) {
-    ad->onAdPaid += ignore<const sdk::AdValue&>();
-    ad->onAdImpressionRecorded += ignore<>();
-    ad->onAdClicked += ignore<>();
-    ad->onAdFullScreenContentOpened += ignore<>();
+    ignoreShowEvents(*ad);
     ad->onAdFullScreenContentClosed += onController<>(Self(this), &GoogleAdMobController::scheduleIntbool);
-    ad->onAdFullScreenContentFailed += ignore<const sdk::AdError&>();
 }
 
 void GoogleAdMobController::RegisterEventHandlers(const std::shared_ptr<sdk::RewardedInterstitialAd>& ad) {
-    ad->onAdPaid += ignore<const sdk::AdValue&>();
-    ad->onAdImpressionRecorded += ignore<>();
-    ad->onAdClicked += ignore<>();
-    ad->onAdFullScreenContentOpened += ignore<>();
+    ignoreShowEvents(*ad);
     ad->onAdFullScreenContentClosed += onController<>(Self(this), &GoogleAdMobController::scheduleIntbool);
-    ad->onAdFullScreenContentFailed += ignore<const sdk::AdError&>();
 }
 
 void GoogleAdMobController::RegisterReloadHandler(const std::shared_ptr<sdk::RewardedAd>& ad) {

@@ -113,6 +113,13 @@ public:
     bool rewardedReady() const { return rewardedAd && rewardedAd->canShowAd(); }
 
 private:
+    // The loading routine of both full-screen formats: destroys the ad held in
+    // `slot`, requests a new one and stores the answer there.
+    template <class Ad>
+    void requestAndLoad(std::shared_ptr<Ad> GoogleAdMobController::*slot, const std::string& adUnitId);
+    // The handlers of a freshly loaded ad of each format.
+    void subscribeLoaded(const std::shared_ptr<vx::sdk::InterstitialAd>& ad);
+    void subscribeLoaded(const std::shared_ptr<vx::sdk::RewardedAd>& ad);
     void showBanner(std::shared_ptr<vx::sdk::BannerView>& slot, vx::sdk::AdSize size,
                     vx::sdk::AdPosition position);
     // The earned-reward callback of an ad about to show: it pays what that show covers.
