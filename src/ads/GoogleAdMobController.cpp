@@ -1,5 +1,6 @@
 #include "ads/GoogleAdMobController.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "ads/GameThread.h"
@@ -144,41 +145,75 @@ sdk::AdRequest GoogleAdMobController::CreateAdRequest() const {
 
 template <class Ad>
 void GoogleAdMobController::requestAndLoad(std::shared_ptr<Ad> GoogleAdMobController::*slot,
+                                           std::uint64_t GoogleAdMobController::*requests,
                                            const std::string& adUnitId) {
-    if (std::shared_ptr<Ad>& held = this->*slot) {
-        held->destroy();
-        held.reset();
-    }
+    releaseHeld(std::exchange(this->*slot, nullptr));
+    const std::uint64_t request = ++(this->*requests);
     loadAd(adUnitId, CreateAdRequest(),
-           [self = Self(this), slot](std::shared_ptr<Ad> ad, std::optional<sdk::LoadAdError> error) {
-               vx::ads::runOnGameThread([self, slot, ad = std::move(ad), error] {
+           [self = Self(this), slot, requests, request](std::shared_ptr<Ad> ad,
+                                                        std::optional<sdk::LoadAdError> error) {
+               vx::ads::runOnGameThread([self, slot, requests, request, ad = std::move(ad), error] {
                    GoogleAdMobController* c = self.get();
-                   if (!c || error || !ad) {
-                       if (ad) ad->destroy();  // nobody is left to show it
+                   // Gone, failed, or overtaken by a newer request: nobody will show this one.
+                   if (!c || error || !ad || c->*requests != request) {
+                       if (ad) ad->destroy();
                        return;
                    }
-                   // Two loads in flight: the later answer replaces the earlier ad, which goes first.
-                   std::shared_ptr<Ad>& held = c->*slot;
-                   if (held && held != ad) held->destroy();
-                   held = ad;
+                   c->releaseHeld(std::exchange(c->*slot, ad));
                    c->subscribeLoaded(ad);
                });
            });
 }
 
 void GoogleAdMobController::RequestAndLoadInterstitialAd() {
-    requestAndLoad(&GoogleAdMobController::interstitialAd, InterstitialId);
+    requestAndLoad(&GoogleAdMobController::interstitialAd, &GoogleAdMobController::interstitialRequests_,
+                   InterstitialId);
 }
 
 void GoogleAdMobController::RequestAndLoadRewardedAd() {
-    requestAndLoad(&GoogleAdMobController::rewardedAd, RewardedId);
+    requestAndLoad(&GoogleAdMobController::rewardedAd, &GoogleAdMobController::rewardedRequests_, RewardedId);
+}
+
+void GoogleAdMobController::releaseHeld(std::shared_ptr<sdk::FullScreenAd> ad) {
+    if (!ad) return;
+    for (const std::shared_ptr<sdk::FullScreenAd>& shown : onScreen_)
+        if (shown == ad) return;  // destroyed when it leaves the screen
+    ad->destroy();
+}
+
+void GoogleAdMobController::goesOnScreen(std::shared_ptr<sdk::FullScreenAd> ad) {
+    onScreen_.push_back(std::move(ad));
+}
+
+void GoogleAdMobController::leftScreen(const sdk::FullScreenAd* ad) {
+    // An ad in the list is alive, so no other ad can have its address.
+    auto it = std::find_if(onScreen_.begin(), onScreen_.end(),
+                           [ad](const std::shared_ptr<sdk::FullScreenAd>& shown) { return shown.get() == ad; });
+    if (it == onScreen_.end()) return;
+    std::shared_ptr<sdk::FullScreenAd> done = std::move(*it);
+    onScreen_.erase(it);
+    // Let go of while on screen: its slot holds another ad (or none) by now.
+    if (done != interstitialAd && done != rewardedAd) done->destroy();
+}
+
+void GoogleAdMobController::watchScreenExit(sdk::FullScreenAd& ad) {
+    // The ad is named by address only: a handler that held it would keep it alive.
+    auto left = [self = Self(this), raw = static_cast<const sdk::FullScreenAd*>(&ad)] {
+        vx::ads::runOnGameThread([self, raw] {
+            if (GoogleAdMobController* c = self.get()) c->leftScreen(raw);
+        });
+    };
+    ad.onAdFullScreenContentClosed += left;
+    ad.onAdFullScreenContentFailed += [left](const sdk::AdError&) { left(); };
 }
 
 void GoogleAdMobController::subscribeLoaded(const std::shared_ptr<sdk::InterstitialAd>& ad) {
+    watchScreenExit(*ad);
     RegisterEventHandlers(ad);
 }
 
 void GoogleAdMobController::subscribeLoaded(const std::shared_ptr<sdk::RewardedAd>& ad) {
+    watchScreenExit(*ad);
     RegisterEventHandlers(ad);
     RegisterReloadHandler(ad);
 }
@@ -263,6 +298,7 @@ void GoogleAdMobController::LoadTest() {
 
 void GoogleAdMobController::OnShowInterstitial() {
     if (!interstitialReady()) return;
+    goesOnScreen(interstitialAd);
     interstitialAd->show();
     sdk::analytics().logEvent("interstitial1_shown");
 }
@@ -280,9 +316,14 @@ sdk::RewardCallback GoogleAdMobController::rewardToDispatch() {
     };
 }
 
+void GoogleAdMobController::showRewarded() {
+    goesOnScreen(rewardedAd);
+    rewardedAd->show(rewardToDispatch());
+}
+
 void GoogleAdMobController::ShowQuorinAdmobRewarded() {
     if (rewardedReady()) {
-        rewardedAd->show(rewardToDispatch());
+        showRewarded();
         return;
     }
     // The second network calls tohfadedo itself when its video completes.
@@ -295,7 +336,7 @@ void GoogleAdMobController::ShowQuorinAdmobRewarded() {
 }
 
 void GoogleAdMobController::ShowRewardedAd() {
-    if (rewardedReady()) rewardedAd->show(rewardToDispatch());
+    if (rewardedReady()) showRewarded();
 }
 
 void GoogleAdMobController::ShowRewardedInterstitialAd() {

@@ -10,6 +10,7 @@
 // rectangle banners on request, and runs the reward dispatch `tohfadedo`
 // (the table is in ads/RewardDispatch.h) when a user has earned a reward.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -113,17 +114,37 @@ public:
     bool rewardedReady() const { return rewardedAd && rewardedAd->canShowAd(); }
 
 private:
-    // The loading routine of both full-screen formats: destroys the ad held in
-    // `slot`, requests a new one and stores the answer there.
+    // The loading routine of both full-screen formats: lets go of the ad held
+    // in `slot`, requests a new one and stores the answer there only when it
+    // answers the format's latest request (`requests` counts them). An older
+    // answer that lands late is destroyed: it must not take the place of, or
+    // destroy, a newer ad that may already be on screen.
     template <class Ad>
-    void requestAndLoad(std::shared_ptr<Ad> GoogleAdMobController::*slot, const std::string& adUnitId);
+    void requestAndLoad(std::shared_ptr<Ad> GoogleAdMobController::*slot,
+                        std::uint64_t GoogleAdMobController::*requests, const std::string& adUnitId);
     // The handlers of a freshly loaded ad of each format.
     void subscribeLoaded(const std::shared_ptr<vx::sdk::InterstitialAd>& ad);
     void subscribeLoaded(const std::shared_ptr<vx::sdk::RewardedAd>& ad);
+    // Empties a full-screen slot. Its ad is destroyed at once unless it is on
+    // screen; then it goes when its show ends, so a watched ad still pays.
+    void releaseHeld(std::shared_ptr<vx::sdk::FullScreenAd> ad);
+    // Shows the held rewarded ad; it pays through the reward dispatch.
+    void showRewarded();
+    // `ad` is about to show: it stays alive until it has left the screen.
+    void goesOnScreen(std::shared_ptr<vx::sdk::FullScreenAd> ad);
+    // Closed or failed: `ad` has left the screen.
+    void leftScreen(const vx::sdk::FullScreenAd* ad);
+    // Calls leftScreen when `ad` is closed or fails to show. Subscribed before
+    // the format's own handlers, so a reload on close finds the ad off screen.
+    void watchScreenExit(vx::sdk::FullScreenAd& ad);
     void showBanner(std::shared_ptr<vx::sdk::BannerView>& slot, vx::sdk::AdSize size,
                     vx::sdk::AdPosition position);
     // The earned-reward callback of an ad about to show: it pays what that show covers.
     vx::sdk::RewardCallback rewardToDispatch();
     // Close handler of the rewarded formats: Intbool 1 s later.
     void scheduleIntbool();
+
+    std::uint64_t interstitialRequests_ = 0, rewardedRequests_ = 0;
+    // Full-screen ads between show() and their closed or failed event.
+    std::vector<std::shared_ptr<vx::sdk::FullScreenAd>> onScreen_;
 };

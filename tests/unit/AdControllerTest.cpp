@@ -156,10 +156,100 @@ TEST_F(AdControllerTest, TwoLoadsInFlightKeepOneAdAndDestroyTheOther) {
     ads().RequestAndLoadInterstitialAd();
     const int destroyed = count("primary.destroyed");
     frames(2);
-    // The earlier answer of each format is replaced by the later one, and destroyed first.
+    // The earlier answer of each format is overtaken by the later request and destroyed.
     EXPECT_EQ(count("primary.destroyed"), destroyed + 2);
     EXPECT_TRUE(ads().rewardedReady());
     EXPECT_TRUE(ads().interstitialReady());
+}
+
+// ---- loads that answer late ------------------------------------------------------------
+
+// The menu's free cash, watched on the primary network only.
+class LateLoadTest : public AdControllerTest {
+protected:
+    void SetUp() override {
+        AdControllerTest::SetUp();
+        set("second.fill", "false");
+        bootAndSettle();
+        load("MainMenu");
+        vx::prefs().setInt("TotalCurrency", 100);
+    }
+    int cash() { return vx::prefs().getInt("TotalCurrency"); }
+    // Steps frames until a rewarded ad can be shown, at most `s` seconds.
+    bool untilRewardedReady(double s) {
+        for (int i = 0; i < static_cast<int>(s * 60.0) && !ads().rewardedReady(); ++i) frames(1);
+        return ads().rewardedReady();
+    }
+};
+
+TEST_F(LateLoadTest, AReloadLandingBeforeTheMenusNewerRequestDoesNotCostTheNextWatchedAd) {
+    set("primary.latency", "1");
+    call("MenuManagerScript.GetcashRV");
+    seconds(1.1);  // watched and closed: the close-triggered reload is under way
+    ASSERT_EQ(cash(), 5100);
+    seconds(0.4);
+    load("MainMenu");  // the menu asks for its own fresh ad meanwhile
+    ASSERT_TRUE(untilRewardedReady(2));
+    call("MenuManagerScript.GetcashRV");  // the player takes the first ad that is ready
+    seconds(3);
+    EXPECT_EQ(cash(), 10100);
+    EXPECT_FALSE(MenuManagerScript::GetFreecash);
+    EXPECT_EQ(vx::sdk::toastCount(), 2);
+    EXPECT_EQ(count("primary.shows.rewarded"), 2);
+}
+
+TEST_F(LateLoadTest, AnOlderRewardedLoadLandingLastNeitherReplacesNorDestroysTheAdOnScreen) {
+    set("primary.latency", "3");
+    ads().RequestAndLoadRewardedAd();  // a slow answer
+    set("primary.latency", "0.2");
+    ads().RequestAndLoadRewardedAd();  // the newer request answers first
+    ASSERT_TRUE(untilRewardedReady(1));
+    const std::shared_ptr<vx::sdk::RewardedAd> newer = ads().rewardedAd;
+    set("primary.latency", "4");  // the viewer answers after the slow load has landed
+    const int loads = count("primary.loads.rewarded");
+    call("MenuManagerScript.GetcashRV");
+    seconds(3.2);  // the slow answer is in
+    EXPECT_TRUE(ads().rewardedAd == newer) << "the slow answer replaced the newer ad";
+    seconds(1.5);
+    EXPECT_EQ(cash(), 5100);
+    EXPECT_EQ(vx::sdk::toastCount(), 1);
+    EXPECT_EQ(count("primary.loads.rewarded"), loads + 1);  // the close asked for the next one
+}
+
+TEST_F(LateLoadTest, AnOlderInterstitialLoadLandingLastLeavesTheShownOneToCloseAndReload) {
+    set("primary.latency", "3");
+    ads().RequestAndLoadInterstitialAd();
+    set("primary.latency", "0.2");
+    ads().RequestAndLoadInterstitialAd();
+    seconds(0.3);
+    ASSERT_TRUE(ads().interstitialReady());
+    const std::shared_ptr<vx::sdk::InterstitialAd> newer = ads().interstitialAd;
+    set("primary.latency", "4");
+    ads().OnShowInterstitial();
+    seconds(3.2);
+    EXPECT_TRUE(ads().interstitialAd == newer) << "the slow answer replaced the newer ad";
+    const int loads = count("primary.loads.interstitial");
+    seconds(1.5);  // closed: the next one is requested
+    EXPECT_EQ(count("primary.loads.interstitial"), loads + 1);
+}
+
+TEST_F(LateLoadTest, ARequestWhileTheRewardedAdIsOnScreenLetsItFinishAndPayOnce) {
+    std::function<void(vx::sdk::ViewerChoice)> finish;
+    vx::sdk::setAdViewer([&](const vx::sdk::AdShowing&, std::function<void(vx::sdk::ViewerChoice)> f) {
+        finish = std::move(f);
+    });
+    call("MenuManagerScript.GetcashRV");
+    ASSERT_TRUE(finish);
+    const int destroyed = count("primary.destroyed");
+    ads().RequestAndLoadRewardedAd();  // e.g. a scene control while the ad plays
+    EXPECT_EQ(ads().rewardedAd, nullptr);
+    frames(2);
+    finish(vx::sdk::ViewerChoice::Watched);
+    frames(3);
+    EXPECT_EQ(cash(), 5100);
+    EXPECT_EQ(vx::sdk::toastCount(), 1);
+    EXPECT_EQ(count("primary.destroyed"), destroyed + 2);  // the finished ad, then the fresh one its close replaced
+    EXPECT_TRUE(ads().rewardedReady());
 }
 
 TEST_F(AdControllerTest, FailedLoadsAreNotRetried) {
