@@ -8,6 +8,7 @@
 #include "audio/SoundManager.h"
 #include "menus/LevelSelection.h"
 #include "menus/Links.h"
+#include "menus/MenuUtil.h"
 #include "mission/ActiveController.h"
 #include "mission/LevelController.h"
 #include "mission/LevelHandler.h"
@@ -63,6 +64,10 @@ constexpr float kExtraTime = 120.f;
 
 GoogleAdMobController* ads() {
     return GoogleAdMobController::Instance.get();
+}
+// Adds to the saved cash; near the int limit it holds there instead of wrapping negative.
+void addCash(int amount) {
+    vx::prefs().setInt(keys::TotalCurrency, menus::addSaturated(vx::prefs().getInt(keys::TotalCurrency), amount));
 }
 SoundManager* sounds() {
     return SoundManager::instance.get();
@@ -287,7 +292,7 @@ void MissionController::Onlevelcomplete() {
         // The reward and the unlock are saved together: a crash between them
         // must not leave a paid level locked (replaying it would pay again).
         vx::PrefStore::Transaction save(vx::prefs());
-        vx::prefs().setInt(keys::TotalCurrency, vx::prefs().getInt(keys::TotalCurrency) + reward);
+        addCash(reward);
         mission::setNumber(Cashtext, reward);
         if (h) mission::setNumber(TotalEnemyKillCOmp, h->EnemyKill);
         setActive(LevelComplete, true);
@@ -501,7 +506,8 @@ void MissionController::GetTimeOnPause() {
 
 namespace {
 void payDoubleReward(int reward) {
-    vx::prefs().setInt(keys::TotalCurrency, vx::prefs().getInt(keys::TotalCurrency) + 2 * reward);
+    addCash(reward);
+    addCash(reward);
 }
 }  // namespace
 

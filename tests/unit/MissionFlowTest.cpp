@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <set>
 #include <string>
 
@@ -204,6 +205,42 @@ TEST_F(MissionScene, GrantForAControllerWhoseSceneIsGoneIsClearedAndSkipped) {
     EXPECT_EQ(sdk::analyticsCount("onhealth_revive"), 0);
     EXPECT_EQ(sdk::analyticsCount("reward_doubled_n"), 1);
     EXPECT_TRUE(ads.gameObject().activeInHierarchy());
+}
+
+// Level rewards near the int limit: the saved cash holds at the limit instead
+// of wrapping negative, in both modes, for the completion and the doubling.
+TEST_F(MissionScene, LevelRewardsHoldTheCashAtTheIntLimit) {
+    struct Case {
+        int cash, winScore, afterComplete, afterDouble;
+    };
+    constexpr int kMax = std::numeric_limits<int>::max();
+    const Case cases[] = {
+        {1000, 250, 1250, 1750},
+        {-500, 1000, 500, 2500},
+        {kMax - 3000, 1000, kMax - 2000, kMax},
+        {kMax - 1000, 1000, kMax, kMax},
+        {kMax - 10, 5, kMax - 5, kMax},
+        {kMax, 1, kMax, kMax},
+        {0, kMax, kMax, kMax},
+        {-500, 2000000000, 1999999500, kMax},
+    };
+    for (const char* scene : {"VantoraxGameplay", "Vize Vari"}) {
+        load(scene, 3);
+        frames(1);
+        MissionController* gm = GameManager::instance ? static_cast<MissionController*>(GameManager::instance.get())
+                                                       : GameManagerNew::instance.get();
+        ASSERT_NE(gm, nullptr) << scene;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(scene) + ": cash " + std::to_string(c.cash) + " + " +
+                         std::to_string(c.winScore));
+            prefs().setInt("TotalCurrency", c.cash);
+            LevelHandler::instance->WinScore = c.winScore;
+            gm->Onlevelcomplete();
+            EXPECT_EQ(prefs().getInt("TotalCurrency"), c.afterComplete);
+            gm->GiveDoubleReward();
+            EXPECT_EQ(prefs().getInt("TotalCurrency"), c.afterDouble);
+        }
+    }
 }
 
 // Copies of the one wave of 3 at rate 2 appear 30 frames apart (0.5 s at 60 fps),
