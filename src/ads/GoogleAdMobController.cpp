@@ -187,8 +187,9 @@ void GoogleAdMobController::goesOnScreen(std::shared_ptr<sdk::FullScreenAd> ad) 
 
 void GoogleAdMobController::leftScreen(const sdk::FullScreenAd* ad) {
     // An ad in the list is alive, so no other ad can have its address.
-    auto it = std::find_if(onScreen_.begin(), onScreen_.end(),
-                           [ad](const std::shared_ptr<sdk::FullScreenAd>& shown) { return shown.get() == ad; });
+    auto it =
+        std::find_if(onScreen_.begin(), onScreen_.end(),
+                     [ad](const std::shared_ptr<sdk::FullScreenAd>& shown) { return shown.get() == ad; });
     if (it == onScreen_.end()) return;
     std::shared_ptr<sdk::FullScreenAd> done = std::move(*it);
     onScreen_.erase(it);

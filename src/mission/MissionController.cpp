@@ -67,7 +67,8 @@ GoogleAdMobController* ads() {
 }
 // Adds to the saved cash; near the int limit it holds there instead of wrapping negative.
 void addCash(int amount) {
-    vx::prefs().setInt(keys::TotalCurrency, menus::addSaturated(vx::prefs().getInt(keys::TotalCurrency), amount));
+    vx::prefs().setInt(keys::TotalCurrency,
+                       menus::addSaturated(vx::prefs().getInt(keys::TotalCurrency), amount));
 }
 SoundManager* sounds() {
     return SoundManager::instance.get();

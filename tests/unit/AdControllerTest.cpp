@@ -248,7 +248,8 @@ TEST_F(LateLoadTest, ARequestWhileTheRewardedAdIsOnScreenLetsItFinishAndPayOnce)
     frames(3);
     EXPECT_EQ(cash(), 5100);
     EXPECT_EQ(vx::sdk::toastCount(), 1);
-    EXPECT_EQ(count("primary.destroyed"), destroyed + 2);  // the finished ad, then the fresh one its close replaced
+    // The finished ad, then the fresh one its close replaced.
+    EXPECT_EQ(count("primary.destroyed"), destroyed + 2);
     EXPECT_TRUE(ads().rewardedReady());
 }
 

@@ -227,8 +227,9 @@ TEST_F(MissionScene, LevelRewardsHoldTheCashAtTheIntLimit) {
     for (const char* scene : {"VantoraxGameplay", "Vize Vari"}) {
         load(scene, 3);
         frames(1);
-        MissionController* gm = GameManager::instance ? static_cast<MissionController*>(GameManager::instance.get())
-                                                       : GameManagerNew::instance.get();
+        MissionController* gm = GameManager::instance
+                                    ? static_cast<MissionController*>(GameManager::instance.get())
+                                    : GameManagerNew::instance.get();
         ASSERT_NE(gm, nullptr) << scene;
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(scene) + ": cash " + std::to_string(c.cash) + " + " +
