@@ -431,13 +431,15 @@ def place_for(mode, n, places):
 def main():
     for mode in (1, 2):
         places = P.build(mode)
-        os.makedirs("content/places", exist_ok=True)
-        with open(f"content/places/mode{mode}.json", "w") as f:
-            json.dump({"places": [p.to_json() for p in places]}, f, indent=1)
-            f.write("\n")
         path = f"content/levels/mode{mode}.json"
         rules = read_rules(path)
         levels = [LevelMaker(mode, n, place_for(mode, n, places), rules.get(n)).make() for n in range(1, LEVELS + 1)]
+        places_json = [p.to_json() for p in places]
+        P.flatten_roofs_stood_on(places_json, levels)
+        os.makedirs("content/places", exist_ok=True)
+        with open(f"content/places/mode{mode}.json", "w") as f:
+            json.dump({"looks": P.LOOKS, "places": places_json}, f, indent=1)
+            f.write("\n")
         with open(path, "w") as f:
             json.dump({"mode": mode, "levels": levels}, f, indent=1)
             f.write("\n")

@@ -79,6 +79,110 @@ class Spot:
         self.head = self.chest = self.legs = False
 
 
+def look(mesh=None, variant=None, surface=None, ground_floor=None, roof=None):
+    out = {}
+    for key, value in (("mesh", mesh), ("variant", variant), ("surface", surface), ("groundFloor", ground_floor),
+                       ("roof", roof)):
+        if value is not None:
+            out[key] = value
+    return out
+
+
+HOUSE = look("house", 0, "facade_plaster", "door_plaster", "rooftiles")
+BARN = look("house", 1, "facade_planks", "door_planks", "corrugated")
+SHED = look("house", 2, "facade_shed", "door_shed", "corrugated")
+TIMBER_SHED = look("house", 2, "facade_planks", "door_planks", "corrugated")
+HALL = look("house", 1, "facade_shed", "door_shed", "corrugated")
+CABIN = look(None, None, "facade_shed", "door_shed", "metal")
+POST = look(None, None, "facade_plaster", "door_plaster", "concrete")
+
+
+def tree_look(variant):
+    return look("tree", variant, "leaves")
+
+
+def vehicle(variant):
+    return look("vehicle", variant)
+
+
+# How each kind of piece is dressed, for both modes (a place may dress a kind
+# its own way: Place.looks). Grounds, roads and yards by their surface.
+LOOKS = {
+    "grass": look(surface="grass"), "gravel": look(surface="gravel"), "dirt": look(surface="dirt"),
+    "paving": look(surface="paving"), "asphalt": look(surface="asphalt"), "concrete": look(surface="concrete"),
+    "cobbles": look(surface="cobbles"),
+    **{k: look(surface="dirt") for k in ("dirt_road", "farmyard", "village_lane")},
+    **{k: look(surface="gravel") for k in ("haul_road", "access_road", "rail_track", "gravel_heap")},
+    **{k: look(surface="asphalt") for k in ("highway", "avenue", "bank_street", "tram_street", "tram_line",
+                                            "embassy_avenue", "river_road", "far_road", "hotel_drive")},
+    **{k: look(surface="paving") for k in ("market_square", "civic_plaza", "pavement", "hotel_plaza",
+                                           "tram_platform", "steps")},
+    **{k: look(surface="cobbles") for k in ("bazaar_lane", "cross_lane")},
+    **{k: look(surface="concrete") for k in ("quay", "depot_yard", "yard_floor", "compound", "pier", "bunker",
+                                             "concrete_barrier", "concrete_block", "compound_wall", "river_wall",
+                                             "road_bridge", "bridge_pillar", "bridge_rail", "footbridge",
+                                             "planter", "bollard_row")},
+    **{k: look(surface="rock") for k in ("cliff", "rock_face", "rock", "stone_wall", "stone_bridge")},
+    **{k: look(surface="grass") for k in ("hill", "ridge")},
+    "water": look(surface="water"),
+    **{k: look(surface="planks") for k in ("fence", "hayloft", "crate_stack", "water_wheel", "watchtower")},
+    "hay_bale": look(surface="field"),
+    "sandbag_wall": look(surface="sand"),
+    **{k: look(surface="corrugated") for k in ("shipping_container", "generator")},
+    **{k: look(surface="metal") for k in ("silo", "fuel_tank", "pipe_rack", "flare_stack", "radio_mast",
+                                          "water_trough", "cargo_ship", "satellite_dish")},
+    **{k: look(surface="plaster") for k in ("bell_tower", "minaret", "kiosk", "newsstand", "column", "statue",
+                                            "fountain", "cafe_umbrella", "entrance_canopy")},
+    **{k: look(surface="metal") for k in ("flag_pole", "bus_shelter", "tram_shelter", "boom_barrier")},
+    "spice_sacks": look(surface="sand"),
+    **{k: HOUSE for k in ("farmhouse", "cottage", "village_house", "mill", "chapel", "villa")},
+    **{k: BARN for k in ("barn", "granary")},
+    **{k: TIMBER_SHED for k in ("shed", "farm_shed")},
+    **{k: SHED for k in ("equipment_shed", "pump_house", "depot_shed")},
+    **{k: HALL for k in ("warehouse", "workshop")},
+    **{k: CABIN for k in ("site_cabin", "crusher")},
+    **{k: POST for k in ("guard_booth", "gate_house", "barracks", "command_post")},
+    "tree": tree_look(0), "orchard_tree": tree_look(1), "palm_tree": tree_look(2),
+    **{k: vehicle(0) for k in ("car", "taxi")},
+    **{k: vehicle(1) for k in ("pickup_truck", "jeep", "cart", "forklift")},
+    **{k: vehicle(2) for k in ("cargo_truck", "truck", "armoured_van")},
+    **{k: vehicle(3) for k in ("bus", "tram", "boxcar")},
+    "tractor": vehicle(4), "tanker_truck": vehicle(5), **{k: vehicle(6) for k in ("dump_truck", "excavator")},
+    **{k: look("stall") for k in ("market_stall", "bazaar_stall")},
+    "harbour_crane": look("crane", 0), "gantry_crane": look("crane", 1),
+}
+
+# A pitched roof nobody can stand on: where a level puts someone on the roof
+# of such a piece, it wears its kind's flat-roofed look ("KIND_flat").
+FLAT = {k + "_flat": {**v, "mesh": "building", "roof": "concrete"} for k, v in LOOKS.items() if v.get("mesh") == "house"}
+LOOKS.update(FLAT)
+
+
+def flatten_roofs_stood_on(places_json, levels):
+    """Marks the pitched-roof pieces that are walked on, or that the sniper or someone of a level stands
+    on (world coordinates)."""
+    by_id = {p["id"]: p for p in places_json}
+    stands = [(p, p["sniper"]["position"]) for p in places_json]
+    stands += [(by_id[lv["place"]], ch["position"]) for lv in levels for ch in lv.get("characters", [])]
+    for place in places_json:
+        for piece in place["pieces"]:
+            if piece.get("walkableTop") and LOOKS.get(piece["kind"], {}).get("mesh") == "house":
+                piece["look"] = piece["kind"] + "_flat"
+    for place, (x, y, z) in stands:
+        if y < 1:
+            continue
+        for piece in place["pieces"]:
+            if LOOKS.get(piece["kind"], {}).get("mesh") != "house":
+                continue
+            cx, cy, cz = piece["center"]
+            sx, sy, sz = piece["size"]
+            a = math.radians(piece.get("yaw", 0))
+            dx, dz = x - cx, z - cz
+            lx, lz = dx * math.cos(a) - dz * math.sin(a), dx * math.sin(a) + dz * math.cos(a)
+            if abs(lx) < sx / 2 + 0.5 and abs(lz) < sz / 2 + 0.5 and abs(y - (cy + sy / 2)) < 0.6:
+                piece["look"] = piece["kind"] + "_flat"
+
+
 class Place:
     def __init__(self, pid, name, kind, yaw, height, perch, env, ground_kind, ground_color):
         self.id, self.name, self.kind, self.yaw = pid, name, kind, yaw
@@ -93,6 +197,7 @@ class Place:
         self.extra_spots = []  # (pos, kind, ground) placed by the builder (balconies, roofs, decks)
         self.spots = []
         self.rng = random.Random(zlib.crc32(pid.encode()))
+        self.looks = {}  # kinds this place dresses its own way (LOOKS for the rest)
 
     # ---- building blocks
 
@@ -295,6 +400,7 @@ class Place:
                        "size": [r1(self.xmax - self.xmin), 1.0, r1(self.zmax - self.zmin)],
                        "color": self.ground_color},
             "pieces": pieces,
+            **({"looks": self.looks} if self.looks else {}),
         }
 
 
@@ -442,6 +548,7 @@ def old_mill():
 
 def checkpoint():
     p = Place("checkpoint", "the checkpoint", "countryside", 110, 8, "bunker", NOON, "dirt", DIRT)
+    p.looks["tree"] = tree_look(3)
     p.add(Box("bunker", "box", (0, 4, -4), (12, 8, 9), rgb(0.5, 0.5, 0.46)))
     p.area("highway", 0, 180, 14, 330, ASPHALT)
     p.building("guard_booth", -11, 85, 3, 3, 3, 0, CONCRETE)
@@ -490,6 +597,7 @@ def river_bridge():
 
 def radio_mast():
     p = Place("mast", "the radio mast", "countryside", 160, 14, "ridge", DUSK, "grass", rgb(0.4, 0.44, 0.3))
+    p.looks["tree"] = tree_look(3)  # firs on the ridge
     p.add(Box("ridge", "box", (0, 7, -12), (70, 14, 25), rgb(0.42, 0.44, 0.32)))
     p.area("access_road", 0, 110, 8, 180, GRAVEL)
     p.area("compound", 0, 235, 120, 110, GRAVEL)
@@ -714,6 +822,9 @@ def embassy_row():
 
 def bazaar():
     p = Place("bazaar", "the old bazaar", "city", 175, 24, "minaret", AFTERNOON, "cobbles", rgb(0.6, 0.52, 0.42))
+    # Plastered houses over shop fronts, a stone hall.
+    p.looks["bazaar_house"] = look(None, None, "facade_plaster", "shop_stone", "concrete")
+    p.looks["domed_hall"] = look(None, None, "facade_stone", "shop_stone", "concrete")
     perch_tower(p, 6, 6, "minaret", rgb(0.82, 0.74, 0.6))
     p.area("bazaar_lane", 0, 180, 10, 320, rgb(0.62, 0.54, 0.44))
     p.area("cross_lane", 0, 150, 200, 9, rgb(0.62, 0.54, 0.44))

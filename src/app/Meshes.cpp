@@ -336,7 +336,8 @@ MeshData buildingMesh(int variant, glm::vec3 size) {
 enum Slot { kBox, kSphere, kCapsule, kCylinder, kPlane, kQuad, kTerrain, kBuilding = 7 };
 constexpr int kBuildingVariants = 6, kCharacterSlot = kBuilding + kBuildingVariants, kCharacterVariants = 2,
               kHeliSlot = kCharacterSlot + kCharacterVariants, kHeliVariants = 2,
-              kGunSlot = kHeliSlot + kHeliVariants, kGunVariants = 8, kSlotCount = kGunSlot + kGunVariants;
+              kGunSlot = kHeliSlot + kHeliVariants, kGunVariants = 8, kTreeSlot = kGunSlot + kGunVariants,
+              kTreeVariants = 4, kStallSlot = kTreeSlot + kTreeVariants, kSlotCount = kStallSlot + 1;
 
 }  // namespace
 
@@ -375,6 +376,8 @@ void MeshLibrary::init() {
     for (int v = 0; v < kCharacterVariants; ++v) put(kCharacterSlot + v, characterMesh(v));
     for (int v = 0; v < kHeliVariants; ++v) put(kHeliSlot + v, helicopterMesh(v));
     for (int v = 0; v < kGunVariants; ++v) put(kGunSlot + v, gunMesh(v));
+    for (int v = 0; v < kTreeVariants; ++v) put(kTreeSlot + v, treeMesh(v));
+    put(kStallSlot, stallMesh());
     MeshData r = rotorMesh();
     orientTriangles(r);
     rotor_ = uploadMesh(r);
@@ -415,18 +418,25 @@ void MeshLibrary::release() {
 
 const GpuMesh& MeshLibrary::get(std::string_view name, int variant, glm::vec3 size) {
     const int v = std::max(0, variant);
-    if (name == "building") {
-        // Decimetres: buildings that differ by less share a mesh.
+    const int sizedKind = name == "building" ? 0 : name == "house" ? 1 : name == "vehicle" ? 2 : name == "crane" ? 3 : -1;
+    if (sizedKind >= 0) {
+        static constexpr int kVariants[] = {kBuildingVariants, 3, 7, 2};
+        const int style = v % kVariants[sizedKind];
+        // Decimetres: pieces that differ by less share a mesh.
         const glm::ivec3 dm = glm::clamp(glm::ivec3(glm::round(glm::abs(size) * 10.f)), 1, 65535);
-        const std::uint64_t key = static_cast<std::uint64_t>(v % kBuildingVariants) << 48 |
-                                  static_cast<std::uint64_t>(dm.x) << 32 | static_cast<std::uint64_t>(dm.y) << 16 |
-                                  static_cast<std::uint64_t>(dm.z);
+        const std::uint64_t key = static_cast<std::uint64_t>(sizedKind) << 56 |
+                                  static_cast<std::uint64_t>(style) << 48 | static_cast<std::uint64_t>(dm.x) << 32 |
+                                  static_cast<std::uint64_t>(dm.y) << 16 | static_cast<std::uint64_t>(dm.z);
         auto it = sized_.find(key);
         if (it == sized_.end()) {
-            MeshData d = buildingMesh(v % kBuildingVariants, glm::vec3(dm) / 10.f);
+            const glm::vec3 metres = glm::vec3(dm) / 10.f;
+            MeshData d = sizedKind == 0   ? buildingMesh(style, metres)
+                         : sizedKind == 1 ? houseMesh(style, metres)
+                         : sizedKind == 2 ? vehicleMesh(style, metres)
+                                          : craneMesh(style, metres);
             orientTriangles(d);
             GpuMesh g = uploadMesh(d);
-            g.pattern = MeshPattern::Windows;
+            g.pattern = sizedKind <= 1 ? MeshPattern::Windows : MeshPattern::None;
             it = sized_.emplace(key, g).first;
         }
         return it->second;
@@ -441,6 +451,8 @@ const GpuMesh& MeshLibrary::get(std::string_view name, int variant, glm::vec3 si
     if (name == "character") return meshes_[kCharacterSlot + v % kCharacterVariants];
     if (name == "helicopter") return meshes_[kHeliSlot + v % kHeliVariants];
     if (name == "gun") return meshes_[kGunSlot + std::min(v, kGunVariants - 1)];
+    if (name == "tree") return meshes_[kTreeSlot + v % kTreeVariants];
+    if (name == "stall") return meshes_[kStallSlot];
     return meshes_[kBox];
 }
 

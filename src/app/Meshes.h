@@ -70,8 +70,8 @@ public:
     void init();
     void release();
     // The mesh for a MeshRef name and style variant; unknown names are boxes.
-    // Buildings are made for their size in metres (`size`: the renderer's
-    // meshSize times its scale) on first use and kept.
+    // Buildings, houses, vehicles and cranes are made for their size in metres
+    // (`size`: the renderer's meshSize times its scale) on first use and kept.
     const GpuMesh& get(std::string_view name, int variant, glm::vec3 size = glm::vec3(1.f));
     // A person of the rig's build, clothes and kit at a level of detail (0 the
     // finest, 2 the coarsest), made on first use and kept. Parts carry the
@@ -98,5 +98,11 @@ void orientTriangles(MeshData& m);
 // `girth` overrides the rig's (meshes are shared by builds that round alike).
 MeshData personMesh(const fps::CharacterRig& rig, int lod, float girth);
 MeshData gunModelMesh(int variant, std::string_view finish, const std::vector<std::string>& parts);
+// The dressed pieces of a place (PlaceMeshes.cpp).
+MeshData houseMesh(int variant, glm::vec3 size);
+MeshData treeMesh(int variant);
+MeshData vehicleMesh(int variant, glm::vec3 size);
+MeshData stallMesh();
+MeshData craneMesh(int variant, glm::vec3 size);
 
 }  // namespace vx::shell

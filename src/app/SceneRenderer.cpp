@@ -287,6 +287,21 @@ void SceneRenderer::resolveLook(Item& it) {
         it.tilingB = {u, v, 4.f, 4.f};
         it.worldUV = worldUV ? 1.f : 0.f;
     }
+    // A further material with a texture dresses the texture code of its index
+    // (a building's ground floor, its roof), each at that texture's own repeat.
+    for (std::size_t code = 1; code < 3 && code < r.materials.size(); ++code) {
+        const Material& extra = r.materials[code];
+        const int l = textures_.layer(extra.texture);
+        if (l == 0) continue;
+        const TextureLibrary::Tiling t = textures_.tiling(l);
+        const float u = extra.tiling > 0.f ? extra.tiling : t.u, v = extra.tiling > 0.f ? extra.tiling : t.v;
+        it.layers[static_cast<int>(code)] = static_cast<float>(l);
+        if (code == 1)
+            it.tilingA.z = u, it.tilingA.w = v;
+        else
+            it.tilingB.x = u, it.tilingB.y = v;
+        it.textured = true;
+    }
 }
 
 void SceneRenderer::gather(Engine& engine) {

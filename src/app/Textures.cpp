@@ -167,6 +167,89 @@ vec4 shopTexel(const FacadeStyle& st, float u, float v, float texel, int style) 
     return out;
 }
 
+// ---- country walls: plaster with shutters, barn planks, corrugated sheds -------------
+// The same repeat as a facade (8 cells x 8 floors); `ground` paints the ground
+// floor band (the bottom eighth), where doors are.
+
+enum class Rural { Plaster, Planks, Shed };
+
+vec4 ruralTexel(Rural kind, float u, float v, float texel, bool ground) {
+    const float cx = u * 8.f, cy = v * 8.f;
+    const int ix = static_cast<int>(cx), iy = static_cast<int>(cy);
+    const float fx = cx - ix, fy = cy - iy;
+    const auto seed = static_cast<std::uint32_t>(static_cast<int>(kind) * 13 + 401);
+    const float edge = texel * 8.f;
+    vec4 out;
+    if (kind == Rural::Planks) {
+        const float board = u * 8.f * 5.f;
+        const int b = static_cast<int>(board);
+        const float grain = fbm(u * 4.f + b * 0.37f, v * 0.5f, 4, 2, seed);
+        out = board - b < 0.07f ? tint(0.5f) : tint((0.74f + 0.2f * grain) * (0.9f + 0.1f * rnd(b, iy, seed)));
+    } else if (kind == Rural::Shed) {
+        const float wave = 0.5f + 0.5f * std::sin(u * 8.f * 14.f * 2.f * 3.14159265f);
+        const float rust = fbm(u, v, 8, 3, seed);
+        vec3 c(0.8f + 0.18f * wave);
+        if (rust > 0.64f) c *= vec3(0.92f, 0.76f, 0.62f);
+        out = tint(c);
+    } else {
+        out = tint(0.86f + 0.12f * fbm(u, v, 16, 3, seed));
+        if (fy < 0.05f && !ground) out = tint(0.8f);
+    }
+    const vec3 wood{0.32f, 0.24f, 0.17f}, glass{0.12f, 0.14f, 0.17f};
+    if (ground) {
+        if (kind == Rural::Planks) {
+            // A wide double door across two cells of every four, braced with an X.
+            if ((ix % 4 == 1 || ix % 4 == 2) && fy < 0.9f) {
+                const float dx = ix % 4 == 1 ? fx : 1.f - fx;
+                const float diag = std::abs(dx - fy / 0.9f);
+                if (dx < 0.06f || fy > 0.84f || diag < 0.05f) return own(vec3(0.85f, 0.82f, 0.74f));
+                return tint(glm::vec3(out) * 0.8f);
+            }
+            return out;
+        }
+        if (kind == Rural::Shed) {
+            if (ix % 3 == 1 && fx > 0.08f && fx < 0.92f && fy < 0.86f) {
+                const float slat = std::fmod(fy * 24.f, 1.f);
+                return own(vec3(0.55f, 0.56f, 0.55f) * (slat < 0.15f ? 0.7f : 1.f));
+            }
+            return out;
+        }
+        // Plaster: a door in some cells, small windows in the others.
+        if (hash2(ix, 3, seed) % 5 == 0) {
+            if (std::abs(fx - 0.5f) < 0.2f && fy < 0.75f)
+                return own(std::abs(fx - 0.5f) > 0.2f - edge || fy > 0.75f - edge ? vec3(0.25f) : wood);
+            return out;
+        }
+    }
+    if (kind == Rural::Planks) {
+        // A hay door high in one cell of four, on the top floor of the repeat.
+        if (!ground && iy % 4 == 1 && ix % 4 == 2 && std::abs(fx - 0.5f) < 0.25f && fy > 0.2f && fy < 0.85f)
+            return own(std::abs(fx - 0.5f) > 0.22f || fy > 0.82f ? vec3(0.85f, 0.82f, 0.74f) : vec3(0.2f, 0.15f, 0.1f));
+        return out;
+    }
+    if (kind == Rural::Shed) {
+        if (!ground && ix % 2 == 0 && fy > 0.55f && fy < 0.8f && fx > 0.1f && fx < 0.9f)
+            return own(fy < 0.55f + edge || fy > 0.8f - edge ? vec3(0.3f) : vec3(0.25f, 0.3f, 0.34f));
+        return out;
+    }
+    // A shuttered window in most cells.
+    if (!ground && hash2(ix, iy, seed) % 4 == 0) return out;
+    const float dx = std::abs(fx - 0.5f), lo = ground ? 0.3f : 0.28f, hi = ground ? 0.72f : 0.78f;
+    if (fy > lo && fy < hi) {
+        if (dx < 0.16f) {
+            const bool frame = dx > 0.16f - edge || fy < lo + edge || fy > hi - edge || std::abs(fx - 0.5f) < texel * 5.f;
+            return own(frame ? vec3(0.9f, 0.88f, 0.84f) : glass * (1.f + 0.8f * (fy - lo)));
+        }
+        if (dx < 0.3f) {
+            static const vec3 kShutter[] = {{0.24f, 0.38f, 0.26f}, {0.45f, 0.25f, 0.18f}, {0.28f, 0.34f, 0.48f}};
+            const vec3 c = kShutter[hash2(ix / 3, 7, seed) % 3];
+            return own(c * (0.85f + 0.15f * std::sin(fy * 70.f)));
+        }
+    }
+    if (fy > lo - 0.05f && fy <= lo && dx < 0.32f) return tint(0.7f);  // sill
+    return out;
+}
+
 // ---- the layers -------------------------------------------------------------------
 
 struct LayerDef {
@@ -189,6 +272,14 @@ const std::vector<LayerDef>& layers() {
                          [s](float u, float v, float t) { return facadeTexel(kFacades[s], u, v, t, s); }});
             d.push_back({kShopNames[s], {cell * 8.f, floorH * 8.f},
                          [s](float u, float v, float t) { return shopTexel(kFacades[s], u, v, t, s); }});
+        }
+        static constexpr std::string_view kRuralNames[] = {"facade_plaster", "door_plaster", "facade_planks",
+                                                           "door_planks", "facade_shed", "door_shed"};
+        for (int k = 0; k < 3; ++k) {
+            const auto kind = static_cast<Rural>(k);
+            const TextureLibrary::Tiling t{2.6f * 8.f, 3.f * 8.f};
+            d.push_back({kRuralNames[k * 2], t, [kind](float u, float v, float x) { return ruralTexel(kind, u, v, x, false); }});
+            d.push_back({kRuralNames[k * 2 + 1], t, [kind](float u, float v, float x) { return ruralTexel(kind, u, v, x, true); }});
         }
         d.push_back({"grass", {9.f, 9.f}, [](float u, float v, float) {
                          const float n = fbm(u, v, 4, 4, 11u), fine = rnd(static_cast<int>(u * 256.f),
@@ -268,6 +359,25 @@ const std::vector<LayerDef>& layers() {
         d.push_back({"sand", {6.f, 6.f}, [](float u, float v, float) {
                          const float n = fbm(u, v, 8, 3, 131u);
                          return tint(0.86f + 0.12f * n);
+                     }});
+        d.push_back({"paving", {4.f, 4.f}, [](float u, float v, float) {
+                         // Square slabs with joints, each a shade of its own.
+                         const float x = u * 8.f, y = v * 8.f;
+                         const int i = static_cast<int>(x), j = static_cast<int>(y);
+                         const bool joint = x - i < 0.05f || y - j < 0.05f;
+                         const float n = fbm(u, v, 16, 2, 171u);
+                         return tint(joint ? 0.66f : (0.84f + 0.1f * rnd(i, j, 172u)) * (0.94f + 0.08f * n));
+                     }});
+        d.push_back({"cobbles", {2.f, 2.f}, [](float u, float v, float) {
+                         // Rounded setts in staggered rows.
+                         const float y = v * 12.f;
+                         const int j = static_cast<int>(y);
+                         const float x = u * 10.f + (j % 2) * 0.5f;
+                         const int i = static_cast<int>(x);
+                         const float dx = x - i - 0.5f, dy = y - j - 0.5f;
+                         const float r = dx * dx * 1.6f + dy * dy * 1.6f;
+                         return tint(r > 0.36f ? 0.55f
+                                               : (0.92f - r * 0.5f) * (0.82f + 0.18f * rnd(i, j, 181u)));
                      }});
         d.push_back({"metal", {2.f, 2.f}, [](float u, float v, float) {
                          const float n = fbm(u, v * 0.1f, 16, 2, 141u);

@@ -1,5 +1,7 @@
 #include "scenes/PlaceBuilder.h"
 
+#include <algorithm>
+
 #include "platform/engine/Collider.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -37,7 +39,39 @@ const char* meshOf(const std::string& shape) {
     return "box";
 }
 
-GameObject* buildPiece(GameObject* root, const PieceContent& p, int index) {
+// Dresses a renderer as its kind's look says: mesh, style, the surface's
+// texture and those of the ground floor and roof (materials 1 and 2).
+void dress(Renderer& r, const LookContent* look) {
+    if (!look) return;
+    if (!look->mesh.empty()) r.mesh = look->mesh;
+    if (look->variant >= 0) r.meshVariant = look->variant;
+    Material& m = r.material();
+    m.texture = look->surface;
+    m.tiling = look->tiling;
+    if (look->groundFloor.empty() && look->roof.empty()) return;
+    r.materials.resize(3);
+    r.materials[1].name = "GroundFloor";
+    r.materials[1].texture = look->groundFloor;
+    r.materials[2].name = "Roof";
+    r.materials[2].texture = look->roof;
+}
+
+// The sky, haze and shade of a place, for the renderer. The fog thickens so
+// that it stands at about two thirds at `fogEnd`.
+void addEnvironment(GameObject* root, const PlaceContent& place) {
+    const EnvironmentContent& env = place.environment;
+    auto* e = root->addComponent<Environment>();
+    e->skyZenith = env.sky;
+    e->skyHorizon = env.horizon;
+    e->fogColor = env.fog;
+    e->fogDensity = 1.1f / std::max(50.f, env.fogEnd);
+    // The light bounced up takes the ground's colour; the shade the place's ambient.
+    e->groundLight = glm::vec4(glm::mix(glm::vec3(env.ambient), glm::vec3(place.ground.color), 0.5f), 1.f);
+    const float luma = glm::dot(glm::vec3(env.ambient), glm::vec3(0.3f, 0.59f, 0.11f));
+    e->ambient = std::clamp(luma / 0.37f, 0.4f, 1.8f);
+}
+
+GameObject* buildPiece(GameObject* root, const PlaceContent& place, const PieceContent& p, int index) {
     Engine& e = Engine::current();
     GameObject* g = e.createObject(p.kind + "_" + std::to_string(index), root);
     g->transform().setPosition(p.center);
@@ -48,6 +82,7 @@ GameObject* buildPiece(GameObject* root, const PieceContent& p, int index) {
     r->meshSize = p.size;
     r->meshVariant = p.variant;
     r->material().setColor("_Color", p.color);
+    dress(*r, place.look(p.look.empty() ? p.kind : p.look));
     // Flat markings (roads, yards) and water cast no shadows.
     r->castShadows = p.solid && p.size.y > 0.3f;
     if (p.shape == "water") {
@@ -94,8 +129,13 @@ GameObject* buildPlace(const PlaceContent& place) {
     GameObject* ground = makeGround(root, "PlayField", place.ground.center, place.ground.size, place.ground.color);
     ground->transform().setRotation(math::eulerToQuat({0.f, place.sniperYaw, 0.f}));
     ground->addComponent<PlacePiece>()->kind = place.ground.kind;
+    if (const LookContent* look = place.look(place.ground.kind)) {
+        dress(*ground->getComponent<Renderer>(), look);
+        dress(*far->getComponent<Renderer>(), look);
+    }
     for (std::size_t i = 0; i < place.pieces.size(); ++i)
-        buildPiece(root, place.pieces[i], static_cast<int>(i + 1));
+        buildPiece(root, place, place.pieces[i], static_cast<int>(i + 1));
+    addEnvironment(root, place);
 
     GameObject* sun = makeMarker(root, "Sun", place.sniperPosition + glm::vec3(0.f, 60.f, 0.f));
     sun->transform().setRotation(math::eulerToQuat({env.sunPitch, env.sunYaw, 0.f}));

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/Render.h"
 #include "scenes/ContentReader.h"
 
 namespace vx::scenes {
@@ -20,7 +21,7 @@ void readPiece(const Json& j, const std::string& place, std::vector<std::string>
     if (ground)
         r.onlyKeys({"kind", "center", "size", "color"});
     else
-        r.onlyKeys({"kind", "shape", "center", "size", "yaw", "color", "variant", "solid", "walkableTop"});
+        r.onlyKeys({"kind", "shape", "center", "size", "yaw", "color", "variant", "solid", "walkableTop", "look"});
     r.text("kind", p.kind, true);
     if (!ground) r.choice("shape", p.shape, {"building", "box", "cylinder", "water"}, true);
     r.vec3("center", p.center, true);
@@ -31,6 +32,7 @@ void readPiece(const Json& j, const std::string& place, std::vector<std::string>
     r.number("variant", p.variant, false, 0, 1000);
     r.flag("solid", p.solid);
     r.flag("walkableTop", p.walkableTop);
+    if (!ground) r.text("look", p.look, false);
     if (p.shape == "water") p.solid = false;
 }
 
@@ -53,9 +55,34 @@ void readEnvironment(const Json& j, const std::string& place, std::vector<std::s
     r.color("ambient", e.ambient, false);
 }
 
+void readLooks(const Json& j, const std::string& label, std::vector<std::string>& errors,
+               std::vector<std::pair<std::string, LookContent>>& out) {
+    for (auto e = j.begin(); e != j.end(); ++e) {
+        const std::string where = label + ", look '" + e.key() + "'";
+        if (!e.value().is_object()) {
+            errors.push_back(where + " is not an object");
+            continue;
+        }
+        ContentReader r(e.value(), where, errors);
+        r.onlyKeys({"mesh", "variant", "surface", "groundFloor", "roof", "tiling"});
+        LookContent l;
+        r.text("mesh", l.mesh, false);
+        if (!l.mesh.empty() && !MeshRef::isKnown(l.mesh)) {
+            r.error("mesh", "names no mesh ('" + l.mesh + "')");
+            l.mesh.clear();
+        }
+        r.number("variant", l.variant, false, 0, 1000);
+        r.text("surface", l.surface, false);
+        r.text("groundFloor", l.groundFloor, false);
+        r.text("roof", l.roof, false);
+        r.number("tiling", l.tiling, false, 0.0, 1000.0);
+        out.emplace_back(e.key(), std::move(l));
+    }
+}
+
 void readPlace(const Json& j, const std::string& label, std::vector<std::string>& errors, PlaceContent& p) {
     ContentReader r(j, label, errors);
-    r.onlyKeys({"id", "name", "kind", "environment", "sniper", "view", "ground", "pieces"});
+    r.onlyKeys({"id", "name", "kind", "environment", "sniper", "view", "ground", "pieces", "looks"});
     r.text("name", p.name, true);
     r.choice("kind", p.kind, {"countryside", "city"}, true);
     if (const Json* env = r.object("environment", true))
@@ -83,6 +110,7 @@ void readPlace(const Json& j, const std::string& label, std::vector<std::string>
             readPiece((*list)[i], label + ", piece " + std::to_string(i + 1), errors, piece, false);
             p.pieces.push_back(std::move(piece));
         }
+    if (const Json* looks = r.object("looks", false)) readLooks(*looks, label, errors, p.looks);
 }
 
 PlacesContent fromJson(const Json& root, const std::string& file, std::vector<std::string>& errors) {
@@ -92,7 +120,9 @@ PlacesContent fromJson(const Json& root, const std::string& file, std::vector<st
         return out;
     }
     ContentReader top(root, file, errors);
-    top.onlyKeys({"places"});
+    top.onlyKeys({"places", "looks"});
+    std::vector<std::pair<std::string, LookContent>> shared;
+    if (const Json* looks = top.object("looks", false)) readLooks(*looks, file, errors, shared);
     const Json* list = top.array("places", true);
     if (!list) return out;
     for (std::size_t i = 0; i < list->size(); ++i) {
@@ -110,12 +140,23 @@ PlacesContent fromJson(const Json& root, const std::string& file, std::vector<st
             continue;
         }
         readPlace(j, file + ": place '" + p.id + "'", errors, p);
+        p.looks.insert(p.looks.end(), shared.begin(), shared.end());
+        for (std::size_t k = 0; k < p.pieces.size(); ++k)
+            if (!p.pieces[k].look.empty() && !p.look(p.pieces[k].look))
+                errors.push_back(file + ": place '" + p.id + "', piece " + std::to_string(k + 1) + ": field 'look' names no look ('" +
+                                 p.pieces[k].look + "')");
         out.places.push_back(std::move(p));
     }
     return out;
 }
 
 }  // namespace
+
+const LookContent* PlaceContent::look(std::string_view kind) const {
+    for (const auto& [k, l] : looks)
+        if (k == kind) return &l;
+    return nullptr;
+}
 
 const PlaceContent* PlacesContent::find(std::string_view id) const {
     for (const PlaceContent& p : places)

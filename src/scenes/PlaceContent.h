@@ -19,13 +19,24 @@
 //       "ground": { "center": [x,y,z], "size": [w,h,d], "color": [r,g,b], "kind": "grass" },
 //       "pieces": [ { "kind": "barn", "shape": "building" | "box" | "cylinder" | "water",
 //                     "center": [x,y,z], "size": [w,h,d], "yaw": 0, "color": [r,g,b],
-//                     "variant": 0, "solid": true, "walkableTop": false } ] } ] }
+//                     "variant": 0, "solid": true, "walkableTop": false, "look": "barn_flat" } ],
+//       "looks": { KIND: LOOK } } ],
+//     "looks": { KIND: LOOK } }
+// A look dresses every piece (and the ground) of its kind: LOOK is
+//   { "mesh": "house", "variant": 1, "surface": "facade_plaster", "groundFloor": "door_plaster",
+//     "roof": "rooftiles", "tiling": 3 }
+// (every key optional): the mesh instead of the shape's, its style variant
+// instead of the piece's, the surface texture, the ground floor's and the
+// roof's (buildings and houses), and metres a repeat of the surface (0: the
+// texture's own). A place's looks stand before the file's. A piece wears the
+// look of its kind, or the one its "look" names.
 // `solid` pieces carry a collider and block walking; "water" blocks walking
 // and takes no shots. `walkableTop` makes the top of a solid piece walkable
 // (roofs, bridge decks).
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -42,6 +53,14 @@ struct PieceContent {
     int variant = 0;
     bool solid = true;
     bool walkableTop = false;
+    std::string look;  // the look it wears; empty: its kind's
+};
+
+struct LookContent {
+    std::string mesh;  // empty: the shape's
+    int variant = -1;  // -1: the piece's
+    std::string surface, groundFloor, roof;
+    float tiling = 0.f;
 };
 
 struct EnvironmentContent {
@@ -66,6 +85,10 @@ struct PlaceContent {
     float viewYaw = 0.f, viewPitch = 15.f;
     PieceContent ground;
     std::vector<PieceContent> pieces;
+    // By kind; the place's own and then the file's.
+    std::vector<std::pair<std::string, LookContent>> looks;
+    // The look of a kind, or nullptr.
+    const LookContent* look(std::string_view kind) const;
 };
 
 struct PlacesContent {

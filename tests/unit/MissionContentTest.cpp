@@ -283,6 +283,13 @@ TEST(PlaceContent, BrokenPlacesNameFileThePlaceAndTheKey) {
          "p.json: place 'farm', piece 1: unknown key 'mass'"},
         {R"(, "sniper": {"position": [0, 10, 0], "perch": "roof", "height": 3})",
          "p.json: place 'farm', sniper: unknown key 'height'"},
+        {R"(, "looks": {"barn": {"mesh": "castle"}})",
+         "p.json: place 'farm', look 'barn': field 'mesh' names no mesh ('castle')"},
+        {R"(, "looks": {"barn": {"surface": "planks", "paint": "red"}})",
+         "p.json: place 'farm', look 'barn': unknown key 'paint'"},
+        {R"(, "looks": {"barn": 3})", "p.json: place 'farm', look 'barn' is not an object"},
+        {R"(, "pieces": [{"kind": "barn", "shape": "box", "center": [0, 0, 0], "size": [1, 1, 1], "look": "hut"}])",
+         "p.json: place 'farm', piece 1: field 'look' names no look ('hut')"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> errors;
@@ -293,6 +300,34 @@ TEST(PlaceContent, BrokenPlacesNameFileThePlaceAndTheKey) {
     std::vector<std::string> errors;
     parsePlaces(R"({"places": [)" + good + "}, " + good + "}]}", "p.json", errors);
     EXPECT_TRUE(anyContains(errors, "p.json: place 2: id 'farm' is used twice"));
+}
+
+// A place's own look of a kind stands before the file's; other kinds keep the file's.
+TEST(PlaceContent, APlacesOwnLooksStandBeforeTheFilesLooks) {
+    const std::string text =
+        R"({"looks": {"barn": {"mesh": "house", "variant": 1, "surface": "facade_planks"},
+                      "tree": {"mesh": "tree", "surface": "leaves"}},
+            "places": [{"id": "farm", "name": "the farm road", "kind": "countryside",
+            "environment": {"timeOfDay": "morning", "sky": [0.5, 0.6, 0.9], "horizon": [0.8, 0.8, 0.8],
+                            "fog": [0.8, 0.8, 0.8], "fogStart": 100, "fogEnd": 800, "sunPitch": 30, "sunYaw": 10,
+                            "sunColor": [1, 1, 1], "sunIntensity": 1},
+            "sniper": {"position": [0, 10, 0], "yaw": 15, "perch": "hayloft"},
+            "ground": {"kind": "grass", "center": [0, -0.5, 150], "size": [200, 1, 300], "color": [0.3, 0.4, 0.2]},
+            "pieces": [{"kind": "barn", "shape": "building", "center": [20, 4, 80], "size": [10, 8, 12],
+                        "look": "tree"}],
+            "looks": {"barn": {"surface": "corrugated", "roof": "metal"}}}]})";
+    std::vector<std::string> errors;
+    const PlacesContent p = parsePlaces(text, "p.json", errors);
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    const PlaceContent& farm = *p.find("farm");
+    ASSERT_TRUE(farm.look("barn"));
+    EXPECT_EQ(farm.look("barn")->surface, "corrugated");
+    EXPECT_EQ(farm.look("barn")->roof, "metal");
+    EXPECT_EQ(farm.look("barn")->variant, -1);
+    ASSERT_TRUE(farm.look("tree"));
+    EXPECT_EQ(farm.look("tree")->mesh, "tree");
+    EXPECT_EQ(farm.look("silo"), nullptr);
+    EXPECT_EQ(farm.pieces.front().look, "tree");
 }
 
 TEST(MissionContent, ALevelKeepsItsGoodValuesBesideABrokenOne) {

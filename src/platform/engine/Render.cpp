@@ -15,7 +15,8 @@ namespace vx {
 const std::vector<std::string_view>& MeshRef::names() {
     static const std::vector<std::string_view> n{kBox,        kSphere, kCapsule,  kCylinder,
                                                  kPlane,      kQuad,   kBuilding, kCharacter,
-                                                 kHelicopter, kGun,    kTerrain};
+                                                 kHelicopter, kGun,    kTerrain,  kHouse,
+                                                 kTree,       kVehicle, kStall,   kCrane};
     return n;
 }
 

@@ -18,7 +18,9 @@ struct MeshRef {
     static constexpr std::string_view kBox = "box", kSphere = "sphere", kCapsule = "capsule",
                                       kCylinder = "cylinder", kPlane = "plane", kQuad = "quad",
                                       kBuilding = "building", kCharacter = "character",
-                                      kHelicopter = "helicopter", kGun = "gun", kTerrain = "terrain";
+                                      kHelicopter = "helicopter", kGun = "gun", kTerrain = "terrain",
+                                      kHouse = "house", kTree = "tree", kVehicle = "vehicle", kStall = "stall",
+                                      kCrane = "crane";
     static bool isKnown(std::string_view name);
     static const std::vector<std::string_view>& names();
 };
@@ -54,6 +56,8 @@ public:
     std::string mesh = "box";  // a MeshRef name
     glm::vec3 meshSize{1.f};   // extra scale of the procedural mesh, on top of the transform
     int meshVariant = 0;       // style variant (building facades, character outfits)
+    // The first dresses the whole mesh; a further one with a texture dresses the
+    // mesh's texture code of its index instead (1 a building's ground floor, 2 its roof).
     std::vector<Material> materials;
     bool castShadows = true;
     bool receiveShadows = true;
