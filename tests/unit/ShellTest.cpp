@@ -609,6 +609,46 @@ TEST_F(PeopleTest, TheFlagsPoseSoldiersAndCiviliansAndCiviliansDressApart) {
 
 }
 
+// Through the scope at 150 m a soldier and a civilian still read apart: both
+// stand tens of pixels tall, in clothes of other colours.
+TEST_F(PeopleTest, ASoldierAndACivilianReadApartAtScopeDistance) {
+    using namespace scenes;
+    World w = buildWorld(engine(), false);
+    w.camera->fieldOfView = 6.f;  // about ten times magnified
+    w.camera->transform().setPosition({0.f, 3.f, -90.f});
+    w.camera->transform().lookAt({0.f, 0.9f, 60.f});
+    const Picture empty = draw();
+    for (int i = 0; i < 2; ++i) {
+        CharacterSpec d;
+        d.name = i == 0 ? "Soldier" : "Civilian";
+        d.role = i == 0 ? CharacterRole::Enemy : CharacterRole::Civilian;
+        d.position = {i == 0 ? -1.2f : 1.2f, 0.f, 60.f};
+        d.yawDegrees = 180.f;
+        d.animationFlags = {i == 0 ? "IdelShooting" : "IsTalking"};
+        makeCharacter(nullptr, d)->getComponent<NavAgent>()->setEnabled(false);
+    }
+    frames(1.f);
+    const Picture p = draw();
+    keep(p, "people-scope-150m");
+    // Each one's silhouette in its half of the picture.
+    glm::dvec3 colour[2];
+    for (int side = 0; side < 2; ++side) {
+        int top = -1, bottom = kH;
+        glm::dvec3 sum(0.0);
+        for (int y = 0; y < kH; ++y)
+            for (int x = side * kW / 2; x < (side + 1) * kW / 2; ++x) {
+                if (near(p.at(x, y), empty.at(x, y), 14)) continue;
+                top = std::max(top, y);
+                bottom = std::min(bottom, y);
+                const Rgb a = p.at(x, y);
+                sum += glm::dvec3(a.r, a.g, a.b);
+            }
+        EXPECT_GT(top - bottom, 30) << (side == 0 ? "soldier" : "civilian") << " too small to tell";
+        colour[side] = sum / std::max({sum.r, sum.g, sum.b, 1.0});
+    }
+    EXPECT_GT(glm::length(colour[0] - colour[1]), 0.08) << "dressed alike";
+}
+
 // A walker's stride and a struck soldier's fall, pictured on the way down.
 TEST_F(PeopleTest, AWalkerStridesAndTheStruckFall) {
     std::vector<GameObject*> made;
