@@ -1028,7 +1028,6 @@ bool SceneRenderer::draw(Engine& engine, int fullW, int fullH, const QualitySett
     for (Item& it : items_)
         it.receivesShadow = shadowsOn_ && it.renderer->receiveShadows && !it.viewModel &&
                             !outside(lightPlanes_, it.centre, it.radius);
-    glDepthRangef(kWorldDepth, 1.f);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
@@ -1036,6 +1035,15 @@ bool SceneRenderer::draw(Engine& engine, int fullW, int fullH, const QualitySett
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);  // the meshes face outward with cross(b - a, c - a); left-handed view
     glDisable(GL_BLEND);
+    // The held weapon first, unless the scope is up (the view is narrowed): in a
+    // depth range of its own in front of the world, so the world behind it is
+    // never shaded.
+    if (camera_->fieldOfView >= 45.f) {
+        const glm::mat4 vmProj = glm::perspectiveLH_NO(glm::radians(camera_->fieldOfView), aspect, 0.02f, 50.f);
+        glDepthRangef(kUiDepth, kWorldDepth);
+        drawItems(vmProj * view, true, false);
+    }
+    glDepthRangef(kWorldDepth, 1.f);
     drawItems(viewProj, false, false);
     drawSky(glm::inverse(viewProj), eye);
     glEnable(GL_CULL_FACE);
@@ -1046,16 +1054,6 @@ bool SceneRenderer::draw(Engine& engine, int fullW, int fullH, const QualitySett
     glDepthMask(GL_TRUE);
     drawParticles(viewProj, view);
 
-    // The held weapon, unless the scope is up (the view is narrowed): in a depth
-    // range of its own in front of the world.
-    if (camera_->fieldOfView >= 45.f) {
-        const glm::mat4 vmProj = glm::perspectiveLH_NO(glm::radians(camera_->fieldOfView), aspect, 0.02f, 50.f);
-        glDepthRangef(kUiDepth, kWorldDepth);
-        glDisable(GL_BLEND);
-        glEnable(GL_CULL_FACE);
-        glEnable(GL_DEPTH_TEST);
-        drawItems(vmProj * view, true, false);
-    }
     pixels_.end();
     glDepthRangef(0.f, 1.f);
     glDisable(GL_CULL_FACE);
