@@ -61,9 +61,11 @@ MeshData houseMesh(int variant, glm::vec3 size) {
         const float a = band == 0 ? y0 : y0 + ground, b = band == 0 ? y0 + ground : yw;
         const int code = band == 0 ? 1 : 0;
         face(m, {P(-hx, a, hz), P(hx, a, hz), P(hx, b, hz), P(-hx, b, hz)}, N(0, 0, 1), white, 0.f, code);
-        face(m, {P(-hx, a, -hz), P(hx, a, -hz), P(hx, b, -hz), P(-hx, b, -hz)}, N(0, 0, -1), white, 0.f, code);
+        face(m, {P(-hx, a, -hz), P(hx, a, -hz), P(hx, b, -hz), P(-hx, b, -hz)}, N(0, 0, -1), white, 0.f,
+             code);
         face(m, {P(hx, a, -hz), P(hx, a, hz), P(hx, b, hz), P(hx, b, -hz)}, N(1, 0, 0), white, 0.f, code);
-        face(m, {P(-hx, a, -hz), P(-hx, a, hz), P(-hx, b, hz), P(-hx, b, -hz)}, N(-1, 0, 0), white, 0.f, code);
+        face(m, {P(-hx, a, -hz), P(-hx, a, hz), P(-hx, b, hz), P(-hx, b, -hz)}, N(-1, 0, 0), white, 0.f,
+             code);
     }
     // Roofs keep a colour of their own: clay tiles on houses, dark sheet on barns, grey on sheds.
     static const glm::vec3 kRoof[] = {{0.6f, 0.3f, 0.22f}, {0.36f, 0.36f, 0.38f}, {0.52f, 0.53f, 0.54f}};
@@ -74,8 +76,9 @@ MeshData houseMesh(int variant, glm::vec3 size) {
         face(m, {P(-hx, yw, -hz), P(-hx, yw, hz), P(-hx, yr, hz)}, N(-1, 0, 0), white, 0.f, 0);
         face(m, {P(-hx, yw, hz), P(hx, yw, hz), P(hx, yr, hz), P(-hx, yr, hz)}, N(0, 0, 1), white, 0.f, 0);
         const glm::vec3 n = glm::normalize(N(0, wid, -(yr - yw)));
-        face(m, {P(-hx - eave, yw - 0.2f, -hz - eave), P(hx + eave, yw - 0.2f, -hz - eave), P(hx + eave, yr, hz),
-                 P(-hx - eave, yr, hz)},
+        face(m,
+             {P(-hx - eave, yw - 0.2f, -hz - eave), P(hx + eave, yw - 0.2f, -hz - eave), P(hx + eave, yr, hz),
+              P(-hx - eave, yr, hz)},
              n, roofColour, 1.f, 2);
     } else {
         // Gables, then the two slopes from the eaves to the ridge.
@@ -84,8 +87,9 @@ MeshData houseMesh(int variant, glm::vec3 size) {
         const float drop = (yr - yw) * eave / hz;
         for (int s = -1; s <= 1; s += 2) {
             const glm::vec3 n = glm::normalize(N(0, hz, s * (yr - yw)));
-            face(m, {P(-hx - eave, yw - drop, s * (hz + eave)), P(hx + eave, yw - drop, s * (hz + eave)),
-                     P(hx + eave, yr, 0.f), P(-hx - eave, yr, 0.f)},
+            face(m,
+                 {P(-hx - eave, yw - drop, s * (hz + eave)), P(hx + eave, yw - drop, s * (hz + eave)),
+                  P(hx + eave, yr, 0.f), P(-hx - eave, yr, 0.f)},
                  n, roofColour, 1.f, 2);
         }
         if (variant != 1 && len > 6.f) {  // a chimney through one slope
@@ -105,40 +109,40 @@ MeshData treeMesh(int variant) {
     const glm::vec3 bark{0.36f, 0.27f, 0.2f}, size{2.6f, 10.f, 2.6f};
     const float base = -size.y * 0.5f;
     switch (variant % 4) {
-    case 1:
-        m.cylinder({0.f, base + 1.1f, 0.f}, 0.16f, 2.2f, 6, bark, 1.f);
-        m.ellipsoid({0.f, base + 5.6f, 0.f}, {1.3f, 3.4f, 1.3f}, 8, 6);
-        m.ellipsoid({0.35f, base + 7.4f, -0.25f}, {0.85f, 1.4f, 0.85f}, 7, 5);
-        break;
-    case 2: {
-        // A leaning trunk and fronds hanging from the top.
-        m.tube({0.f, base, 0.f}, {0.2f, base + 9.2f, 0.f}, 0.14f, 6, bark, 1.f);
-        const glm::vec3 top{0.2f, base + 9.2f, 0.f};
-        for (int k = 0; k < 7; ++k) {
-            const float a = k * 2.f * kPi / 7.f;
-            const glm::vec3 out{std::cos(a) * 1.05f, -0.6f, std::sin(a) * 1.05f};
-            const glm::vec3 side = glm::normalize(glm::cross(out, glm::vec3(0, 1, 0))) * 0.28f;
-            const glm::vec3 mid = top + glm::vec3(out.x * 0.6f, 0.4f, out.z * 0.6f);
-            const glm::vec3 n{0.f, 1.f, 0.f};
-            face(m, {top, mid + side, mid - side}, n, glm::vec3(1.f), 0.f, 0);
-            face(m, {mid + side, top + out, mid - side}, n, glm::vec3(1.f), 0.f, 0);
+        case 1:
+            m.cylinder({0.f, base + 1.1f, 0.f}, 0.16f, 2.2f, 6, bark, 1.f);
+            m.ellipsoid({0.f, base + 5.6f, 0.f}, {1.3f, 3.4f, 1.3f}, 8, 6);
+            m.ellipsoid({0.35f, base + 7.4f, -0.25f}, {0.85f, 1.4f, 0.85f}, 7, 5);
+            break;
+        case 2: {
+            // A leaning trunk and fronds hanging from the top.
+            m.tube({0.f, base, 0.f}, {0.2f, base + 9.2f, 0.f}, 0.14f, 6, bark, 1.f);
+            const glm::vec3 top{0.2f, base + 9.2f, 0.f};
+            for (int k = 0; k < 7; ++k) {
+                const float a = k * 2.f * kPi / 7.f;
+                const glm::vec3 out{std::cos(a) * 1.05f, -0.6f, std::sin(a) * 1.05f};
+                const glm::vec3 side = glm::normalize(glm::cross(out, glm::vec3(0, 1, 0))) * 0.28f;
+                const glm::vec3 mid = top + glm::vec3(out.x * 0.6f, 0.4f, out.z * 0.6f);
+                const glm::vec3 n{0.f, 1.f, 0.f};
+                face(m, {top, mid + side, mid - side}, n, glm::vec3(1.f), 0.f, 0);
+                face(m, {mid + side, top + out, mid - side}, n, glm::vec3(1.f), 0.f, 0);
+            }
+            break;
         }
-        break;
-    }
-    case 3:
-        m.cylinder({0.f, base + 1.f, 0.f}, 0.18f, 2.f, 6, bark, 1.f);
-        for (int k = 0; k < 3; ++k) {
-            // Stacked cones as flattened tubes narrowing upwards.
-            const float y = base + 1.6f + k * 2.5f, r = 1.3f - k * 0.35f;
-            m.ellipsoid({0.f, y + 1.3f, 0.f}, {r, 1.7f, r}, 8, 5);
-        }
-        break;
-    default:
-        m.cylinder({0.f, base + 2.f, 0.f}, 0.22f, 4.f, 6, bark, 1.f);
-        m.ellipsoid({0.f, base + 6.2f, 0.f}, {1.3f, 2.6f, 1.3f}, 9, 6);
-        m.ellipsoid({-0.5f, base + 5.2f, 0.45f}, {0.95f, 1.5f, 0.95f}, 7, 5);
-        m.ellipsoid({0.55f, base + 7.6f, -0.3f}, {0.8f, 1.3f, 0.8f}, 7, 5);
-        break;
+        case 3:
+            m.cylinder({0.f, base + 1.f, 0.f}, 0.18f, 2.f, 6, bark, 1.f);
+            for (int k = 0; k < 3; ++k) {
+                // Stacked cones as flattened tubes narrowing upwards.
+                const float y = base + 1.6f + k * 2.5f, r = 1.3f - k * 0.35f;
+                m.ellipsoid({0.f, y + 1.3f, 0.f}, {r, 1.7f, r}, 8, 5);
+            }
+            break;
+        default:
+            m.cylinder({0.f, base + 2.f, 0.f}, 0.22f, 4.f, 6, bark, 1.f);
+            m.ellipsoid({0.f, base + 6.2f, 0.f}, {1.3f, 2.6f, 1.3f}, 9, 6);
+            m.ellipsoid({-0.5f, base + 5.2f, 0.45f}, {0.95f, 1.5f, 0.95f}, 7, 5);
+            m.ellipsoid({0.55f, base + 7.6f, -0.3f}, {0.8f, 1.3f, 0.8f}, 7, 5);
+            break;
     }
     fit(m, size);
     return m;
@@ -152,7 +156,8 @@ MeshData vehicleMesh(int variant, glm::vec3 size) {
     MeshData m;
     const bool alongX = size.x > size.z;
     const float len = alongX ? size.x : size.z, wid = alongX ? size.z : size.x, h = size.y;
-    const glm::vec3 body(1.f), glass{0.16f, 0.2f, 0.25f}, tyre{0.08f, 0.08f, 0.09f}, trim{0.25f, 0.25f, 0.27f};
+    const glm::vec3 body(1.f), glass{0.16f, 0.2f, 0.25f}, tyre{0.08f, 0.08f, 0.09f},
+        trim{0.25f, 0.25f, 0.27f};
     const float y0 = -h * 0.5f, hl = len * 0.5f, hw = wid * 0.5f;
     // In the frame the vehicle runs along z; swapped at the end.
     auto wheels = [&](float r, std::initializer_list<float> zs, float width) {
@@ -162,64 +167,74 @@ MeshData vehicleMesh(int variant, glm::vec3 size) {
     };
     auto box = [&](glm::vec3 c, glm::vec3 s, glm::vec3 col, float fixed) { m.box(c, s, col, fixed); };
     switch (variant % 7) {
-    case 1: {  // pickup / jeep: cab forward, open bed behind
-        const float r = std::min(0.42f, h * 0.22f), bodyH = h * 0.42f;
-        box({0.f, y0 + r + bodyH * 0.5f, 0.f}, {wid, bodyH, len}, body, 0.f);
-        box({0.f, y0 + r + bodyH + h * 0.15f, len * 0.12f}, {wid * 0.92f, h * 0.3f, len * 0.36f}, body, 0.f);
-        box({0.f, y0 + r + bodyH + h * 0.16f, len * 0.12f}, {wid * 0.94f, h * 0.22f, len * 0.3f}, glass, 1.f);
-        box({0.f, y0 + r + bodyH + 0.02f, -len * 0.28f}, {wid * 0.86f, 0.06f, len * 0.4f}, trim, 1.f);
-        wheels(r, {-hl * 0.62f, hl * 0.66f}, 0.26f);
-        break;
-    }
-    case 2: case 5: case 6: {  // lorry, tanker, dump truck: a cab and what it carries
-        const float r = std::min(0.55f, h * 0.16f), cabL = std::min(2.4f, len * 0.26f), chassis = y0 + r * 1.6f;
-        const float cabH = h * 0.5f - chassis;  // the cab stands to the top of the box
-        box({0.f, chassis + cabH * 0.5f, hl - cabL * 0.5f}, {wid, cabH, cabL}, body, 0.f);
-        box({0.f, chassis + cabH * 0.72f, hl - 0.05f}, {wid * 0.86f, cabH * 0.34f, 0.12f}, glass, 1.f);
-        box({0.f, y0 + r * 1.3f, 0.f}, {wid * 0.8f, r * 0.5f, len * 0.98f}, trim, 1.f);
-        const float restL = len - cabL - 0.3f, restZ = -hl + restL * 0.5f;
-        if (variant % 7 == 5) {
-            const float tank = std::min(wid * 0.48f, cabH * 0.5f);
-            m.tube({0.f, chassis + tank, restZ - restL * 0.5f}, {0.f, chassis + tank, restZ + restL * 0.5f}, tank, 14,
-                   {0.85f, 0.86f, 0.88f}, 0.f);
-        } else if (variant % 7 == 6) {
-            box({0.f, chassis + cabH * 0.4f, restZ}, {wid, cabH * 0.8f, restL}, body, 0.f);
-            box({0.f, chassis + cabH * 0.8f, restZ}, {wid * 0.8f, 0.1f, restL * 0.9f}, {0.5f, 0.46f, 0.4f}, 1.f);
-        } else {
-            box({0.f, chassis + cabH * 0.5f, restZ}, {wid, cabH, restL}, {0.78f, 0.78f, 0.76f}, 0.6f);
+        case 1: {  // pickup / jeep: cab forward, open bed behind
+            const float r = std::min(0.42f, h * 0.22f), bodyH = h * 0.42f;
+            box({0.f, y0 + r + bodyH * 0.5f, 0.f}, {wid, bodyH, len}, body, 0.f);
+            box({0.f, y0 + r + bodyH + h * 0.15f, len * 0.12f}, {wid * 0.92f, h * 0.3f, len * 0.36f}, body,
+                0.f);
+            box({0.f, y0 + r + bodyH + h * 0.16f, len * 0.12f}, {wid * 0.94f, h * 0.22f, len * 0.3f}, glass,
+                1.f);
+            box({0.f, y0 + r + bodyH + 0.02f, -len * 0.28f}, {wid * 0.86f, 0.06f, len * 0.4f}, trim, 1.f);
+            wheels(r, {-hl * 0.62f, hl * 0.66f}, 0.26f);
+            break;
         }
-        wheels(r, {hl - cabL * 0.5f, restZ - restL * 0.15f, restZ - restL * 0.38f}, 0.4f);
-        break;
-    }
-    case 3: {  // bus, tram, wagon: a long box with a band of windows
-        const float r = std::min(0.5f, h * 0.14f);
-        box({0.f, y0 + r + (h - r) * 0.5f, 0.f}, {wid, h - r, len}, body, 0.f);
-        box({0.f, y0 + r + (h - r) * 0.68f, 0.f}, {wid + 0.04f, (h - r) * 0.3f, len * 0.94f}, glass, 1.f);
-        box({0.f, y0 + r + (h - r) * 0.68f, 0.f}, {wid * 0.9f, (h - r) * 0.3f, len + 0.04f}, glass, 1.f);
-        wheels(r, {-hl * 0.7f, hl * 0.7f}, 0.3f);
-        break;
-    }
-    case 4: {  // tractor: big wheels behind, a bonnet and a cab on top
-        const float big = std::min(0.85f, h * 0.32f), small = big * 0.55f;
-        box({0.f, y0 + big, hl * 0.2f}, {wid * 0.42f, big * 0.8f, len * 0.75f}, body, 0.f);
-        box({0.f, y0 + big * 1.9f, -hl * 0.35f}, {wid * 0.6f, h - big * 1.9f, len * 0.34f}, glass, 0.7f);
-        box({0.f, h * 0.5f - 0.05f, -hl * 0.35f}, {wid * 0.7f, 0.1f, len * 0.4f}, body, 0.f);
-        for (int s = -1; s <= 1; s += 2) {
-            m.tube({s * (hw - 0.4f), y0 + big, -hl * 0.45f}, {s * hw, y0 + big, -hl * 0.45f}, big, 12, tyre, 1.f);
-            m.tube({s * (hw - 0.3f), y0 + small, hl * 0.65f}, {s * (hw - 0.05f), y0 + small, hl * 0.65f}, small,
-                   10, tyre, 1.f);
+        case 2:
+        case 5:
+        case 6: {  // lorry, tanker, dump truck: a cab and what it carries
+            const float r = std::min(0.55f, h * 0.16f), cabL = std::min(2.4f, len * 0.26f),
+                        chassis = y0 + r * 1.6f;
+            const float cabH = h * 0.5f - chassis;  // the cab stands to the top of the box
+            box({0.f, chassis + cabH * 0.5f, hl - cabL * 0.5f}, {wid, cabH, cabL}, body, 0.f);
+            box({0.f, chassis + cabH * 0.72f, hl - 0.05f}, {wid * 0.86f, cabH * 0.34f, 0.12f}, glass, 1.f);
+            box({0.f, y0 + r * 1.3f, 0.f}, {wid * 0.8f, r * 0.5f, len * 0.98f}, trim, 1.f);
+            const float restL = len - cabL - 0.3f, restZ = -hl + restL * 0.5f;
+            if (variant % 7 == 5) {
+                const float tank = std::min(wid * 0.48f, cabH * 0.5f);
+                m.tube({0.f, chassis + tank, restZ - restL * 0.5f},
+                       {0.f, chassis + tank, restZ + restL * 0.5f}, tank, 14, {0.85f, 0.86f, 0.88f}, 0.f);
+            } else if (variant % 7 == 6) {
+                box({0.f, chassis + cabH * 0.4f, restZ}, {wid, cabH * 0.8f, restL}, body, 0.f);
+                box({0.f, chassis + cabH * 0.8f, restZ}, {wid * 0.8f, 0.1f, restL * 0.9f},
+                    {0.5f, 0.46f, 0.4f}, 1.f);
+            } else {
+                box({0.f, chassis + cabH * 0.5f, restZ}, {wid, cabH, restL}, {0.78f, 0.78f, 0.76f}, 0.6f);
+            }
+            wheels(r, {hl - cabL * 0.5f, restZ - restL * 0.15f, restZ - restL * 0.38f}, 0.4f);
+            break;
         }
-        break;
-    }
-    default: {  // car: body, a glazed cabin, wheels, lamps
-        const float r = std::min(0.34f, h * 0.22f), bodyH = h * 0.38f;
-        box({0.f, y0 + r + bodyH * 0.5f, 0.f}, {wid, bodyH, len}, body, 0.f);
-        box({0.f, y0 + r + bodyH + h * 0.16f, -len * 0.05f}, {wid * 0.86f, h * 0.32f, len * 0.5f}, body, 0.f);
-        box({0.f, y0 + r + bodyH + h * 0.16f, -len * 0.05f}, {wid * 0.88f, h * 0.24f, len * 0.46f}, glass, 1.f);
-        box({0.f, y0 + r + bodyH * 0.6f, hl}, {wid * 0.8f, bodyH * 0.25f, 0.04f}, {0.9f, 0.9f, 0.8f}, 1.f);
-        wheels(r, {-hl * 0.64f, hl * 0.64f}, 0.22f);
-        break;
-    }
+        case 3: {  // bus, tram, wagon: a long box with a band of windows
+            const float r = std::min(0.5f, h * 0.14f);
+            box({0.f, y0 + r + (h - r) * 0.5f, 0.f}, {wid, h - r, len}, body, 0.f);
+            box({0.f, y0 + r + (h - r) * 0.68f, 0.f}, {wid + 0.04f, (h - r) * 0.3f, len * 0.94f}, glass, 1.f);
+            box({0.f, y0 + r + (h - r) * 0.68f, 0.f}, {wid * 0.9f, (h - r) * 0.3f, len + 0.04f}, glass, 1.f);
+            wheels(r, {-hl * 0.7f, hl * 0.7f}, 0.3f);
+            break;
+        }
+        case 4: {  // tractor: big wheels behind, a bonnet and a cab on top
+            const float big = std::min(0.85f, h * 0.32f), small = big * 0.55f;
+            box({0.f, y0 + big, hl * 0.2f}, {wid * 0.42f, big * 0.8f, len * 0.75f}, body, 0.f);
+            box({0.f, y0 + big * 1.9f, -hl * 0.35f}, {wid * 0.6f, h - big * 1.9f, len * 0.34f}, glass, 0.7f);
+            box({0.f, h * 0.5f - 0.05f, -hl * 0.35f}, {wid * 0.7f, 0.1f, len * 0.4f}, body, 0.f);
+            for (int s = -1; s <= 1; s += 2) {
+                m.tube({s * (hw - 0.4f), y0 + big, -hl * 0.45f}, {s * hw, y0 + big, -hl * 0.45f}, big, 12,
+                       tyre, 1.f);
+                m.tube({s * (hw - 0.3f), y0 + small, hl * 0.65f}, {s * (hw - 0.05f), y0 + small, hl * 0.65f},
+                       small, 10, tyre, 1.f);
+            }
+            break;
+        }
+        default: {  // car: body, a glazed cabin, wheels, lamps
+            const float r = std::min(0.34f, h * 0.22f), bodyH = h * 0.38f;
+            box({0.f, y0 + r + bodyH * 0.5f, 0.f}, {wid, bodyH, len}, body, 0.f);
+            box({0.f, y0 + r + bodyH + h * 0.16f, -len * 0.05f}, {wid * 0.86f, h * 0.32f, len * 0.5f}, body,
+                0.f);
+            box({0.f, y0 + r + bodyH + h * 0.16f, -len * 0.05f}, {wid * 0.88f, h * 0.24f, len * 0.46f}, glass,
+                1.f);
+            box({0.f, y0 + r + bodyH * 0.6f, hl}, {wid * 0.8f, bodyH * 0.25f, 0.04f}, {0.9f, 0.9f, 0.8f},
+                1.f);
+            wheels(r, {-hl * 0.64f, hl * 0.64f}, 0.22f);
+            break;
+        }
     }
     if (alongX)
         for (MeshVertex& v : m.vertices) {
@@ -239,8 +254,8 @@ MeshData stallMesh() {
     for (int k = 0; k < 4; ++k)
         m.box({(k & 1 ? 1.9f : -1.9f), 0.f, (k & 2 ? 1.15f : -1.15f)}, {0.1f, size.y, 0.1f}, wood, 1.f);
     m.box({0.f, y0 + 0.45f, 0.8f}, {3.8f, 0.9f, 0.7f}, wood, 1.f);
-    static const glm::vec3 kGoods[] = {{0.8f, 0.25f, 0.15f}, {0.9f, 0.7f, 0.2f}, {0.35f, 0.55f, 0.2f},
-                                       {0.85f, 0.5f, 0.2f}};
+    static const glm::vec3 kGoods[] = {
+        {0.8f, 0.25f, 0.15f}, {0.9f, 0.7f, 0.2f}, {0.35f, 0.55f, 0.2f}, {0.85f, 0.5f, 0.2f}};
     for (int k = 0; k < 6; ++k)
         m.box({-1.6f + k * 0.64f, y0 + 1.0f, 0.8f}, {0.5f, 0.2f, 0.5f}, kGoods[k % 4], 1.f);
     for (int k = 0; k < 8; ++k) {
@@ -248,8 +263,11 @@ MeshData stallMesh() {
         const glm::vec3 c = k % 2 ? glm::vec3(0.95f) : glm::vec3(1.f);
         const float fixed = k % 2 ? 1.f : 0.f;
         const glm::vec3 n = glm::normalize(glm::vec3(0.f, 2.5f, 0.5f));
-        face(m, {{x - 0.25f, 1.15f, 1.25f}, {x + 0.25f, 1.15f, 1.25f}, {x + 0.25f, 0.9f, -1.25f},
-                 {x - 0.25f, 0.9f, -1.25f}},
+        face(m,
+             {{x - 0.25f, 1.15f, 1.25f},
+              {x + 0.25f, 1.15f, 1.25f},
+              {x + 0.25f, 0.9f, -1.25f},
+              {x - 0.25f, 0.9f, -1.25f}},
              n, c, fixed, 0);
     }
     fit(m, size);
@@ -267,10 +285,10 @@ MeshData craneMesh(int variant, glm::vec3 size) {
     if (variant % 2 == 1) {
         const bool alongZ = size.z >= size.x;
         for (int s = -1; s <= 1; s += 2) {
-            const glm::vec3 end = alongZ ? glm::vec3(0.f, 0.f, s * (h.z - t)) : glm::vec3(s * (h.x - t), 0.f, 0.f);
+            const glm::vec3 end =
+                alongZ ? glm::vec3(0.f, 0.f, s * (h.z - t)) : glm::vec3(s * (h.x - t), 0.f, 0.f);
             const glm::vec3 across = alongZ ? glm::vec3(h.x - t, 0.f, 0.f) : glm::vec3(0.f, 0.f, h.z - t);
-            for (int k = -1; k <= 1; k += 2)
-                m.box(end + across * float(k), {t, size.y, t}, col, 0.f);
+            for (int k = -1; k <= 1; k += 2) m.box(end + across * float(k), {t, size.y, t}, col, 0.f);
         }
         m.box({0.f, h.y - t, 0.f}, {size.x, t * 2.f, size.z}, col, 0.f);
         m.box({0.f, h.y - t * 3.f, 0.f}, {std::min(size.x, 3.f), t * 2.f, std::min(size.z, 3.f)}, dark, 1.f);

@@ -64,7 +64,8 @@ TEST(PlaceLooks, DressedMeshesFitTheirPiecesBox) {
     for (const Case& c : cases) {
         ASSERT_FALSE(c.mesh.vertices.empty()) << c.name;
         glm::vec3 lo(1e9f), hi(-1e9f);
-        for (const MeshVertex& v : c.mesh.vertices) lo = glm::min(lo, v.position), hi = glm::max(hi, v.position);
+        for (const MeshVertex& v : c.mesh.vertices)
+            lo = glm::min(lo, v.position), hi = glm::max(hi, v.position);
         // Within the unit box, a little over at most (eaves, fronds), and filling most of it.
         EXPECT_TRUE(glm::all(glm::greaterThanEqual(lo, glm::vec3(-0.56f)))) << c.name;
         EXPECT_TRUE(glm::all(glm::lessThanEqual(hi, glm::vec3(0.56f)))) << c.name;
@@ -80,7 +81,8 @@ TEST(PlaceLooks, AHouseHasItsGroundFloorBelowItsWallsAndItsRoofOnTop) {
     for (const MeshVertex& v : m.vertices) {
         if (v.layer == 1 && v.fixed == 0) groundTop = std::max(groundTop, v.position.y);
         if (v.layer == 0) wallsLow = std::min(wallsLow, v.position.y);
-        if (v.layer == 2) roofLow = std::min(roofLow, v.position.y), roofTop = std::max(roofTop, v.position.y);
+        if (v.layer == 2)
+            roofLow = std::min(roofLow, v.position.y), roofTop = std::max(roofTop, v.position.y);
     }
     EXPECT_LE(groundTop, wallsLow + 1e-4f);  // the upper walls start where the ground floor ends
     EXPECT_GT(roofLow, wallsLow);
