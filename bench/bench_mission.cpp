@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,17 +92,30 @@ double residentMegabytes() {
     return 0;
 }
 
-// Loading a gameplay scene: content read and checked, every object built, the
-// navigation mesh built (or taken from the cache), one frame run.
+// Loading a gameplay scene, level after level: content read and checked,
+// every object built, the navigation mesh taken from the cache (each place's
+// is built once, on its first load: first_navmesh_ms is the median of those
+// builds), one frame run.
 void BM_AssembleGameplay(benchmark::State& state, const char* scene) {
+    vx::NavigationWorld& nav = runtime().engine().service<vx::NavigationWorld>();
+    load(scene, 1);
+    const int count = static_cast<int>(activeMissionController()->LevelToActive.size());
+    // Kept across the calls the library makes to size its runs: only the first builds.
+    static std::map<std::string, std::vector<double>> firstBuilds;
+    std::vector<double>& builds = firstBuilds[scene];
+    for (int n = 1; n <= count; ++n) {
+        load(scene, n);
+        if (!nav.lastBuildFromCache()) builds.push_back(nav.lastBuildMilliseconds());
+    }
     int level = 1;
     for (auto _ : state) {
         load(scene, level);
-        level = level % 30 + 1;
+        level = level % count + 1;
     }
     state.SetLabel(scene);
-    if (auto* nav = runtime().engine().findService<vx::NavigationWorld>())
-        state.counters["navmesh_ms"] = nav->lastBuildMilliseconds();
+    std::vector<double> sorted = builds;
+    state.counters["first_navmesh_ms"] = median(sorted);
+    state.counters["places"] = static_cast<double>(builds.size());
     state.counters["objects"] = static_cast<double>(runtime().engine().objects().size());
 }
 BENCHMARK_CAPTURE(BM_AssembleGameplay, mode1, "VantoraxGameplay")->Unit(benchmark::kMillisecond);
@@ -140,11 +154,13 @@ void BM_GameplayFrameAllLevels(benchmark::State& state) {
                 level.assign(static_cast<std::size_t>(frames), 0.0);
                 all.reserve(all.size() + level.size());
                 const long long before = g_allocations.load();
+                traceAllocations(true);
                 for (int i = 0; i < frames; ++i) {
                     const auto t0 = Clock::now();
                     runtime().frame();
                     level[static_cast<std::size_t>(i)] = microseconds(Clock::now() - t0);
                 }
+                traceAllocations(false);
                 allocs += g_allocations.load() - before;
                 measured += frames;
                 ++levels;

@@ -844,6 +844,39 @@ TEST_F(PhysicsFixture, StaticCollidersAndRestingTriggersCostNothingPerStep) {
     EXPECT_LE(world.triggerPairTests() - tests, 4u);
 }
 
+// A character's body zone follows its pose by moving its centre: the collider
+// moves with the same shape, as a trigger sees it too; a part of a body gets
+// its compound rebuilt, and a centre that is not finite is reported.
+TEST_F(RestingTrigger, CentreMoveMovesTheColliderWithoutANewShape) {
+    BoxCollider* zone = box("zone", {6, 1, 0});
+    frames(3);
+    ASSERT_TRUE(g_entries.empty());
+    const std::uint64_t builds = world.shapeBuilds();
+    zone->center = {-6, 0, 0};  // now inside the volume
+    frames(3);
+    EXPECT_EQ(g_entries, (std::vector<std::string>{"volume <- zone"}));
+    zone->center = {-6, 0, 8};
+    frames(3);
+    RaycastHit hit;
+    ASSERT_TRUE(hits({0, 1, 20}, {0, 0, -1}, &hit));
+    EXPECT_EQ(hit.object->name(), "zone");
+    EXPECT_NEAR(hit.point.z, 8.5f, 1e-3f);
+    EXPECT_EQ(world.shapeBuilds(), builds);
+
+    RigidBody* b = ball("ball", {20, 5, 0});
+    b->isKinematic = true;
+    frames(3);
+    b->gameObject().getComponent<SphereCollider>()->center = {0, 0, 3};
+    frames(3);
+    ASSERT_TRUE(hits({20, 5, 10}, {0, 0, -1}, &hit));
+    EXPECT_NEAR(hit.point.z, 3.25f, 1e-3f);
+
+    zone->center = {kNaN, 0, 0};
+    frames(3);
+    ASSERT_EQ(log::errorLines().size(), 1u);
+    EXPECT_NE(log::errorLines()[0].find("zone"), std::string::npos);
+}
+
 // ---- reflection -------------------------------------------------------------------
 
 TEST_F(PhysicsFixture, ConsoleSeesCollidersAndBodies) {

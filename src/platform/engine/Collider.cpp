@@ -128,9 +128,8 @@ void Collider::buildShape(detail::BuiltShape& out, const glm::vec3& scale) const
 }
 
 int BoxCollider::shapeParams(float* out) const {
-    std::memcpy(out, &center, sizeof(glm::vec3));
-    std::memcpy(out + 3, &size, sizeof(glm::vec3));
-    return 6;
+    std::memcpy(out, &size, sizeof(glm::vec3));
+    return 3;
 }
 
 void BoxCollider::buildShape(detail::BuiltShape& out, const glm::vec3& scale) const {
@@ -149,9 +148,8 @@ void BoxCollider::buildShape(detail::BuiltShape& out, const glm::vec3& scale) co
 }
 
 int SphereCollider::shapeParams(float* out) const {
-    std::memcpy(out, &center, sizeof(glm::vec3));
-    out[3] = radius;
-    return 4;
+    out[0] = radius;
+    return 1;
 }
 
 void SphereCollider::buildShape(detail::BuiltShape& out, const glm::vec3& scale) const {
@@ -165,11 +163,10 @@ void SphereCollider::buildShape(detail::BuiltShape& out, const glm::vec3& scale)
 }
 
 int CapsuleCollider::shapeParams(float* out) const {
-    std::memcpy(out, &center, sizeof(glm::vec3));
-    out[3] = radius;
-    out[4] = height;
-    out[5] = static_cast<float>(direction);
-    return 6;
+    out[0] = radius;
+    out[1] = height;
+    out[2] = static_cast<float>(direction);
+    return 3;
 }
 
 void CapsuleCollider::buildShape(detail::BuiltShape& out, const glm::vec3& scale) const {
@@ -224,11 +221,10 @@ void MeshCollider::setMesh(std::span<const glm::vec3> vertices, std::span<const 
 }
 
 int MeshCollider::shapeParams(float* out) const {
-    std::memcpy(out, &center, sizeof(glm::vec3));
-    out[3] = static_cast<float>(triangles.size());
+    out[0] = static_cast<float>(triangles.size());
     std::uint32_t v = version_;
-    std::memcpy(out + 4, &v, sizeof(v));
-    return 5;
+    std::memcpy(out + 1, &v, sizeof(v));
+    return 2;
 }
 
 void MeshCollider::buildShape(detail::BuiltShape& out, const glm::vec3& scale) const {

@@ -49,7 +49,8 @@ public:
     void onDestroy() override;
 
     // ---- internal (physics world) ----
-    // Shape parameters in a fixed-size key; a change rebuilds the shape.
+    // Shape parameters in a fixed-size key; a change rebuilds the shape. The
+    // centre is not one: a standalone collider whose centre moves is only moved.
     static constexpr int kMaxParams = 8;
     virtual int shapeParams(float* out) const;
     // Builds the Bullet shape with the object's scale baked in. Leaves out.shape

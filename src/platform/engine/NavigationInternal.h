@@ -54,7 +54,7 @@ bool buildNavMesh(const NavInput& in, const NavigationWorld::BuildSettings& s, N
 // name, then renamed) and checked when read; a bad one is built again.
 class NavMeshCache {
 public:
-    static constexpr std::size_t kInMemory = 4;
+    static constexpr std::size_t kInMemory = 32;  // a place's mesh is some tens of kilobytes
 
     // Empty: memory only. The folder is made when the first mesh is written.
     void setFolder(std::string folder) { folder_ = std::move(folder); }

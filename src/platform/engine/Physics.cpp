@@ -173,6 +173,7 @@ PhysicsWorld::Impl::Impl() {
     pairs.reserve(64);
     nextPairs.reserve(64);
     entered.reserve(16);
+    awake.reserve(64);
     scratchHits.reserve(32);
     rawHits.reserve(64);
     rayStack.reserve(128);
@@ -349,7 +350,7 @@ bool PhysicsWorld::Impl::usable(const ColliderEntry& e) const {
 
 // ---- PhysicsWorld -----------------------------------------------------------------
 
-PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
+PhysicsWorld::PhysicsWorld() : impl_((detail::useBulletPool(), std::make_unique<Impl>())) {
     impl_->self = this;
 }
 
@@ -504,6 +505,10 @@ std::uint64_t PhysicsWorld::poseSyncs() const {
 
 std::uint64_t PhysicsWorld::triggerPairTests() const {
     return impl_->pairTests;
+}
+
+std::uint64_t PhysicsWorld::shapeBuilds() const {
+    return impl_->shapeBuilds;
 }
 
 void PhysicsWorld::addCollider(Collider& c) {

@@ -142,9 +142,10 @@ public:
     std::size_t bodyCount() const;      // registered rigid bodies
     std::size_t trackedTriggerPairs() const;
     // Cumulative counts of the world's work: collider and body poses looked at
-    // because their transforms moved, and trigger pair tests.
+    // because their transforms moved, trigger pair tests, and collider shapes built.
     std::uint64_t poseSyncs() const;
     std::uint64_t triggerPairTests() const;
+    std::uint64_t shapeBuilds() const;
 
     // ---- internal: called by Collider and RigidBody ----
     void addCollider(Collider& c);

@@ -142,6 +142,7 @@ struct ColliderEntry : Owner {
     BuiltShape built;
     std::array<float, Collider::kMaxParams> params{};
     int paramCount = -1;
+    glm::vec3 center{0.f};  // the collider's centre when last placed
     glm::vec3 scale{1.f};
     int layer = 0;
     bool wantTrigger = false;
@@ -208,6 +209,9 @@ struct TriggerPairs final : btOverlappingPairCallback {
 
 // Logs a collider problem once until the collider is healthy again.
 void reportColliderProblem(Collider& c, const std::string& problem, bool& logged);
+// Routes Bullet's allocations through free lists that keep freed small blocks
+// (PhysicsMemory.cpp). Idempotent; the first world installs it.
+void useBulletPool();
 
 }  // namespace vx::detail
 
@@ -240,6 +244,7 @@ struct PhysicsWorld::Impl {
     std::uint64_t globalChange = 1;  // version of the last change that affects every pair
     bool pairsDirty = false;         // some trigger's hits changed: rebuild `pairs`
     std::uint64_t poseSyncs = 0;
+    std::uint64_t shapeBuilds = 0;
     std::uint64_t pairTests = 0;
     std::uint64_t steps = 0;
     std::size_t addedSinceSync = 0;  // colliders registered since the last sync

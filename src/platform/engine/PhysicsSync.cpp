@@ -40,7 +40,10 @@ void logPoseProblem(const Component& c, bool bad, bool& logged) {
 
 bool PhysicsWorld::Impl::rebuildShape(ColliderEntry& e, const glm::vec3& scale) {
     Collider& c = *e.collider;
+    ++shapeBuilds;
+    e.params.fill(0.f);
     e.paramCount = c.shapeParams(e.params.data());
+    e.center = c.center;
     e.scale = scale;
     c.buildShape(e.built, scale);
     detail::reportColliderProblem(c, e.built.problem, c.problemLogged_);
@@ -350,11 +353,21 @@ void PhysicsWorld::Impl::syncSettings(ColliderEntry& e) {
             insertStandalone(e);
         }
     }
-    float p[Collider::kMaxParams];
-    const int n = c.shapeParams(p);
-    if (n == e.paramCount &&
-        std::memcmp(p, e.params.data(), static_cast<std::size_t>(n) * sizeof(float)) == 0)
-        return;
+    // Whole fixed-size keys (unused tails zero) compare inline, without a memcmp call.
+    std::array<float, Collider::kMaxParams> p{};
+    const int n = c.shapeParams(p.data());
+    if (n == e.paramCount && std::memcmp(p.data(), e.params.data(), sizeof p) == 0) {
+        if (std::memcmp(&c.center, &e.center, sizeof(glm::vec3)) == 0) return;
+        // A standalone collider whose centre moved keeps its shape and moves (a
+        // character's body zone follows its pose this way). A bad centre is
+        // rebuilt so that it is reported; a part of a body rebuilds the compound.
+        if (!e.body && e.object && finite(c.center)) {
+            e.center = c.center;
+            if (!e.moved) makeKinematic(e);
+            placeStandalone(e, true);
+            return;
+        }
+    }
     // A new shape, placed at the transform's current pose.
     const Transform& t = c.transform();
     e.pose.capture(t);
