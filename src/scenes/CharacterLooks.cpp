@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -92,10 +93,9 @@ bool hasFlag(const std::vector<std::string>& flags, std::string_view f) {
     return std::find(flags.begin(), flags.end(), f) != flags.end();
 }
 
-}  // namespace
-
-void addCharacterStates(Animator& animator, bool soldier) {
+std::vector<AnimatorState> characterStates(bool soldier) {
     using namespace fps::humanoid;
+    std::vector<AnimatorState> states;
     auto state = [](std::string_view clip) {
         const ClipInfo& info = clipInfo(clipByName(clip));
         AnimatorState s;
@@ -106,26 +106,36 @@ void addCharacterStates(Animator& animator, bool soldier) {
     };
     // The default first (the layer's first state), then one state a rule: a
     // clip that answers several parameters is listed once for each.
-    animator.states.push_back(state(soldier ? "idle_rifle" : "idle"));
+    states.push_back(state(soldier ? "idle_rifle" : "idle"));
     for (const Rule& r : kRules) {
         const std::string_view clip = soldier ? r.soldier : r.civilian;
         AnimatorState s = state(clip);
         s.when = r.parameter;
         s.fade = clip == "death" ? 0.12f : 0.3f;
         if (clip == "death") s.next = "dead";
-        animator.states.push_back(std::move(s));
+        states.push_back(std::move(s));
     }
     // The fall on the face (the rig turns to it when the shot came from behind)
     // and the ends of both falls: lying still.
     AnimatorState front = state("death_front");
     front.next = "dead_front";
-    animator.states.push_back(std::move(front));
+    states.push_back(std::move(front));
     for (const char* lying : {"dead", "dead_front"}) {
         AnimatorState s;
         s.name = lying;
         s.length = 1.f;
-        animator.states.push_back(std::move(s));
+        states.push_back(std::move(s));
     }
+    return states;
+}
+
+}  // namespace
+
+// Every character of a side has the same list: made once, copied.
+void addCharacterStates(Animator& animator, bool soldier) {
+    static const std::vector<AnimatorState> lists[2] = {characterStates(false), characterStates(true)};
+    const std::vector<AnimatorState>& list = lists[soldier ? 1 : 0];
+    animator.states.insert(animator.states.end(), list.begin(), list.end());
 }
 
 void dressCharacter(fps::CharacterRig& rig, const std::string& name, bool soldier,

@@ -138,6 +138,16 @@ int Animator::layerCount() const {
     return std::min(n, kMaxLayers);
 }
 
+const AnimatorState* Animator::stateOf(const Layer& l) const {
+    if (l.stateIndex < states.size() && states[l.stateIndex].name == l.state) return &states[l.stateIndex];
+    for (std::size_t i = 0; i < states.size(); ++i)
+        if (states[i].name == l.state) {
+            l.stateIndex = i;
+            return &states[i];
+        }
+    return findState(l.state);
+}
+
 namespace {
 float lengthOf(const AnimatorState* s) {
     return s && s->length > 0.f ? s->length : 1.f;
@@ -226,7 +236,7 @@ AnimatorStateInfo Animator::currentState(int layer) const {
     const AnimatorState* s = nullptr;
     if (l.started) {
         info.name = l.state;
-        s = findState(l.state);
+        s = stateOf(l);
     } else if ((s = defaultState(layer))) {
         info.name = s->name;
     }
@@ -273,7 +283,7 @@ void Animator::advance(float dt) {
             l.fadeTime += std::abs(step);
             if (l.fadeTime >= l.fadeLength) l.from.clear();
         }
-        const AnimatorState* s = findState(l.state);
+        const AnimatorState* s = stateOf(l);
         if (s && !s->loop && !s->next.empty() && l.time >= lengthOf(s)) {
             const AnimatorState* next = findState(s->next);
             l.state.assign(next ? std::string_view(next->name) : std::string_view(s->next));

@@ -133,7 +133,10 @@ private:
         bool started = false;
         std::string from;  // state fading out
         float fromTime = 0.f, fadeTime = 0.f, fadeLength = 0.f;
+        mutable std::size_t stateIndex = 0;  // where `state` was last found in `states`
     };
+    // The layer's state: the last place it was found is tried first.
+    const AnimatorState* stateOf(const Layer& l) const;
     AnimatorParam* findParam(std::string_view name);
     const AnimatorParam* findParam(std::string_view name) const;
     AnimatorParam& param(std::string_view name, AnimParamKind kind);

@@ -79,12 +79,12 @@ humanoid::PoseInput CharacterRig::poseInput() const {
     in.carry = static_cast<humanoid::Carry>(std::clamp(carry, 0, 2));
     if (const Animator* a = animator()) {
         const AnimatorStateInfo now = a->currentState(0);
-        in.seconds = now.seconds;
-        in.clip = clipOf(now.name, in.seconds);
+        in.clip = current_.of(now.name);
+        in.seconds = now.seconds + current_.extra;
         const AnimatorFade f = a->fade(0);
         if (!f.from.empty()) {
-            in.fromSeconds = f.fromSeconds;
-            in.from = clipOf(f.from, in.fromSeconds);
+            in.from = from_.of(f.from);
+            in.fromSeconds = f.fromSeconds + from_.extra;
             in.weight = f.weight;
         }
     }
@@ -93,6 +93,15 @@ humanoid::PoseInput CharacterRig::poseInput() const {
         in.groundSpeed = std::sqrt(v.x * v.x + v.z * v.z);
     }
     return in;
+}
+
+humanoid::Clip CharacterRig::ClipOfState::of(std::string_view state) {
+    if (state != name) {
+        name.assign(state);
+        extra = 0.f;
+        clip = clipOf(state, extra);
+    }
+    return clip;
 }
 
 void CharacterRig::placeZones() {
@@ -173,13 +182,24 @@ RigSystem::RigSystem() {
 }
 
 void RigSystem::add(CharacterRig* r) {
-    for (auto& e : rigs_)
-        if (e.get() == r) return;
+    if (r->systemSlot_ < rigs_.size() && rigs_[r->systemSlot_].get() == r) return;
+    r->systemSlot_ = rigs_.size();
     rigs_.emplace_back(r);
 }
 
 void RigSystem::remove(CharacterRig* r) {
-    std::erase_if(rigs_, [r](const Ref<CharacterRig>& e) { return !e || e.get() == r; });
+    if (r->systemSlot_ >= rigs_.size() || rigs_[r->systemSlot_].get() != r) return;
+    rigs_[r->systemSlot_].reset();
+    r->systemSlot_ = static_cast<std::size_t>(-1);
+    if (++holes_ <= 16 || holes_ * 2 <= rigs_.size()) return;
+    std::size_t n = 0;
+    for (auto& e : rigs_)
+        if (CharacterRig* live = e.get()) {
+            live->systemSlot_ = n;
+            rigs_[n++] = e;
+        }
+    rigs_.resize(n);
+    holes_ = 0;
 }
 
 void RigSystem::afterUpdate() {

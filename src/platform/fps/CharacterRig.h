@@ -14,6 +14,8 @@
 // idle people cost nothing after they have settled. Main thread only.
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include <glm/glm.hpp>
 
@@ -68,9 +70,19 @@ public:
     int zoneMoves() const { return zoneMoves_; }
 
 private:
+    friend class RigSystem;
     Animator* animator() const;
+    // A state's clip, looked up by name when the name changes, not every frame.
+    struct ClipOfState {
+        std::string name;
+        humanoid::Clip clip{};
+        float extra = 0.f;  // seconds the lying states add (the fall before them)
+        humanoid::Clip of(std::string_view state);
+    };
     Ref<Animator> anim_;
     Ref<NavAgent> agent_;
+    mutable ClipOfState current_, from_;
+    std::size_t systemSlot_ = static_cast<std::size_t>(-1);  // index in the system's list
     std::uint32_t serial_ = ~0u;
     bool following_ = false;
     glm::vec3 lastHead_{-1e9f}, lastLow_{-1e9f}, lastHigh_{-1e9f};
@@ -85,10 +97,13 @@ public:
     void afterUpdate() override;
     void add(CharacterRig* r);
     void remove(CharacterRig* r);
-    std::size_t count() const { return rigs_.size(); }
+    std::size_t count() const { return rigs_.size() - holes_; }
 
 private:
-    std::vector<Ref<CharacterRig>> rigs_;
+    // Registering and leaving take constant time; the order of following is
+    // the order of adding.
+    std::vector<Ref<CharacterRig>> rigs_;  // null: left
+    std::size_t holes_ = 0;
 };
 
 }  // namespace vx::fps
