@@ -136,11 +136,11 @@ void BM_GameplayFrameAllLevels(benchmark::State& state) {
     std::vector<double> all, level;
     double worst = 0.0, worstFrame = 0.0;
     std::string worstName;
-    long long allocs = 0, measured = 0, levels = 0;
+    long long allocs = 0, allocFrames = 0, measured = 0, levels = 0;
     for (auto _ : state) {
         all.clear();
         worst = worstFrame = 0.0;
-        allocs = measured = levels = 0;
+        allocs = allocFrames = measured = levels = 0;
         for (const MissionMode& mode : kModes) {
             const std::string_view scene = mode.scene;
             load(scene, 1);
@@ -156,9 +156,11 @@ void BM_GameplayFrameAllLevels(benchmark::State& state) {
                 const long long before = g_allocations.load();
                 traceAllocations(true);
                 for (int i = 0; i < frames; ++i) {
+                    const long long had = g_allocations.load(std::memory_order_relaxed);
                     const auto t0 = Clock::now();
                     runtime().frame();
                     level[static_cast<std::size_t>(i)] = microseconds(Clock::now() - t0);
+                    allocFrames += g_allocations.load(std::memory_order_relaxed) != had ? 1 : 0;
                 }
                 traceAllocations(false);
                 allocs += g_allocations.load() - before;
@@ -179,6 +181,10 @@ void BM_GameplayFrameAllLevels(benchmark::State& state) {
     state.counters["slowest_frame_us"] = worstFrame;
     state.counters["allocs_per_frame"] =
         static_cast<double>(allocs) / static_cast<double>(std::max(1LL, measured));
+    // Frames that allocated at all: the few where something happens (a wave
+    // spawns its people, a level ends and its panel fills in).
+    state.counters["frames_allocating"] = static_cast<double>(allocFrames);
+    state.counters["frames"] = static_cast<double>(measured);
     state.counters["levels"] = static_cast<double>(levels);
     state.SetLabel("worst: " + worstName);
 }
