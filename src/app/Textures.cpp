@@ -295,7 +295,7 @@ const std::vector<LayerDef>& layers() {
         d.push_back({"asphalt", {6.f, 6.f}, [](float u, float v, float) {
                          const float n = fbm(u, v, 8, 3, 31u);
                          const float grain = rnd(static_cast<int>(u * 256.f), static_cast<int>(v * 256.f), 32u);
-                         const float patch = fbm(u, v, 2, 2, 33u) > 0.62f ? 0.9f : 1.f;
+                         const float patch = 1.f - 0.08f * glm::smoothstep(0.55f, 0.7f, fbm(u, v, 2, 2, 33u));  // soft repairs
                          return tint((0.84f + 0.1f * n + 0.06f * grain) * patch);
                      }});
         d.push_back({"concrete", {4.f, 4.f}, [](float u, float v, float) {
