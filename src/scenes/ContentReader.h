@@ -66,4 +66,35 @@ private:
 // "content/PATH: cannot be read" or "content/PATH: not valid JSON".
 bool readContentJson(const std::string& relativePath, nlohmann::json& out, std::vector<std::string>& errors);
 
+// A content file's text parsed by `parse(text, errors)`, remembered with its
+// messages: a file read again with the same text (every level load reads its
+// mode's files) is not parsed again; an edited file is. Main thread only.
+template <class T, class Parse>
+T parsedOnce(const std::string& relativePath, const std::string& text, std::vector<std::string>& errors,
+             Parse parse) {
+    struct Entry {
+        std::string path, text;
+        bool parsed = false;
+        T value;
+        std::vector<std::string> errors;
+    };
+    static std::vector<Entry> kept;  // one per file
+    Entry* e = nullptr;
+    for (Entry& k : kept)
+        if (k.path == relativePath) e = &k;
+    if (!e) {
+        kept.emplace_back();
+        e = &kept.back();
+        e->path = relativePath;
+    }
+    if (!e->parsed || e->text != text) {
+        e->errors.clear();
+        e->value = parse(text, e->errors);
+        e->text = text;
+        e->parsed = true;
+    }
+    errors.insert(errors.end(), e->errors.begin(), e->errors.end());
+    return e->value;
+}
+
 }  // namespace vx::scenes

@@ -295,7 +295,10 @@ ModeContent loadModeContent(std::string_view relativePath, std::vector<std::stri
         std::vector<std::string> ignored;
         return parseModeContent("{\"levels\": []}", label, ignored);
     }
-    return parseModeContent(text, label, errors);
+    return parsedOnce<ModeContent>(std::string(relativePath), text, errors,
+                                   [&label](const std::string& t, std::vector<std::string>& errs) {
+                                       return parseModeContent(t, label, errs);
+                                   });
 }
 
 }  // namespace vx::scenes

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/ContentFiles.h"
 #include "platform/engine/Render.h"
 #include "scenes/ContentReader.h"
 
@@ -175,10 +176,16 @@ PlacesContent parsePlaces(std::string_view text, std::string_view fileLabel, std
 }
 
 PlacesContent loadPlaces(std::string_view relativePath, std::vector<std::string>& errors) {
-    Json root;
     const std::string path(relativePath);
-    if (!readContentJson(path, root, errors)) return {};
-    return fromJson(root, "content/" + path, errors);
+    std::string text, error;
+    if (!content().read(path, text, error)) {
+        errors.push_back(error);
+        return {};
+    }
+    const std::string label = "content/" + path;
+    return parsedOnce<PlacesContent>(path, text, errors, [&label](const std::string& t, std::vector<std::string>& errs) {
+        return parsePlaces(t, label, errs);
+    });
 }
 
 }  // namespace vx::scenes

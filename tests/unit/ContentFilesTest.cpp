@@ -4,6 +4,7 @@
 // archives and bad paths give clear errors; the binary plays from an archive.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,6 +17,7 @@
 #include "platform/engine/ContentFiles.h"
 #include "platform/engine/Log.h"
 #include "scenes/LevelContent.h"
+#include "scenes/PlaceContent.h"
 
 using namespace vx;
 
@@ -192,6 +194,27 @@ TEST_F(ContentFilesTest, FolderSourceReadsUnderItsRootOnly) {
     EXPECT_FALSE(folder.read("../inside.json", out, error));
     EXPECT_FALSE(folder.exists("absent.json"));
     EXPECT_FALSE(openContent((dir / "absent").string(), error));
+}
+
+// Every level load reads its mode's files; one read again unchanged keeps its
+// parse and its messages, an edited one is parsed again.
+TEST_F(ContentFilesTest, AFileIsParsedAgainOnlyWhenItsTextChanged) {
+    write("p.json", "{");
+    setContent(std::make_unique<FolderSource>(dir.string()));
+    const std::vector<std::string> broken{"content/p.json: not valid JSON"};
+    for (int i = 0; i < 2; ++i) {
+        std::vector<std::string> errors;
+        EXPECT_TRUE(scenes::loadPlaces("p.json", errors).places.empty());
+        EXPECT_EQ(errors, broken);
+    }
+    write("p.json", R"({"places": []})");
+    std::vector<std::string> errors;
+    scenes::loadPlaces("p.json", errors);
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), broken[0]), 0);
+    write("p.json", "[");
+    errors.clear();
+    scenes::loadPlaces("p.json", errors);
+    EXPECT_EQ(errors, broken);
 }
 
 TEST_F(ContentFilesTest, TheGamePlaysFromTheArchive) {
