@@ -18,8 +18,8 @@
 #include <unistd.h>
 
 #include "console/Recorder.h"
-#include "console/ReplayHash.h"
 #include "console/Replayer.h"
+#include "console/StateHash.h"
 #include "menus/LevelSelection.h"
 #include "mission/ActiveController.h"
 #include "mission/MissionController.h"
@@ -96,7 +96,7 @@ void BM_StateHash(benchmark::State& state) {
     vx::GameRuntime& rt = levelRunning();
     std::uint64_t h = 0;
     const long long before = g_allocations.load();
-    for (auto _ : state) benchmark::DoNotOptimize(h ^= vx::console::recordedStateHash(rt));
+    for (auto _ : state) benchmark::DoNotOptimize(h ^= vx::console::stateHash(rt));
     state.counters["allocs"] = static_cast<double>(g_allocations.load() - before);
     state.counters["objects"] = static_cast<double>(rt.engine().objects().size());
 }

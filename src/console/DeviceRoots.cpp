@@ -1,10 +1,11 @@
 // The device roots: preference store, engine time, scenes, the engine log,
-// the phone's OS services, quality settings and the screen.
+// the phone's OS services, quality settings, the screen and the state hash.
 #include <algorithm>
 #include <cmath>
 #include <iterator>
 
 #include "console/Roots.h"
+#include "console/StateHash.h"
 #include "platform/engine/App.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/PrefStore.h"
@@ -342,6 +343,18 @@ RootResult resolveScreen(GameRuntime& rt, std::string_view rest, Node& out, std:
          }},
     };
     return pickValue(rt, "screen", kValues, rest, out, tail, error);
+}
+
+RootResult resolveState(GameRuntime& rt, std::string_view rest, Node& out, std::string_view& tail,
+                        PathError& error) {
+    static constexpr Value kValues[] = {
+        {"hash",
+         [](GameRuntime& g) {
+             GameRuntime* prt = &g;
+             return leafNode([prt](Reading& r) { r = textReading(hashText(stateHash(*prt))); });
+         }},
+    };
+    return pickValue(rt, "state", kValues, rest, out, tail, error);
 }
 
 RootResult resolveReportRoot(GameRuntime& rt, std::string_view root, std::string_view rest, Node& out,

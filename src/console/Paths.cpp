@@ -29,6 +29,7 @@ constexpr Root kFixedRoots[] = {
     {"os", &resolveOs, true},
     {"quality", &resolveQuality, true},
     {"screen", &resolveScreen, true},
+    {"state", &resolveState, true},
     {"sdk", &resolveSdk, false},
 };
 

@@ -6,7 +6,7 @@
 
 #include <unistd.h>
 
-#include "console/ReplayHash.h"
+#include "console/StateHash.h"
 #include "platform/engine/App.h"
 #include "platform/engine/AudioMixer.h"
 #include "platform/engine/GameObject.h"
@@ -91,7 +91,7 @@ bool Recorder::finish(std::string& error) {
     noteScreen();
     runtime_.setFrameObserver(nullptr);
     if (inputListener() == this) setInputListener(nullptr);
-    return writer_.close(frames_, recordedStateHash(runtime_), error);
+    return writer_.close(frames_, stateHash(runtime_), error);
 }
 
 void Recorder::input(const InputEvent& e) {
@@ -119,7 +119,7 @@ void Recorder::beforeFrame(double unscaledDt) {
 
 void Recorder::afterFrame() {
     ++frames_;
-    const std::uint64_t hash = recordedStateHash(runtime_);
+    const std::uint64_t hash = stateHash(runtime_);
     const auto* mixer = runtime_.engine().findService<AudioMixer>();
     writer_.frame(dt_, setup_.deviceAudio, mixer ? mixer->frameClockFrames() : 0, static_cast<std::uint32_t>(hash),
                   frames_ % kHashEveryFrames == 0, hash);

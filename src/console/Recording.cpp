@@ -12,6 +12,7 @@
 
 #include "platform/engine/ContentFiles.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Fnv.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Reflection.h"
@@ -837,16 +838,13 @@ std::uint64_t contentDigest() {
     ContentSource& source = content();
     std::vector<std::string> files = source.names();
     std::sort(files.begin(), files.end());
-    std::uint64_t h = 1469598103934665603ull;
-    auto mix = [&h](const char* p, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(p[i])) * 1099511628211ull;
-    };
+    Fnv1a h;
     std::string bytes, error;
     for (const std::string& f : files) {
-        mix(f.c_str(), f.size() + 1);
-        if (source.read(f, bytes, error)) mix(bytes.data(), bytes.size());
+        h.bytes(f.c_str(), f.size() + 1);
+        if (source.read(f, bytes, error)) h.bytes(bytes.data(), bytes.size());
     }
-    return h;
+    return h.h;
 }
 
 const char* buildName() {

@@ -26,7 +26,7 @@ class GameObject;
 namespace vx::console {
 
 // The layout this build writes and the only one it plays.
-constexpr int kRecordingFormat = 1;
+constexpr int kRecordingFormat = 2;
 // A full state hash is kept every this many frames (a 32-bit check every frame).
 constexpr int kHashEveryFrames = 60;
 

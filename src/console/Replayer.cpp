@@ -11,7 +11,7 @@
 
 #include "console/Console.h"
 #include "console/Recording.h"
-#include "console/ReplayHash.h"
+#include "console/StateHash.h"
 #include "platform/engine/App.h"
 #include "platform/engine/AudioMixer.h"
 #include "platform/engine/EventSystem.h"
@@ -27,12 +27,6 @@
 namespace vx::console {
 
 namespace fs = std::filesystem;
-
-std::string hashText(std::uint64_t hash) {
-    char b[17];
-    std::snprintf(b, sizeof b, "%016llx", static_cast<unsigned long long>(hash));
-    return b;
-}
 
 namespace {
 
@@ -314,7 +308,7 @@ ReplayResult replay(const ReplayOptions& options, std::ostream& out) {
     auto diverge = [&](long long frame, const std::string& why) {
         result.outcome = ReplayResult::Outcome::Diverged;
         result.divergedAt = frame;
-        result.hash = recordedStateHash(runtime);
+        result.hash = stateHash(runtime);
         const std::string when = frame > 0 ? "at frame " + std::to_string(frame) + " (" +
                                                  secondsText(runtime.engine().clock().unscaledTime) + ")"
                                            : options.check ? "after the last frame" : "by the end";
@@ -340,7 +334,7 @@ ReplayResult replay(const ReplayOptions& options, std::ostream& out) {
         if (next == RecordingReader::Next::Damaged) return refuse(options.path + " is " + error);
         if (next == RecordingReader::Next::Cut) {
             result.outcome = ReplayResult::Outcome::Ok;
-            result.hash = recordedStateHash(runtime);
+            result.hash = stateHash(runtime);
             out << "note: " << options.path << " ends without its closing record (the run stopped first); "
                 << "replayed the " << result.frames << " frames it holds\n";
             break;
@@ -349,7 +343,7 @@ ReplayResult replay(const ReplayOptions& options, std::ostream& out) {
         for (const InputEvent& e : f.events)
             if (!player.apply(e, frame, error)) return diverge(f.end ? 0 : frame, error);
         if (f.end) {
-            result.hash = recordedStateHash(runtime);
+            result.hash = stateHash(runtime);
             if (f.frames != result.frames)
                 return refuse(options.path + " is damaged: its closing record counts " + std::to_string(f.frames) +
                               " frames, it holds " + std::to_string(result.frames));
@@ -365,7 +359,7 @@ ReplayResult replay(const ReplayOptions& options, std::ostream& out) {
         runtime.frame(f.dt);
         result.frames = frame;
         if (!options.check) continue;
-        const std::uint64_t now = recordedStateHash(runtime);
+        const std::uint64_t now = stateHash(runtime);
         if (f.hasCheck && static_cast<std::uint32_t>(now) != f.check)
             return diverge(frame, "the state after it differs from the recording's (check " + checkText(f.check) +
                                       " recorded, " + checkText(static_cast<std::uint32_t>(now)) + " now)");

@@ -40,7 +40,4 @@ struct ReplayResult {
 // known of it; a file that cannot be played is refused with the reason.
 ReplayResult replay(const ReplayOptions& options, std::ostream& out);
 
-// The state hash as the console prints it: 16 hexadecimal digits.
-std::string hashText(std::uint64_t hash);
-
 }  // namespace vx::console

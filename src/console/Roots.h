@@ -24,7 +24,7 @@ struct Root {
 };
 
 // DeviceRoots.cpp: the preference store, engine time, scenes, the engine log,
-// the phone's OS services, quality settings and the screen.
+// the phone's OS services, quality settings, the screen and the state hash.
 RootResult resolvePref(GameRuntime&, std::string_view rest, Node&, std::string_view& tail, PathError&);
 RootResult resolveTime(GameRuntime&, std::string_view rest, Node&, std::string_view& tail, PathError&);
 RootResult resolveScene(GameRuntime&, std::string_view rest, Node&, std::string_view& tail, PathError&);
@@ -32,6 +32,7 @@ RootResult resolveLog(GameRuntime&, std::string_view rest, Node&, std::string_vi
 RootResult resolveOs(GameRuntime&, std::string_view rest, Node&, std::string_view& tail, PathError&);
 RootResult resolveQuality(GameRuntime&, std::string_view rest, Node&, std::string_view& tail, PathError&);
 RootResult resolveScreen(GameRuntime&, std::string_view rest, Node&, std::string_view& tail, PathError&);
+RootResult resolveState(GameRuntime&, std::string_view rest, Node&, std::string_view& tail, PathError&);
 // QueryRoots.cpp: scene.find and the view ray.
 RootResult resolveSceneFind(GameRuntime&, std::string_view rest, Node&, std::string_view& tail, PathError&);
 RootResult resolveRay(GameRuntime&, std::string_view rest, Node&, std::string_view& tail, PathError&);

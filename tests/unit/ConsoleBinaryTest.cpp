@@ -137,7 +137,7 @@ TEST_F(BinaryFixture, InteractiveConsoleOverAPipe) {
         "ok\n"
         "pref.int.x = 5\n"
         "ERROR line 4: get: unknown path root 'nowhere' in 'nowhere.x': not a component type, nor one of "
-        "object, pref, time, scene, ray, analytics, toasts, log, os, quality, screen, sdk, mission\n"
+        "object, pref, time, scene, ray, analytics, toasts, log, os, quality, screen, state, sdk, mission\n"
         "ok\n"
         "1 passed, 1 failed\n");
     EXPECT_EQ(r.code, 1);

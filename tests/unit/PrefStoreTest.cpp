@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 
 #include "RunCommand.h"
@@ -181,6 +182,60 @@ TEST_F(PrefStoreTest, DeleteKeyAndDeleteAll) {
     EXPECT_FALSE(s.hasKey("c"));
     s.setInt("a", 4);  // still writable afterwards
     EXPECT_EQ(s.getInt("a"), 4);
+}
+
+TEST_F(PrefStoreTest, TheDigestFollowsWhatReadsSeeNotTheOrderOrWhereValuesWait) {
+    PrefStore mem;
+    const std::uint64_t empty = mem.digest();
+    mem.setInt("level", 3);
+    mem.setString("pad", "layout");
+    auto disk = std::make_unique<PrefStore>(path_);
+    {
+        // Written the other way round, the float still waiting inside a group.
+        PrefStore::Transaction group(*disk);
+        disk->setString("pad", "layout");
+        disk->setFloat("Sound", 0.5f);
+        EXPECT_NE(disk->digest(), mem.digest()) << "a waiting write counts";
+        disk->setInt("level", 3);
+    }
+    mem.setFloat("Sound", 0.5f);
+    EXPECT_EQ(disk->digest(), mem.digest());
+    const std::uint64_t both = mem.digest();
+
+    // The kind, the key and the value each count; putting a value back restores the digest.
+    struct Case {
+        const char* what;
+        void (*change)(PrefStore&);
+    };
+    const Case cases[] = {
+        {"another kind", [](PrefStore& s) { s.setString("level", "3"); }},
+        {"another value", [](PrefStore& s) { s.setInt("level", 4); }},
+        {"a text moved between key and value", [](PrefStore& s) {
+             s.deleteKey("pad");
+             s.setString("padl", "ayout");
+         }},
+        {"a key more", [](PrefStore& s) { s.setInt("LockedGun3", 0); }},
+        {"a key less", [](PrefStore& s) { s.deleteKey("Sound"); }},
+    };
+    for (const Case& c : cases) {
+        PrefStore s;
+        s.setInt("level", 3);
+        s.setString("pad", "layout");
+        s.setFloat("Sound", 0.5f);
+        ASSERT_EQ(s.digest(), both);
+        c.change(s);
+        EXPECT_NE(s.digest(), both) << c.what;
+    }
+    mem.setInt("level", 4);
+    mem.setInt("level", 3);
+    EXPECT_EQ(mem.digest(), both) << "the same values again";
+
+    disk.reset();
+    disk = std::make_unique<PrefStore>(path_);
+    EXPECT_EQ(disk->digest(), both) << "the file reopened";
+    disk->deleteAll();
+    EXPECT_EQ(disk->digest(), empty);
+    EXPECT_TRUE(vx::log::errorLines().empty());
 }
 
 TEST_F(PrefStoreTest, ValuesSurviveReopening) {

@@ -15,6 +15,7 @@
 #include "console/Console.h"
 #include "console/Recording.h"
 #include "console/Replayer.h"
+#include "console/StateHash.h"
 #include "platform/engine/EventSystem.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
@@ -233,7 +234,7 @@ TEST_F(RecordingFixture, FilesThatCannotBePlayedAreRefusedWithTheReason) {
     }
     const std::string good = vx::testing::readBytes(dir / "good.vxr");
     std::string otherFormat = good;
-    otherFormat[8] = 2;  // the format number follows the magic
+    otherFormat[8] = 1;  // the format number follows the magic: an older build's
     std::string badHeader = good;
     badHeader[good.find("9.9.9")] = '8';
     fs::create_directories(dir / "folder.vxr");
@@ -247,8 +248,8 @@ TEST_F(RecordingFixture, FilesThatCannotBePlayedAreRefusedWithTheReason) {
         {"empty.vxr", "", false, "is not a vantorax recording"},
         {"script.vxr", "boot\nrun 2\n", false, "is not a vantorax recording"},
         {"short.vxr", good.substr(0, 5), false, "is not a vantorax recording"},
-        {"format2.vxr", otherFormat, false,
-         "is a recording of format 2 (made by vantorax 9.9.9); this build (vantorax "},
+        {"format1.vxr", otherFormat, false,
+         "is a recording of format 1 (made by vantorax 9.9.9); this build (vantorax "},
         {"header.vxr", badHeader, false, "damaged recording (its header does not read back as written)"},
         {"cut-header.vxr", good.substr(0, 40), false, "damaged recording"},
         {"missing.vxr", "", true, "cannot open the recording"},
@@ -482,6 +483,31 @@ TEST(Replay, AKeptRecordingPlaysAgainToItsHashAndAChangedRuleShowsAtItsFrame) {
     EXPECT_NE(changedOut.str().find("frames that matched the recording: 1 to " + std::to_string(walking - 1)),
               std::string::npos)
         << changedOut.str();
+
+    // A counter or a saved value changed on purpose, nothing moved by it: found
+    // at the frame it was changed before, as the speed was.
+    struct Change {
+        const char* what;
+        long long at;
+        const char* line;
+    };
+    const Change changes[] = {
+        {"a kill counted more", walking, "set GameManager.EnemyKillcount 7"},
+        {"a saved value written", ok.frames / 2, "set pref.int.TotalCurrency 123"},
+    };
+    for (const Change& c : changes) {
+        std::ostringstream o;
+        ReplayOptions r = plain;
+        r.beforeFrame = [&](GameRuntime& rt, long long frame) {
+            if (frame != c.at) return;
+            Console console(rt);
+            const Reply reply = console.execute(c.line, 1);
+            EXPECT_EQ(reply.kind, Reply::Kind::Ok) << c.what << ": " << reply.line;
+        };
+        const ReplayResult found = replay(r, o);
+        EXPECT_EQ(found.outcome, ReplayResult::Outcome::Diverged) << c.what << ": " << o.str();
+        EXPECT_EQ(found.divergedAt, c.at) << c.what << ": " << o.str();
+    }
 
     // (The run comes back to the same end: the level is over and gone.) Without
     // the check, a difference that lasts is told by the end.

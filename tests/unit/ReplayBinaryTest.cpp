@@ -90,7 +90,8 @@ TEST_F(ReplayFixture, AScriptRecordedHeadlessReplaysToTheSameFinalState) {
                              "press object.FreeCashButton\n"
                              "run 1\n"
                              "expect pref.int.TotalCurrency == 1000\n"
-                             "set pref.int.TotalCurrency 250\n";
+                             "set pref.int.TotalCurrency 250\n"
+                             "get state.hash\n";
     const fs::path rec = dir / "tour.vxr";
     const auto made = run("--headless --script " + quoted(script) + " --store " + quoted(dir / "s.db") +
                           " --record " + quoted(rec));
@@ -105,6 +106,8 @@ TEST_F(ReplayFixture, AScriptRecordedHeadlessReplaysToTheSameFinalState) {
     const std::size_t at = plain.out.find("state.hash = ");
     ASSERT_NE(at, std::string::npos) << plain.out;
     EXPECT_NE(checked.out.find(plain.out.substr(at, 29)), std::string::npos) << "the same final hash";
+    // One hash: the console's at the end of the run is the one the replay ends on.
+    EXPECT_NE(made.out.find(plain.out.substr(at, 29)), std::string::npos) << made.out << plain.out;
     // The store the recording keeps is the one at launch: the run's own file moved on.
     const auto again = run("--headless --replay " + quoted(rec) + " --check");
     EXPECT_EQ(again.out, checked.out);

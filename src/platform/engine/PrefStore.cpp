@@ -1,5 +1,6 @@
 #include "platform/engine/PrefStore.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "platform/engine/Fnv.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/PrefStoreFile.h"
 
@@ -162,6 +164,7 @@ void PrefStore::Impl::close() {
     }
     if (db) sqlite3_close_v2(db);
     db = nullptr;
+    ++revision;
 }
 
 int PrefStore::Impl::queryText(const char* sql, std::string& out) {
@@ -310,6 +313,7 @@ void PrefStore::Impl::write(std::string_view key, const Value* v) {
         slot->key.assign(key);
     }
     slot->erase = v == nullptr;
+    ++revision;
     if (v) {
         // Assigned field by field: a reused entry keeps its text buffer.
         slot->value.kind = v->kind;
@@ -335,6 +339,7 @@ bool PrefStore::Impl::sameAsSaved(std::string_view key, const Value* v) const {
 void PrefStore::Impl::clearAll() {
     waitingCount = 0;
     waitingClearAll = true;
+    ++revision;
     if (groupDepth == 0) flush();
 }
 
@@ -589,6 +594,41 @@ bool PrefStore::snapshotTo(const std::string& path, std::string& error) const {
     for (std::size_t i = 0; i < m.waitingCount; ++i)
         copy.impl_->write(m.waiting[i].key, m.waiting[i].erase ? nullptr : &m.waiting[i].value);
     return true;
+}
+
+std::uint64_t PrefStore::digest() const {
+    Impl& m = *impl_;
+    if (m.digestRevision == m.revision) return m.digestValue;
+    // Every key reads can see, sorted: the file's (unless all wait to be
+    // deleted) and the waiting ones.
+    std::vector<std::string> keys;
+    if (m.db && !m.waitingClearAll) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(m.db, "SELECT key FROM prefs ORDER BY key", -1, &s, nullptr) == SQLITE_OK)
+            while (sqlite3_step(s) == SQLITE_ROW) {
+                const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+                keys.emplace_back(t ? t : "", static_cast<std::size_t>(sqlite3_column_bytes(s, 0)));
+            }
+        sqlite3_finalize(s);
+    }
+    for (std::size_t i = 0; i < m.waitingCount; ++i) keys.push_back(m.waiting[i].key);
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    // Key, kind, integer and text of each value present.
+    Fnv1a f;
+    for (const std::string& key : keys) {
+        StmtUse use{m.get};
+        prefstore::Seen v;
+        if (!m.lookup(key, v, "read")) continue;
+        f.text(key);
+        f.value(v.kind);
+        f.value(v.ival);
+        f.value(v.hasText);
+        f.text(v.text);
+    }
+    m.digestRevision = m.revision;
+    m.digestValue = f.h;
+    return f.h;
 }
 
 bool PrefStore::flush() {

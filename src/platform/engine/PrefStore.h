@@ -98,6 +98,11 @@ public:
     // `error` when it cannot.
     bool snapshotTo(const std::string& path, std::string& error) const;
 
+    // A 64-bit digest of every key and value as reads see them (waiting writes
+    // included), equal for equal contents whatever order they were written in.
+    // Worked out again only after a write, so asking every frame is cheap.
+    std::uint64_t digest() const;
+
     const std::string& path() const { return path_; }
     bool inMemory() const { return path_.empty(); }
 

@@ -116,6 +116,10 @@ struct PrefStore::Impl {
     std::size_t waitingCount = 0;
     bool waitingClearAll = false;
     int groupDepth = 0;
+    // Bumped by every change to what reads see; the digest is kept for one.
+    std::uint64_t revision = 1;
+    mutable std::uint64_t digestRevision = 0;
+    mutable std::uint64_t digestValue = 0;
 
     // Saving trouble.
     double now = 0;          // the last time retrySaving was given
