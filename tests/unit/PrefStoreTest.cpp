@@ -475,6 +475,48 @@ TEST_F(PrefStoreTest, AnotherProcessWritingAtTheSameTimeLosesNothing) {
     EXPECT_TRUE(vx::log::errorLines().empty());
 }
 
+TEST_F(PrefStoreTest, ProcessesCreatingTheFileAtOnceKeepEachOthersWrites) {
+    // Each creator checks the file while the others may be creating its table:
+    // none may take the half-made file for a damaged one and move it aside.
+    constexpr int kRounds = 20;
+    constexpr int kProcesses = 4;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::string path = (dir_ / std::to_string(round) / "prefs.db").string();
+        int gate[2];
+        ASSERT_EQ(pipe(gate), 0);
+        pid_t pids[kProcesses];
+        for (int p = 0; p < kProcesses; ++p) {
+            pids[p] = fork();
+            ASSERT_GE(pids[p], 0);
+            if (pids[p] != 0) continue;
+            close(gate[1]);
+            char c;
+            while (read(gate[0], &c, 1) < 0 && errno == EINTR) {
+            }
+            bool bad = false;
+            {
+                PrefStore s(path);
+                bad = s.inMemory();
+                s.setInt(std::string("p").append(std::to_string(p)), round);
+            }
+            if (!vx::log::errorLines().empty()) std::fprintf(stderr, "child %d: %s", p, allErrors().c_str());
+            _exit(bad || !vx::log::errorLines().empty() ? 1 : 0);
+        }
+        close(gate[0]);
+        close(gate[1]);  // opens the gate for all of them at once
+        for (pid_t pid : pids) {
+            const int status = waitChild(pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+        }
+        EXPECT_FALSE(fs::exists(path + ".corrupt-1")) << "round " << round;
+        PrefStore s(path);
+        for (int p = 0; p < kProcesses; ++p)
+            EXPECT_EQ(s.getInt(std::string("p").append(std::to_string(p)), -1), round) << "round " << round;
+        if (::testing::Test::HasFailure()) break;
+    }
+    EXPECT_TRUE(vx::log::errorLines().empty()) << allErrors();
+}
+
 class ScopedEnv {
 public:
     explicit ScopedEnv(const char* name) : name_(name) {

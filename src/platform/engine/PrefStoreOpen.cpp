@@ -328,6 +328,15 @@ bool writeFreshStore(const std::string& file, const std::vector<StoredRow>& rows
 Outcome PrefStore::Impl::vet(std::string& why, std::vector<StoredRow>& rows, bool& lostSome) {
     rows.clear();
     lostSome = false;
+    // Every check reads one snapshot: another process creating the table between
+    // two of them would otherwise make a fresh file look like someone else's database.
+    struct ReadTogether {
+        Impl& m;
+        ~ReadTogether() {
+            if (!sqlite3_get_autocommit(m.db)) m.exec("ROLLBACK");
+        }
+    } together{*this};
+    exec("BEGIN");
     auto failed = [&](int rc, const std::string& what) {
         why = what + ": " + errmsg();
         lastRc = rc;
