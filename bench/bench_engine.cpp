@@ -25,7 +25,9 @@ public:
         for (;;) co_await waitSeconds(1000.0);
     }
 };
-VX_REFLECT(Idle) { VX_OP(Tick); }
+VX_REFLECT(Idle) {
+    VX_OP(Tick);
+}
 
 void populate(Engine& e, int objects, int timers, int routines) {
     e.beginAssembly();
@@ -33,7 +35,8 @@ void populate(Engine& e, int objects, int timers, int routines) {
     for (int i = 0; i < objects; ++i) made.push_back(e.createObject("o")->addComponent<Idle>());
     e.endAssembly();
     for (int i = 0; i < timers; ++i) made[i % objects]->invoke("Tick", 1e6f);
-    for (int i = 0; i < routines; ++i) made[i % objects]->startRoutine("Loop" + std::to_string(i), made[i % objects]->Loop());
+    for (int i = 0; i < routines; ++i)
+        made[i % objects]->startRoutine("Loop" + std::to_string(i), made[i % objects]->Loop());
     for (int i = 0; i < 5; ++i) e.step(1.0 / 60.0);  // start phase and warm-up
 }
 
@@ -49,15 +52,21 @@ void runFrames(benchmark::State& state, int objects, int timers, int routines) {
     }
     state.counters["allocs_per_frame"] =
         benchmark::Counter(static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames));
-    state.counters["ns_per_component"] = benchmark::Counter(
-        static_cast<double>(objects * 2) * static_cast<double>(frames),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_component"] =
+        benchmark::Counter(static_cast<double>(objects * 2) * static_cast<double>(frames),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     (void)frames;
 }
 
-void BM_IdleComponents(benchmark::State& s) { runFrames(s, static_cast<int>(s.range(0)), 0, 0); }
-void BM_PendingTimers(benchmark::State& s) { runFrames(s, 100, static_cast<int>(s.range(0)), 0); }
-void BM_WaitingRoutines(benchmark::State& s) { runFrames(s, 100, 0, static_cast<int>(s.range(0))); }
+void BM_IdleComponents(benchmark::State& s) {
+    runFrames(s, static_cast<int>(s.range(0)), 0, 0);
+}
+void BM_PendingTimers(benchmark::State& s) {
+    runFrames(s, 100, static_cast<int>(s.range(0)), 0);
+}
+void BM_WaitingRoutines(benchmark::State& s) {
+    runFrames(s, 100, 0, static_cast<int>(s.range(0)));
+}
 
 BENCHMARK(BM_IdleComponents)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_PendingTimers)->Arg(1000)->Arg(10000);

@@ -107,7 +107,8 @@ void BM_ReplayChecked(benchmark::State& state) {
     runtimeSlot().reset();  // one game at a time
     vx::log::setEcho(false);
     vx::console::ReplayOptions o;
-    o.path = (fs::path(vx::defaultContentPath()) / ".." / "tests" / "recordings" / "mode1_headshot.vxr").string();
+    o.path =
+        (fs::path(vx::defaultContentPath()) / ".." / "tests" / "recordings" / "mode1_headshot.vxr").string();
     o.check = true;
     long long frames = 0;
     for (auto _ : state) {
@@ -119,7 +120,8 @@ void BM_ReplayChecked(benchmark::State& state) {
         }
         frames += r.frames;
     }
-    state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+    state.counters["frames_per_s"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ReplayChecked)->Unit(benchmark::kMillisecond)->Iterations(3);
 

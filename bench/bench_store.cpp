@@ -33,8 +33,9 @@ std::string scratch(const char* name) {
 // The keys a player who has played a while has saved.
 void fill(PrefStore& s) {
     PrefStore::Transaction group(s);
-    for (const char* key : {"firstopen", "modeselected", "level", "level1", "CurrentGunIndex", "rateus",
-                            "firsttime", "LockedGun0", "LockedGun1", "LockedGun2", "LockedGun3", "LockedGun4"})
+    for (const char* key :
+         {"firstopen", "modeselected", "level", "level1", "CurrentGunIndex", "rateus", "firsttime",
+          "LockedGun0", "LockedGun1", "LockedGun2", "LockedGun3", "LockedGun4"})
         s.setInt(key, 1);
     s.setInt("TotalCurrency", 123456);
     s.setFloat("Sound", 0.75f);

@@ -120,7 +120,8 @@ void BM_FrameWith100AnimatorsAnd4ParticleSystems(benchmark::State& state) {
     std::vector<Animator*> animators;
     for (int i = 0; i < 100; ++i) {
         auto* a = engine.createObject("Ped" + std::to_string(i))->addComponent<Animator>();
-        a->states = {{"Idle", 1.f, 0, true, "", "", 0.f}, {"Fire", 0.2f, 0, false, "", "", 0.f},
+        a->states = {{"Idle", 1.f, 0, true, "", "", 0.f},
+                     {"Fire", 0.2f, 0, false, "", "", 0.f},
                      {"Walk", 1.1f, 1, true, "", "", 0.f}};
         a->setBool("Walk", true);
         animators.push_back(a);

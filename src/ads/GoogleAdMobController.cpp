@@ -244,7 +244,8 @@ void GoogleAdMobController::RegisterEventHandlers(const std::shared_ptr<sdk::Rew
 }
 
 void GoogleAdMobController::RegisterReloadHandler(const std::shared_ptr<sdk::RewardedAd>& ad) {
-    ad->onAdFullScreenContentClosed += onController<>(Self(this), &GoogleAdMobController::RequestAndLoadRewardedAd);
+    ad->onAdFullScreenContentClosed +=
+        onController<>(Self(this), &GoogleAdMobController::RequestAndLoadRewardedAd);
     ad->onAdFullScreenContentFailed +=
         onController<const sdk::AdError&>(Self(this), &GoogleAdMobController::RequestAndLoadRewardedAd);
 }

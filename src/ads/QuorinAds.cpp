@@ -46,11 +46,13 @@ sdk::InitializationListener QuorinAds::initializationListener() {
 }
 
 sdk::LoadListener QuorinAds::loadListener() {
-    return {onMain(Self(this), &QuorinAds::OnQuorinAdsAdLoaded), onMain(Self(this), &QuorinAds::OnQuorinAdsFailedToLoad)};
+    return {onMain(Self(this), &QuorinAds::OnQuorinAdsAdLoaded),
+            onMain(Self(this), &QuorinAds::OnQuorinAdsFailedToLoad)};
 }
 
 sdk::ShowListener QuorinAds::showListener() {
-    return {onMain(Self(this), &QuorinAds::OnQuorinAdsShowFailure), onMain(Self(this), &QuorinAds::OnQuorinAdsShowStart),
+    return {onMain(Self(this), &QuorinAds::OnQuorinAdsShowFailure),
+            onMain(Self(this), &QuorinAds::OnQuorinAdsShowStart),
             onMain(Self(this), &QuorinAds::OnQuorinAdsShowClick),
             onMain(Self(this), &QuorinAds::OnQuorinAdsShowComplete)};
 }

@@ -133,7 +133,8 @@ void dispatchRewards(int show) {
             // for it pays what outlasts the screen; a flag left over from an ad
             // that never paid is cleared, as for any screen that is gone.
             if (covered && claim.lasting) {
-                log::info("Reward " + rowName(row) + " arrived after its screen was left: granted to the saved "
+                log::info("Reward " + rowName(row) +
+                          " arrived after its screen was left: granted to the saved "
                           "progress only");
                 claim.lasting();
             } else {

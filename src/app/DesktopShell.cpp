@@ -192,8 +192,8 @@ int runInteractive(const ShellOptions& shell, const console::LaunchOptions& laun
 
         // --fps wins over the player's setting.
         if (const int cap = shell.fpsCap > 0 ? shell.fpsCap : app().frameRateCap; cap > 0) {
-            const auto target = now + std::chrono::duration_cast<Clock::duration>(
-                                          std::chrono::duration<double>(1.0 / cap));
+            const auto target =
+                now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / cap));
             std::this_thread::sleep_until(target);
         }
     }
@@ -273,7 +273,8 @@ constexpr DemoStep kDemo[] = {
     {"", "run 6"},
     {"The level's scene, on its objective screen.", "get scene.active"},
     {"", "get mission.state"},
-    {"Starting the mission: the level clock runs and the target count is up.", "press object.ObjectiveStartBtn"},
+    {"Starting the mission: the level clock runs and the target count is up.",
+     "press object.ObjectiveStartBtn"},
     {"", "run 1"},
     {"", "get mission.state"},
     {"", "get LevelHandler.timer"},

@@ -433,8 +433,8 @@ bool InputBridge::handle(Engine& engine, const SDL_Event& e) {
                         float fov = 60.f;
                         if (const Camera* cam = Camera::main()) fov = cam->fieldOfView;
                         const float k = 0.11f * std::clamp(fov / 60.f, 0.05f, 1.5f);
-                        look->turn(static_cast<float>(e.motion.xrel) * k, static_cast<float>(e.motion.yrel) * k,
-                                   player->zoomed);
+                        look->turn(static_cast<float>(e.motion.xrel) * k,
+                                   static_cast<float>(e.motion.yrel) * k, player->zoomed);
                     }
                 return true;
             }

@@ -303,7 +303,8 @@ MeshData buildingMesh(int variant, glm::vec3 size) {
             }
             m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
         }
-        for (std::size_t i = first; i < m.vertices.size(); ++i) m.vertices[i].layer = static_cast<std::uint8_t>(code);
+        for (std::size_t i = first; i < m.vertices.size(); ++i)
+            m.vertices[i].layer = static_cast<std::uint8_t>(code);
     };
     wall(0.f, ground, 1);
     wall(ground, size.y, 0);
@@ -319,8 +320,8 @@ MeshData buildingMesh(int variant, glm::vec3 size) {
     m.box({ox, h.y + 1.2f, oz}, {2.6f, 2.4f, 2.2f}, {0.62f, 0.62f, 0.6f}, 1.f);
     m.box({ox, h.y + 2.45f, oz}, {2.8f, 0.12f, 2.4f}, {0.35f, 0.35f, 0.36f}, 1.f);
     for (int k = 0; k < 2 + variant % 3; ++k)
-        m.box({-ox + (k - 1) * 1.6f, h.y + 0.45f, -oz * 0.5f + 1.5f}, {1.1f, 0.9f, 0.8f}, {0.72f, 0.74f, 0.76f},
-              1.f);
+        m.box({-ox + (k - 1) * 1.6f, h.y + 0.45f, -oz * 0.5f + 1.5f}, {1.1f, 0.9f, 0.8f},
+              {0.72f, 0.74f, 0.76f}, 1.f);
     if (variant % 2) {
         m.cylinder({-ox, h.y + 2.2f, -oz}, 1.1f, 1.8f, 14, {0.45f, 0.38f, 0.3f}, 1.f);
         for (int k = 0; k < 4; ++k)
@@ -387,8 +388,9 @@ const GpuMesh& MeshLibrary::person(const fps::CharacterRig& r, int lod) {
     auto bits = [](int v, int n) { return static_cast<std::uint64_t>(std::clamp(v, 0, (1 << n) - 1)); };
     const int girth = static_cast<int>(std::lround((std::clamp(r.girth, 0.7f, 1.4f) - 0.7f) * 20.f));
     const std::uint64_t key = bits(lod, 2) | bits(r.soldier, 1) << 2 | bits(r.carry, 2) << 3 |
-                              bits(r.headgear, 3) << 5 | bits(r.hairStyle, 3) << 8 | bits(r.topStyle, 3) << 11 |
-                              bits(r.legStyle, 2) << 14 | bits(r.gear, 2) << 16 | bits(girth, 4) << 18;
+                              bits(r.headgear, 3) << 5 | bits(r.hairStyle, 3) << 8 |
+                              bits(r.topStyle, 3) << 11 | bits(r.legStyle, 2) << 14 | bits(r.gear, 2) << 16 |
+                              bits(girth, 4) << 18;
     auto it = people_.find(key);
     if (it == people_.end()) {
         MeshData d = personMesh(r, lod, 0.7f + static_cast<float>(girth) / 20.f);
@@ -418,14 +420,19 @@ void MeshLibrary::release() {
 
 const GpuMesh& MeshLibrary::get(std::string_view name, int variant, glm::vec3 size) {
     const int v = std::max(0, variant);
-    const int sizedKind = name == "building" ? 0 : name == "house" ? 1 : name == "vehicle" ? 2 : name == "crane" ? 3 : -1;
+    const int sizedKind = name == "building"  ? 0
+                          : name == "house"   ? 1
+                          : name == "vehicle" ? 2
+                          : name == "crane"   ? 3
+                                              : -1;
     if (sizedKind >= 0) {
         static constexpr int kVariants[] = {kBuildingVariants, 3, 7, 2};
         const int style = v % kVariants[sizedKind];
         // Decimetres: pieces that differ by less share a mesh.
         const glm::ivec3 dm = glm::clamp(glm::ivec3(glm::round(glm::abs(size) * 10.f)), 1, 65535);
         const std::uint64_t key = static_cast<std::uint64_t>(sizedKind) << 56 |
-                                  static_cast<std::uint64_t>(style) << 48 | static_cast<std::uint64_t>(dm.x) << 32 |
+                                  static_cast<std::uint64_t>(style) << 48 |
+                                  static_cast<std::uint64_t>(dm.x) << 32 |
                                   static_cast<std::uint64_t>(dm.y) << 16 | static_cast<std::uint64_t>(dm.z);
         auto it = sized_.find(key);
         if (it == sized_.end()) {

@@ -58,7 +58,7 @@ enum class MeshPattern : int { None = 0, Windows = 1, Ground = 2 };
 
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
-    GLsizei count = 0;  // indices
+    GLsizei count = 0;     // indices
     float radius = 0.87f;  // bounding sphere of the unit mesh around `center`
     glm::vec3 center{0.f};
     MeshPattern pattern = MeshPattern::None;

@@ -17,7 +17,16 @@ using namespace fps::humanoid;
 using glm::vec3;
 
 // Palette slots of a person (the renderer fills them from the rig's colours).
-enum Slot : int { kOwn = 0, kSkin = 1, kHair = 2, kTop = 3, kLegs = 4, kShoes = 5, kAccent = 6, kAccentDark = 7 };
+enum Slot : int {
+    kOwn = 0,
+    kSkin = 1,
+    kHair = 2,
+    kTop = 3,
+    kLegs = 4,
+    kShoes = 5,
+    kAccent = 6,
+    kAccentDark = 7
+};
 
 struct Builder {
     MeshData& m;
@@ -52,7 +61,16 @@ struct Builder {
 
 MeshData personMesh(const fps::CharacterRig& rig, int lod, float girth) {
     MeshData m;
-    Builder b{m, lod == 0 ? 8 : lod == 1 ? 6 : 4, lod == 0 ? 14 : lod == 1 ? 9 : 6, lod == 0 ? 10 : lod == 1 ? 7 : 5};
+    Builder b{m,
+              lod == 0   ? 8
+              : lod == 1 ? 6
+                         : 4,
+              lod == 0   ? 14
+              : lod == 1 ? 9
+                         : 6,
+              lod == 0   ? 10
+              : lod == 1 ? 7
+                         : 5};
     const float g = std::clamp(girth, 0.7f, 1.4f);
     const vec3 wide{g, 1.f, g};
     const bool soldier = rig.soldier;
@@ -99,7 +117,8 @@ MeshData personMesh(const fps::CharacterRig& rig, int lod, float girth) {
             b.tube(Head, kAccent, {0.f, 1.77f, 0.f}, {0.f, 1.785f, 0.f}, 0.19f);
             b.ellipsoid(Head, kAccent, {0.f, 1.82f, 0.f}, {0.1f, 0.07f, 0.1f});
             break;
-        default: break;
+        default:
+            break;
     }
 
     // Torso: chest, belly, hips.
@@ -151,13 +170,16 @@ MeshData personMesh(const fps::CharacterRig& rig, int lod, float girth) {
 
     // Arms.
     for (int side = 0; side < 2; ++side) {
-        const int ua = side ? UpperArmR : UpperArmL, fa = side ? ForearmR : ForearmL, hand = side ? HandR : HandL;
+        const int ua = side ? UpperArmR : UpperArmL, fa = side ? ForearmR : ForearmL,
+                  hand = side ? HandR : HandL;
         const float sx = side ? 1.f : -1.f;
         b.ellipsoid(ua, kTop, J(ua) + vec3(-0.01f * sx, 0.f, 0.f), vec3(0.065f * g, 0.06f, 0.065f * g), 5);
         // Sleeves: a t-shirt's stop half way down the upper arm, a dress has none.
         b.limb(ua, dress ? kSkin : kTop, longSleeves ? kTop : kSkin, J(ua), J(fa), 0.054f * g, 0.047f * g);
-        b.limb(fa, longSleeves ? kTop : kSkin, longSleeves ? kTop : kSkin, J(fa), J(hand), 0.045f * g, 0.036f * g);
-        b.ellipsoid(hand, soldier ? kAccentDark : kSkin, J(hand) + vec3(0.f, -0.06f, 0.01f), {0.032f, 0.06f, 0.045f}, 5);
+        b.limb(fa, longSleeves ? kTop : kSkin, longSleeves ? kTop : kSkin, J(fa), J(hand), 0.045f * g,
+               0.036f * g);
+        b.ellipsoid(hand, soldier ? kAccentDark : kSkin, J(hand) + vec3(0.f, -0.06f, 0.01f),
+                    {0.032f, 0.06f, 0.045f}, 5);
     }
     // Legs.
     for (int side = 0; side < 2; ++side) {
@@ -165,7 +187,8 @@ MeshData personMesh(const fps::CharacterRig& rig, int lod, float girth) {
         const bool bare = dress || legs == 2;
         const int thighSlot = bare ? kSkin : kLegs;
         const int shinSlot = bare || legs == 1 ? kSkin : kLegs;
-        b.limb(th, thighSlot, legs == 1 && !bare ? kLegs : thighSlot, J(th), J(sh), 0.08f * g, 0.062f * g, legs == 1 ? 0.85f : 0.5f);
+        b.limb(th, thighSlot, legs == 1 && !bare ? kLegs : thighSlot, J(th), J(sh), 0.08f * g, 0.062f * g,
+               legs == 1 ? 0.85f : 0.5f);
         b.limb(sh, shinSlot, shinSlot, J(sh), J(ft), 0.058f * g, 0.045f * g);
         b.box(ft, kShoes, J(ft) + vec3(0.f, -0.045f, 0.045f), {0.09f, 0.075f, 0.25f});
     }
@@ -174,10 +197,10 @@ MeshData personMesh(const fps::CharacterRig& rig, int lod, float girth) {
     const vec3 metal{0.09f, 0.09f, 0.1f}, furniture = soldier ? vec3(0.16f, 0.15f, 0.13f) : vec3(0.1f);
     if (rig.carry == 1) {
         b.box(Weapon, kOwn, {0.f, 0.035f, 0.06f}, {0.05f, 0.08f, 0.34f}, metal);       // receiver
-        b.box(Weapon, kOwn, {0.f, -0.005f, -0.2f}, {0.045f, 0.1f, 0.22f}, furniture);   // stock
+        b.box(Weapon, kOwn, {0.f, -0.005f, -0.2f}, {0.045f, 0.1f, 0.22f}, furniture);  // stock
         b.box(Weapon, kOwn, {0.f, -0.07f, 0.12f}, {0.035f, 0.12f, 0.06f}, metal);      // magazine
-        b.box(Weapon, kOwn, {0.f, -0.05f, 0.f}, {0.03f, 0.09f, 0.04f}, furniture);      // grip
-        b.box(Weapon, kOwn, {0.f, 0.035f, 0.33f}, {0.045f, 0.05f, 0.2f}, furniture);    // handguard
+        b.box(Weapon, kOwn, {0.f, -0.05f, 0.f}, {0.03f, 0.09f, 0.04f}, furniture);     // grip
+        b.box(Weapon, kOwn, {0.f, 0.035f, 0.33f}, {0.045f, 0.05f, 0.2f}, furniture);   // handguard
         const std::size_t first = m.vertices.size();
         m.tube({0.f, 0.045f, 0.4f}, {0.f, 0.045f, 0.6f}, 0.011f, std::max(4, b.slices - 3), metal, 1.f);
         if (lod < 2) m.box({0.f, 0.09f, 0.08f}, {0.03f, 0.03f, 0.12f}, metal, 1.f);  // sight
@@ -194,8 +217,8 @@ MeshData personMesh(const fps::CharacterRig& rig, int lod, float girth) {
         const std::size_t first = m.vertices.size();
         m.cylinder({0.f, 0.44f, -0.1f}, 0.2f, 0.04f, std::max(6, b.slices), wood, 1.f);
         for (int k = 0; k < 4; ++k)
-            m.box({(k & 1 ? 0.12f : -0.12f), 0.21f, -0.1f + (k & 2 ? 0.12f : -0.12f)}, {0.03f, 0.42f, 0.03f}, wood * 0.8f,
-                  1.f);
+            m.box({(k & 1 ? 0.12f : -0.12f), 0.21f, -0.1f + (k & 2 ? 0.12f : -0.12f)}, {0.03f, 0.42f, 0.03f},
+                  wood * 0.8f, 1.f);
         m.tag(first, Seat, kOwn);
     }
     return m;

@@ -58,7 +58,8 @@ std::string withDefines(const char* defines, const char* body) {
 }  // namespace
 
 bool SceneRenderer::WorldProgram::build(const char* name, const char* defines, std::string& error) {
-    const std::string vs = withDefines(defines, shaders::kWorldVert), fs = withDefines(defines, shaders::kWorldFrag);
+    const std::string vs = withDefines(defines, shaders::kWorldVert),
+                      fs = withDefines(defines, shaders::kWorldFrag);
     if (!buildProgram(name, vs.c_str(), fs.c_str(), id, error)) return false;
     auto L = [&](const char* n) { return glGetUniformLocation(id, n); };
     model = L("uModel");
@@ -117,8 +118,10 @@ bool SceneRenderer::init(std::string& error) {
     // Multisampling costs a software renderer about three times the frame.
     if (const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) {
         const std::string_view name(r);
-        software_ = name.find("llvmpipe") != std::string_view::npos || name.find("softpipe") != std::string_view::npos ||
-                    name.find("SwiftShader") != std::string_view::npos || name.find("Software") != std::string_view::npos;
+        software_ = name.find("llvmpipe") != std::string_view::npos ||
+                    name.find("softpipe") != std::string_view::npos ||
+                    name.find("SwiftShader") != std::string_view::npos ||
+                    name.find("Software") != std::string_view::npos;
     }
     depthModel_ = glGetUniformLocation(depth_, "uModel");
     depthVP_ = glGetUniformLocation(depth_, "uViewProj");
@@ -147,8 +150,8 @@ bool SceneRenderer::init(std::string& error) {
         for (int i = 0; i < kSkyCols; ++i) {
             const auto a = static_cast<std::uint16_t>(j * (kSkyCols + 1) + i);
             const auto b = static_cast<std::uint16_t>(a + kSkyCols + 1);
-            idx.insert(idx.end(), {a, b, static_cast<std::uint16_t>(a + 1), static_cast<std::uint16_t>(a + 1), b,
-                                   static_cast<std::uint16_t>(b + 1)});
+            idx.insert(idx.end(), {a, b, static_cast<std::uint16_t>(a + 1), static_cast<std::uint16_t>(a + 1),
+                                   b, static_cast<std::uint16_t>(b + 1)});
         }
     skyCount_ = static_cast<GLsizei>(idx.size());
     glGenVertexArrays(1, &skyVao_);
@@ -156,12 +159,13 @@ bool SceneRenderer::init(std::string& error) {
     glGenBuffers(1, &skyIbo_);
     glBindVertexArray(skyVao_);
     glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(grid.size() * sizeof(float)), grid.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(grid.size() * sizeof(float)), grid.data(),
+                 GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, skyIbo_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint16_t)), idx.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint16_t)),
+                 idx.data(), GL_STATIC_DRAW);
 
     glGenVertexArrays(1, &particleVao_);
     glGenBuffers(1, &particleVbo_);
@@ -192,8 +196,8 @@ bool SceneRenderer::init(std::string& error) {
 void SceneRenderer::shutdown() {
     meshes_.release();
     textures_.release();
-    for (WorldProgram* p : {&world_[0][0], &world_[0][1], &world_[1][0], &world_[1][1], &gloss_[0], &gloss_[1],
-                            &viewModel_})
+    for (WorldProgram* p :
+         {&world_[0][0], &world_[0][1], &world_[1][0], &world_[1][1], &gloss_[0], &gloss_[1], &viewModel_})
         if (p->id) glDeleteProgram(p->id), p->id = 0;
     for (GLuint* p : {&depth_, &sky_, &particle_, &edge_})
         if (*p) glDeleteProgram(*p), *p = 0;
@@ -267,7 +271,8 @@ void SceneRenderer::resolveLook(Item& it) {
     it.worldUV = 0.f;
     if (it.mesh->pattern == MeshPattern::Windows) {
         const int f = textures_.facade(style), roof = textures_.layer("concrete");
-        it.layers = {static_cast<float>(f), static_cast<float>(textures_.shopFront(style)), static_cast<float>(roof), 0.f};
+        it.layers = {static_cast<float>(f), static_cast<float>(textures_.shopFront(style)),
+                     static_cast<float>(roof), 0.f};
         const TextureLibrary::Tiling t = textures_.tiling(f), r = textures_.tiling(roof);
         it.tilingA = {t.u, t.v, t.u, t.v};
         it.tilingB = {r.u, r.v, 4.f, 4.f};
@@ -372,8 +377,9 @@ void SceneRenderer::gather(Engine& engine) {
             it.ground = it.mesh->pattern == MeshPattern::Ground;
             resolveLook(it);
             it.centre = glm::vec3(it.model * glm::vec4(it.mesh->center, 1.f));
-            const float s = std::max({glm::length(glm::vec3(it.model[0])), glm::length(glm::vec3(it.model[1])),
-                                      glm::length(glm::vec3(it.model[2]))});
+            const float s =
+                std::max({glm::length(glm::vec3(it.model[0])), glm::length(glm::vec3(it.model[1])),
+                          glm::length(glm::vec3(it.model[2]))});
             it.radius = it.mesh->radius * s * (it.rotor ? 1.6f : 1.f);
             items_.push_back(it);
         }
@@ -438,7 +444,8 @@ void SceneRenderer::fitShadow(const glm::mat4& view, float aspect, float reach) 
     lightVP_ = proj * lightRot;
     extractPlanes(lightVP_, lightPlanes_);
     // Sampling wants 0..1 where the pass drew -1..1.
-    const glm::mat4 bias = glm::translate(glm::mat4(1.f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.f), glm::vec3(0.5f));
+    const glm::mat4 bias =
+        glm::translate(glm::mat4(1.f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.f), glm::vec3(0.5f));
     shadowSample_ = bias * lightVP_;
 }
 
@@ -460,7 +467,8 @@ void SceneRenderer::shadowPass() {
     glUseProgram(depth_);
     glUniformMatrix4fv(depthVP_, 1, GL_FALSE, glm::value_ptr(lightVP_));
     for (const Item& it : items_) {
-        if (!it.renderer->castShadows || it.viewModel || it.color.a < 0.5f || it.tint.a > 0.f || it.skip) continue;
+        if (!it.renderer->castShadows || it.viewModel || it.color.a < 0.5f || it.tint.a > 0.f || it.skip)
+            continue;
         if (outside(lightPlanes_, it.centre, it.radius)) continue;
         const GpuMesh* mesh = it.mesh;
         if (it.pose >= 0) {
@@ -653,10 +661,17 @@ float glossOf(std::string_view finish) {
 
 std::array<glm::vec4, 8> gunPalette(const Renderer& r) {
     const Material* m = r.firstMaterial();
-    auto col = [&](const char* name, glm::vec4 fallback) { return m && m->hasColor(name) ? m->getColor(name) : fallback; };
-    return {glm::vec4(1.f), col("_BodyColor", glm::vec4(0.2f, 0.2f, 0.22f, 1.f)),
-            col("_StockColor", glm::vec4(0.2f, 0.2f, 0.22f, 1.f)), col("_MetalColor", glm::vec4(0.07f, 0.07f, 0.08f, 1.f)),
-            glm::vec4(1.f), glm::vec4(1.f), glm::vec4(1.f), glm::vec4(1.f)};
+    auto col = [&](const char* name, glm::vec4 fallback) {
+        return m && m->hasColor(name) ? m->getColor(name) : fallback;
+    };
+    return {glm::vec4(1.f),
+            col("_BodyColor", glm::vec4(0.2f, 0.2f, 0.22f, 1.f)),
+            col("_StockColor", glm::vec4(0.2f, 0.2f, 0.22f, 1.f)),
+            col("_MetalColor", glm::vec4(0.07f, 0.07f, 0.08f, 1.f)),
+            glm::vec4(1.f),
+            glm::vec4(1.f),
+            glm::vec4(1.f),
+            glm::vec4(1.f)};
 }
 
 }  // namespace
@@ -737,7 +752,8 @@ bool SceneRenderer::drawGunIcon(const GunModel& gun, int w, int h, std::vector<u
     glUniform1f(p.gloss, glossOf(gun.finish));
     const glm::mat4 identity(1.f);
     const auto palette = gunPalette(*r);
-    glUniformMatrix4fv(p.bones1, 2, GL_FALSE, glm::value_ptr(std::array<glm::mat4, 2>{identity, identity}[0]));
+    glUniformMatrix4fv(p.bones1, 2, GL_FALSE,
+                       glm::value_ptr(std::array<glm::mat4, 2>{identity, identity}[0]));
     glUniform4fv(p.palette, 8, glm::value_ptr(palette[0]));
     glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(identity));
     glUniformMatrix3fv(p.normalMat, 1, GL_FALSE, glm::value_ptr(glm::mat3(1.f)));
@@ -873,7 +889,7 @@ void SceneRenderer::drawItems(const glm::mat4& viewProj, bool viewModels, bool b
         // What lies wholly outside the shadow map can have no shadow from it:
         // it skips the lookup.
         const bool shadowed = it.receivesShadow;
-        const WorldProgram* p = viewModels      ? &viewModel_
+        const WorldProgram* p = viewModels       ? &viewModel_
                                 : it.gloss > 0.f ? &gloss_[shadowed]
                                                  : &world_[shadowed][it.textured ? 1 : 0];
         if (p != current) glUseProgram(p->id), current = p;
@@ -929,7 +945,8 @@ bool SceneRenderer::draw(Engine& engine, int fullW, int fullH, const QualitySett
     stats_ = {};
     stats_.shadedPixels = pixels_.last();
     seconds_ = seconds;
-    if (textures_.builtLimit() != std::clamp(quality.textureLimit, 0, 2)) textures_.init(quality.textureLimit);
+    if (textures_.builtLimit() != std::clamp(quality.textureLimit, 0, 2))
+        textures_.init(quality.textureLimit);
     gather(engine);
     boundTarget_ = 0;
     int w = fullW, h = fullH;
@@ -1039,7 +1056,8 @@ bool SceneRenderer::draw(Engine& engine, int fullW, int fullH, const QualitySett
     // depth range of its own in front of the world, so the world behind it is
     // never shaded.
     if (camera_->fieldOfView >= 45.f) {
-        const glm::mat4 vmProj = glm::perspectiveLH_NO(glm::radians(camera_->fieldOfView), aspect, 0.02f, 50.f);
+        const glm::mat4 vmProj =
+            glm::perspectiveLH_NO(glm::radians(camera_->fieldOfView), aspect, 0.02f, 50.f);
         glDepthRangef(kUiDepth, kWorldDepth);
         drawItems(vmProj * view, true, false);
     }

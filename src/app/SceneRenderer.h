@@ -88,12 +88,12 @@ private:
         glm::vec4 tint;    // "_TintColor" glow
         glm::vec3 centre;  // bounding sphere in the world
         float radius;
-        bool viewModel;  // under the camera: drawn over the world
-        bool heldAtEye;  // a view model sitting at the eye (a held gun)
-        bool rotor;      // a helicopter: its rotor spins on top
-        bool textured;   // samples a texture other than plain white
-        bool ground;     // a terrain or road: drawn after what stands on it
-        bool skip;       // a person neither in view nor casting a shadow into it
+        bool viewModel;       // under the camera: drawn over the world
+        bool heldAtEye;       // a view model sitting at the eye (a held gun)
+        bool rotor;           // a helicopter: its rotor spins on top
+        bool textured;        // samples a texture other than plain white
+        bool ground;          // a terrain or road: drawn after what stands on it
+        bool skip;            // a person neither in view nor casting a shadow into it
         bool receivesShadow;  // reaches into the shadow map
         Transform* handNode;
         fps::CharacterRig* rig;  // a person: posed parts, colours from the palette
@@ -105,10 +105,9 @@ private:
     using Palette = std::array<glm::vec4, 8>;
     struct WorldProgram {
         GLuint id = 0;
-        GLint model, viewProj, shadowVP, normalMat, bones, bones1, palette, color, patternScale, layers, tilingA,
-            tilingB, worldUV, sunDir,
-            sunColor, sky, ground, eye, fogDensity, pointCount, pointPos, pointColor, spotDir, tex, shadowMap,
-            tint, alpha, fogColor, gloss;
+        GLint model, viewProj, shadowVP, normalMat, bones, bones1, palette, color, patternScale, layers,
+            tilingA, tilingB, worldUV, sunDir, sunColor, sky, ground, eye, fogDensity, pointCount, pointPos,
+            pointColor, spotDir, tex, shadowMap, tint, alpha, fogColor, gloss;
         bool build(const char* name, const char* defines, std::string& error);
     };
     void gather(Engine& engine);

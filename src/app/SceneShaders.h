@@ -9,11 +9,11 @@
 
 namespace vx::shell::shaders {
 
-extern const char* const kWorldVert;   // defines: GLOSS (view models: per-pixel sheen)
-extern const char* const kWorldFrag;   // defines: SHADOWS, GLOSS
-extern const char* const kDepthVert;   // shadow casters (skinned like the world)
+extern const char* const kWorldVert;  // defines: GLOSS (view models: per-pixel sheen)
+extern const char* const kWorldFrag;  // defines: SHADOWS, GLOSS
+extern const char* const kDepthVert;  // shadow casters (skinned like the world)
 extern const char* const kDepthFrag;
-extern const char* const kSkyVert;     // a grid over the screen on the far plane
+extern const char* const kSkyVert;  // a grid over the screen on the far plane
 extern const char* const kSkyFrag;
 extern const char* const kParticleVert;
 extern const char* const kParticleFrag;

@@ -23,7 +23,8 @@ bool parseSize(const std::string& s, int& w, int& h) {
 }  // namespace
 
 const char* shellUsageText() {
-    return "desktop shell options: [--window WxH] [--fullscreen] [--fps N] [--no-vsync] [--gles] [--verbose]\n"
+    return "desktop shell options: [--window WxH] [--fullscreen] [--fps N] [--no-vsync] [--gles] "
+           "[--verbose]\n"
            "       vantorax --script FILE [...]     the console script with the renderer present\n";
 }
 

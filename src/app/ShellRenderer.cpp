@@ -6,10 +6,10 @@
 #include <stb_image_write.h>
 
 #include "app/Overlays.h"
-#include "platform/engine/Render.h"
-#include "platform/engine/Engine.h"
-#include "scenes/GunModel.h"
 #include "platform/engine/App.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Render.h"
+#include "scenes/GunModel.h"
 
 namespace vx::shell {
 
@@ -147,7 +147,8 @@ void ShellRenderer::drawGunIcons(Engine& engine) {
         for (const std::string& p : gun->parts) mix(p);
         if (const Material* m = r->firstMaterial())
             for (const MaterialColor& c : m->colors)
-                for (int k = 0; k < 4; ++k) look = (look ^ static_cast<std::uint64_t>(c.value[k] * 255.f)) * 1099511628211ull;
+                for (int k = 0; k < 4; ++k)
+                    look = (look ^ static_cast<std::uint64_t>(c.value[k] * 255.f)) * 1099511628211ull;
         auto it = iconLooks_.find(gun->icon);
         if (it != iconLooks_.end() && it->second == look) continue;
         std::vector<unsigned char> px;

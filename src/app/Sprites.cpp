@@ -121,10 +121,12 @@ void gunSilhouette(Paint& p, int variant) {
     // Design space 256 x 128, muzzle to the right.
     const float barrel = 60.f + variant * 6.f, scopeLen = 70.f + (variant % 3) * 12.f;
     // The colours of the gun table's looks (store guns 0..5), so the icon matches the model.
-    static const vec4 kBody[] = {{0.24f, 0.24f, 0.26f, 1.f}, {0.3f, 0.4f, 0.24f, 1.f}, {0.6f, 0.53f, 0.38f, 1.f},
-                                 {0.22f, 0.22f, 0.24f, 1.f}, {0.13f, 0.13f, 0.14f, 1.f}, {0.9f, 0.7f, 0.24f, 1.f}};
-    static const vec4 kStock[] = {{0.45f, 0.3f, 0.18f, 1.f}, {0.3f, 0.4f, 0.24f, 1.f}, {0.15f, 0.15f, 0.15f, 1.f},
-                                  {0.52f, 0.34f, 0.18f, 1.f}, {0.13f, 0.13f, 0.14f, 1.f}, {0.82f, 0.62f, 0.2f, 1.f}};
+    static const vec4 kBody[] = {{0.24f, 0.24f, 0.26f, 1.f}, {0.3f, 0.4f, 0.24f, 1.f},
+                                 {0.6f, 0.53f, 0.38f, 1.f},  {0.22f, 0.22f, 0.24f, 1.f},
+                                 {0.13f, 0.13f, 0.14f, 1.f}, {0.9f, 0.7f, 0.24f, 1.f}};
+    static const vec4 kStock[] = {{0.45f, 0.3f, 0.18f, 1.f},  {0.3f, 0.4f, 0.24f, 1.f},
+                                  {0.15f, 0.15f, 0.15f, 1.f}, {0.52f, 0.34f, 0.18f, 1.f},
+                                  {0.13f, 0.13f, 0.14f, 1.f}, {0.82f, 0.62f, 0.2f, 1.f}};
     const int v = std::clamp(variant, 0, 5);
     const vec4 body = kBody[v], stockCol = kStock[v];
     const vec4 dark = v == 5 ? vec4(0.6f, 0.46f, 0.14f, 1.f) : vec4(0.1f, 0.11f, 0.12f, 1.f);
@@ -347,10 +349,10 @@ const std::vector<Def>& defs() {
                          // four short strokes on the diagonals, clear of the crosshair's centre
                          auto strokes = [](vec2 q, float grow) {
                              float d = 1e9f;
-                             for (const vec2 dir : {vec2(1.f, 1.f), vec2(-1.f, 1.f), vec2(1.f, -1.f),
-                                                    vec2(-1.f, -1.f)})
-                                 d = std::min(d, sdSegment(q, vec2(64.f) + dir * 18.f, vec2(64.f) + dir * 50.f,
-                                                           4.f + grow));
+                             for (const vec2 dir :
+                                  {vec2(1.f, 1.f), vec2(-1.f, 1.f), vec2(1.f, -1.f), vec2(-1.f, -1.f)})
+                                 d = std::min(d, sdSegment(q, vec2(64.f) + dir * 18.f,
+                                                           vec2(64.f) + dir * 50.f, 4.f + grow));
                              return d;
                          };
                          p.fill([&](vec2 q) { return strokes(q, 2.5f); }, vec4(0.f, 0.f, 0.f, 0.5f));
@@ -532,7 +534,8 @@ void analyse(const Paint& p, const Def& d, Sprite& s) {
     auto whiteIn = [&](int x0, int y0, int x1, int y1) {
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x)
-                if (glm::any(glm::lessThan(p.px[static_cast<std::size_t>(y) * p.w + x], vec4(0.999f)))) return false;
+                if (glm::any(glm::lessThan(p.px[static_cast<std::size_t>(y) * p.w + x], vec4(0.999f))))
+                    return false;
         return true;
     };
     s.opaque = opaqueIn(0, 0, p.w, p.h);
@@ -572,7 +575,8 @@ const std::vector<std::string>& SpriteAtlas::names() {
 
 void SpriteAtlas::setPicture(const std::string& name, int w, int h, std::vector<unsigned char> rgba) {
     const std::string key = normalise(name);
-    auto it = std::find_if(pictures_.begin(), pictures_.end(), [&](const Picture& p) { return p.key == key; });
+    auto it =
+        std::find_if(pictures_.begin(), pictures_.end(), [&](const Picture& p) { return p.key == key; });
     if (it == pictures_.end()) it = pictures_.insert(pictures_.end(), Picture{key, 0, 0, {}});
     it->w = w;
     it->h = h;
@@ -605,7 +609,8 @@ void SpriteAtlas::build(int textureLimit) {
                 vec4 sum(0.f);
                 for (int j = 0; j < step; ++j)
                     for (int i = 0; i < step; ++i) {
-                        const int sx = std::min(pic.w - 1, x * step + i), sy = std::min(pic.h - 1, y * step + j);
+                        const int sx = std::min(pic.w - 1, x * step + i),
+                                  sy = std::min(pic.h - 1, y * step + j);
                         const unsigned char* c = &pic.rgba[(static_cast<std::size_t>(sy) * pic.w + sx) * 4];
                         sum += vec4(c[0], c[1], c[2], c[3]) / 255.f;
                     }
@@ -700,8 +705,8 @@ int SpriteAtlas::resolve(const std::string& name) const {
     // Longer names that contain a known one ("levellock", "coinicon").
     if (found < 0)
         for (const char* key :
-             {"zoomring", "scope", "reticle", "hitmarker", "crosshair", "vignette", "lock", "coin", "star", "badge",
-              "heart", "button", "panel", "circle", "ring", "bullet", "gun", "arrow"})
+             {"zoomring", "scope", "reticle", "hitmarker", "crosshair", "vignette", "lock", "coin", "star",
+              "badge", "heart", "button", "panel", "circle", "ring", "bullet", "gun", "arrow"})
             if (n.find(key) != std::string::npos) {
                 found = byName(std::string(key) == "gun" ? "gun0" : key);
                 break;

@@ -16,8 +16,8 @@ using glm::vec4;
 // ---- tiling noise -------------------------------------------------------------------
 
 std::uint32_t hash2(int x, int y, std::uint32_t seed) {
-    std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u +
-                      seed * 2246822519u;
+    std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u +
+                      static_cast<std::uint32_t>(y) * 668265263u + seed * 2246822519u;
     h = (h ^ (h >> 13)) * 1274126177u;
     return h ^ (h >> 16);
 }
@@ -69,19 +69,47 @@ struct FacadeStyle {
     float winBottom;   // lowest point of the window in the cell
     vec3 frame;        // window frame (own colour)
     vec3 glassDark, glassSky;
-    float lit;   // share of lit windows
-    int kind;    // 0 office glass bands, 1 flats with shutters, 2 brick, 3 stone
+    float lit;  // share of lit windows
+    int kind;   // 0 office glass bands, 1 flats with shutters, 2 brick, 3 stone
 };
 
 const FacadeStyle kFacades[TextureLibrary::kFacadeStyles] = {
-    {{0.95f, 0.95f, 0.96f}, 0.44f, 0.33f, 0.22f, {0.18f, 0.2f, 0.22f}, {0.1f, 0.14f, 0.2f}, {0.42f, 0.52f, 0.62f},
-     0.1f, 0},
-    {{0.97f, 0.94f, 0.9f}, 0.22f, 0.27f, 0.3f, {0.85f, 0.84f, 0.8f}, {0.12f, 0.13f, 0.15f}, {0.35f, 0.4f, 0.46f},
-     0.12f, 1},
-    {{0.9f, 0.72f, 0.62f}, 0.2f, 0.26f, 0.28f, {0.9f, 0.9f, 0.86f}, {0.1f, 0.11f, 0.13f}, {0.32f, 0.36f, 0.42f},
-     0.14f, 2},
-    {{0.93f, 0.9f, 0.84f}, 0.17f, 0.32f, 0.2f, {0.3f, 0.24f, 0.18f}, {0.1f, 0.1f, 0.12f}, {0.3f, 0.34f, 0.4f},
-     0.1f, 3},
+    {{0.95f, 0.95f, 0.96f},
+     0.44f,
+     0.33f,
+     0.22f,
+     {0.18f, 0.2f, 0.22f},
+     {0.1f, 0.14f, 0.2f},
+     {0.42f, 0.52f, 0.62f},
+     0.1f,
+     0},
+    {{0.97f, 0.94f, 0.9f},
+     0.22f,
+     0.27f,
+     0.3f,
+     {0.85f, 0.84f, 0.8f},
+     {0.12f, 0.13f, 0.15f},
+     {0.35f, 0.4f, 0.46f},
+     0.12f,
+     1},
+    {{0.9f, 0.72f, 0.62f},
+     0.2f,
+     0.26f,
+     0.28f,
+     {0.9f, 0.9f, 0.86f},
+     {0.1f, 0.11f, 0.13f},
+     {0.32f, 0.36f, 0.42f},
+     0.14f,
+     2},
+    {{0.93f, 0.9f, 0.84f},
+     0.17f,
+     0.32f,
+     0.2f,
+     {0.3f, 0.24f, 0.18f},
+     {0.1f, 0.1f, 0.12f},
+     {0.3f, 0.34f, 0.4f},
+     0.1f,
+     3},
 };
 
 vec4 facadeTexel(const FacadeStyle& st, float u, float v, float texel, int style) {
@@ -126,7 +154,8 @@ vec4 facadeTexel(const FacadeStyle& st, float u, float v, float texel, int style
         if (r < st.lit) glass = vec3(0.85f, 0.74f, 0.45f) * (0.8f + 0.2f * reflect);
         if (r > 0.8f && dy / winH > 0.55f) glass *= 0.6f;  // a drawn blind
         // A mullion in office bands and a cross in the others.
-        const bool bar = std::abs(fx - 0.5f) < texel * 6.f || (st.kind != 0 && std::abs(dy - winH * 0.62f) < texel * 6.f);
+        const bool bar =
+            std::abs(fx - 0.5f) < texel * 6.f || (st.kind != 0 && std::abs(dy - winH * 0.62f) < texel * 6.f);
         out = own(bar ? st.frame : glass);
     }
     return out;
@@ -141,8 +170,8 @@ vec4 shopTexel(const FacadeStyle& st, float u, float v, float texel, int style) 
     vec4 out = tint(st.wall * (0.78f + 0.1f * fbm(u, v, 16, 2, seed)));
     if (fy < 0.06f) return tint(0.55f);  // plinth
     const bool door = hash2(ix, 0, seed) % 4 == 0;
-    static const vec3 kAwning[] = {{0.7f, 0.15f, 0.12f}, {0.12f, 0.4f, 0.22f}, {0.15f, 0.25f, 0.55f},
-                                   {0.8f, 0.6f, 0.15f}};
+    static const vec3 kAwning[] = {
+        {0.7f, 0.15f, 0.12f}, {0.12f, 0.4f, 0.22f}, {0.15f, 0.25f, 0.55f}, {0.8f, 0.6f, 0.15f}};
     const vec3 awning = kAwning[hash2(ix / 2, 1, seed) % 4];
     if (fy > 0.8f && fy < 0.95f) {
         const bool stripe = static_cast<int>(fx * 8.f) % 2 == 0;
@@ -152,7 +181,8 @@ vec4 shopTexel(const FacadeStyle& st, float u, float v, float texel, int style) 
     const float edge = texel * 8.f;
     if (door) {
         if (std::abs(fx - 0.5f) < 0.2f && fy < 0.68f)
-            return own(std::abs(fx - 0.5f) > 0.2f - edge || fy > 0.68f - edge ? vec3(0.2f) : vec3(0.28f, 0.2f, 0.14f));
+            return own(std::abs(fx - 0.5f) > 0.2f - edge || fy > 0.68f - edge ? vec3(0.2f)
+                                                                              : vec3(0.28f, 0.2f, 0.14f));
         return out;
     }
     if (fx > 0.07f && fx < 0.93f && fy > 0.14f && fy < 0.7f) {
@@ -184,7 +214,8 @@ vec4 ruralTexel(Rural kind, float u, float v, float texel, bool ground) {
         const float board = u * 8.f * 5.f;
         const int b = static_cast<int>(board);
         const float grain = fbm(u * 4.f + b * 0.37f, v * 0.5f, 4, 2, seed);
-        out = board - b < 0.07f ? tint(0.5f) : tint((0.74f + 0.2f * grain) * (0.9f + 0.1f * rnd(b, iy, seed)));
+        out =
+            board - b < 0.07f ? tint(0.5f) : tint((0.74f + 0.2f * grain) * (0.9f + 0.1f * rnd(b, iy, seed)));
     } else if (kind == Rural::Shed) {
         const float wave = 0.5f + 0.5f * std::sin(u * 8.f * 14.f * 2.f * 3.14159265f);
         const float rust = fbm(u, v, 8, 3, seed);
@@ -224,7 +255,8 @@ vec4 ruralTexel(Rural kind, float u, float v, float texel, bool ground) {
     if (kind == Rural::Planks) {
         // A hay door high in one cell of four, on the top floor of the repeat.
         if (!ground && iy % 4 == 1 && ix % 4 == 2 && std::abs(fx - 0.5f) < 0.25f && fy > 0.2f && fy < 0.85f)
-            return own(std::abs(fx - 0.5f) > 0.22f || fy > 0.82f ? vec3(0.85f, 0.82f, 0.74f) : vec3(0.2f, 0.15f, 0.1f));
+            return own(std::abs(fx - 0.5f) > 0.22f || fy > 0.82f ? vec3(0.85f, 0.82f, 0.74f)
+                                                                 : vec3(0.2f, 0.15f, 0.1f));
         return out;
     }
     if (kind == Rural::Shed) {
@@ -237,11 +269,13 @@ vec4 ruralTexel(Rural kind, float u, float v, float texel, bool ground) {
     const float dx = std::abs(fx - 0.5f), lo = ground ? 0.3f : 0.28f, hi = ground ? 0.72f : 0.78f;
     if (fy > lo && fy < hi) {
         if (dx < 0.16f) {
-            const bool frame = dx > 0.16f - edge || fy < lo + edge || fy > hi - edge || std::abs(fx - 0.5f) < texel * 5.f;
+            const bool frame =
+                dx > 0.16f - edge || fy < lo + edge || fy > hi - edge || std::abs(fx - 0.5f) < texel * 5.f;
             return own(frame ? vec3(0.9f, 0.88f, 0.84f) : glass * (1.f + 0.8f * (fy - lo)));
         }
         if (dx < 0.3f) {
-            static const vec3 kShutter[] = {{0.24f, 0.38f, 0.26f}, {0.45f, 0.25f, 0.18f}, {0.28f, 0.34f, 0.48f}};
+            static const vec3 kShutter[] = {
+                {0.24f, 0.38f, 0.26f}, {0.45f, 0.25f, 0.18f}, {0.28f, 0.34f, 0.48f}};
             const vec3 c = kShutter[hash2(ix / 3, 7, seed) % 3];
             return own(c * (0.85f + 0.15f * std::sin(fy * 70.f)));
         }
@@ -263,23 +297,27 @@ const std::vector<LayerDef>& layers() {
         std::vector<LayerDef> d;
         d.push_back({"white", {4.f, 4.f}, [](float, float, float) { return tint(1.f); }});
         for (int s = 0; s < TextureLibrary::kFacadeStyles; ++s) {
-            static constexpr std::string_view kFacadeNames[] = {"facade_office", "facade_flats", "facade_brick",
-                                                                "facade_stone"};
+            static constexpr std::string_view kFacadeNames[] = {"facade_office", "facade_flats",
+                                                                "facade_brick", "facade_stone"};
             static constexpr std::string_view kShopNames[] = {"shop_office", "shop_flats", "shop_brick",
                                                               "shop_stone"};
             const float cell = 2.8f + 0.3f * s, floorH = 3.3f;
-            d.push_back({kFacadeNames[s], {cell * 8.f, floorH * 8.f},
-                         [s](float u, float v, float t) { return facadeTexel(kFacades[s], u, v, t, s); }});
-            d.push_back({kShopNames[s], {cell * 8.f, floorH * 8.f},
-                         [s](float u, float v, float t) { return shopTexel(kFacades[s], u, v, t, s); }});
+            d.push_back({kFacadeNames[s], {cell * 8.f, floorH * 8.f}, [s](float u, float v, float t) {
+                             return facadeTexel(kFacades[s], u, v, t, s);
+                         }});
+            d.push_back({kShopNames[s], {cell * 8.f, floorH * 8.f}, [s](float u, float v, float t) {
+                             return shopTexel(kFacades[s], u, v, t, s);
+                         }});
         }
         static constexpr std::string_view kRuralNames[] = {"facade_plaster", "door_plaster", "facade_planks",
-                                                           "door_planks", "facade_shed", "door_shed"};
+                                                           "door_planks",    "facade_shed",  "door_shed"};
         for (int k = 0; k < 3; ++k) {
             const auto kind = static_cast<Rural>(k);
             const TextureLibrary::Tiling t{2.6f * 8.f, 3.f * 8.f};
-            d.push_back({kRuralNames[k * 2], t, [kind](float u, float v, float x) { return ruralTexel(kind, u, v, x, false); }});
-            d.push_back({kRuralNames[k * 2 + 1], t, [kind](float u, float v, float x) { return ruralTexel(kind, u, v, x, true); }});
+            d.push_back({kRuralNames[k * 2], t,
+                         [kind](float u, float v, float x) { return ruralTexel(kind, u, v, x, false); }});
+            d.push_back({kRuralNames[k * 2 + 1], t,
+                         [kind](float u, float v, float x) { return ruralTexel(kind, u, v, x, true); }});
         }
         d.push_back({"grass", {9.f, 9.f}, [](float u, float v, float) {
                          const float n = fbm(u, v, 4, 4, 11u), fine = rnd(static_cast<int>(u * 256.f),
@@ -289,18 +327,22 @@ const std::vector<LayerDef>& layers() {
                      }});
         d.push_back({"dirt", {7.f, 7.f}, [](float u, float v, float) {
                          const float n = fbm(u, v, 4, 4, 21u);
-                         const float pebble = rnd(static_cast<int>(u * 128.f), static_cast<int>(v * 128.f), 22u);
+                         const float pebble =
+                             rnd(static_cast<int>(u * 128.f), static_cast<int>(v * 128.f), 22u);
                          return tint(vec3(0.8f + 0.18f * n) * (pebble > 0.93f ? 0.8f : 1.f));
                      }});
-        d.push_back({"asphalt", {6.f, 6.f}, [](float u, float v, float) {
-                         const float n = fbm(u, v, 8, 3, 31u);
-                         const float grain = rnd(static_cast<int>(u * 256.f), static_cast<int>(v * 256.f), 32u);
-                         const float patch = 1.f - 0.08f * glm::smoothstep(0.55f, 0.7f, fbm(u, v, 2, 2, 33u));  // soft repairs
-                         return tint((0.84f + 0.1f * n + 0.06f * grain) * patch);
-                     }});
+        d.push_back(
+            {"asphalt", {6.f, 6.f}, [](float u, float v, float) {
+                 const float n = fbm(u, v, 8, 3, 31u);
+                 const float grain = rnd(static_cast<int>(u * 256.f), static_cast<int>(v * 256.f), 32u);
+                 const float patch =
+                     1.f - 0.08f * glm::smoothstep(0.55f, 0.7f, fbm(u, v, 2, 2, 33u));  // soft repairs
+                 return tint((0.84f + 0.1f * n + 0.06f * grain) * patch);
+             }});
         d.push_back({"concrete", {4.f, 4.f}, [](float u, float v, float) {
                          const float n = fbm(u, v, 8, 3, 41u);
-                         const bool joint = std::fmod(u * 2.f, 1.f) < 0.01f || std::fmod(v * 2.f, 1.f) < 0.01f;
+                         const bool joint =
+                             std::fmod(u * 2.f, 1.f) < 0.01f || std::fmod(v * 2.f, 1.f) < 0.01f;
                          return tint(joint ? 0.7f : 0.86f + 0.12f * n);
                      }});
         d.push_back({"plaster", {3.f, 3.f}, [](float u, float v, float) {
@@ -345,11 +387,14 @@ const std::vector<LayerDef>& layers() {
                          // Crop rows along v.
                          const float row = 0.5f + 0.5f * std::sin(u * 3.14159265f * 2.f * 12.f);
                          const float n = fbm(u, v, 4, 3, 101u);
-                         return tint(vec3(0.7f + 0.25f * row * (0.6f + 0.4f * n), 0.72f + 0.26f * row, 0.7f + 0.12f * n));
+                         return tint(vec3(0.7f + 0.25f * row * (0.6f + 0.4f * n), 0.72f + 0.26f * row,
+                                          0.7f + 0.12f * n));
                      }});
         d.push_back({"water", {12.f, 12.f}, [](float u, float v, float) {
-                         const float n = fbm(u, v, 4, 4, 111u), ripple = std::sin((u + n * 0.2f) * 60.f) * 0.5f + 0.5f;
-                         return tint(vec3(0.78f + 0.14f * ripple * n, 0.86f + 0.1f * ripple, 0.9f + 0.1f * n));
+                         const float n = fbm(u, v, 4, 4, 111u),
+                                     ripple = std::sin((u + n * 0.2f) * 60.f) * 0.5f + 0.5f;
+                         return tint(
+                             vec3(0.78f + 0.14f * ripple * n, 0.86f + 0.1f * ripple, 0.9f + 0.1f * n));
                      }});
         d.push_back({"rock", {5.f, 5.f}, [](float u, float v, float) {
                          const float n = fbm(u, v, 4, 5, 121u);
@@ -389,7 +434,8 @@ const std::vector<LayerDef>& layers() {
                      }});
         d.push_back({"leaves", {3.f, 3.f}, [](float u, float v, float) {
                          const float n = fbm(u, v, 8, 4, 161u);
-                         const float dot = rnd(static_cast<int>(u * 128.f), static_cast<int>(v * 128.f), 162u);
+                         const float dot =
+                             rnd(static_cast<int>(u * 128.f), static_cast<int>(v * 128.f), 162u);
                          return tint(vec3(0.7f + 0.3f * n) * (dot > 0.7f ? 0.85f : 1.f));
                      }});
         return d;
@@ -422,7 +468,8 @@ const std::vector<unsigned char>& fullPixels() {
         for (std::size_t l = 0; l < defs.size(); ++l)
             for (int y = 0; y < kFullSize; ++y)
                 for (int x = 0; x < kFullSize; ++x) {
-                    const vec4 c = glm::clamp(defs[l].paint((x + 0.5f) * texel, (y + 0.5f) * texel, texel), 0.f, 1.f);
+                    const vec4 c =
+                        glm::clamp(defs[l].paint((x + 0.5f) * texel, (y + 0.5f) * texel, texel), 0.f, 1.f);
                     unsigned char* o = &out[((l * kFullSize + y) * kFullSize + x) * 4];
                     for (int k = 0; k < 4; ++k) o[k] = static_cast<unsigned char>(c[k] * 255.f + 0.5f);
                 }
@@ -488,7 +535,7 @@ int TextureLibrary::shopFront(int style) const {
 TextureLibrary::Tiling TextureLibrary::tiling(int l) const {
     const auto& defs = layers();
     return l >= 0 && static_cast<std::size_t>(l) < defs.size() ? defs[static_cast<std::size_t>(l)].tiling
-                                                                : Tiling{};
+                                                               : Tiling{};
 }
 
 }  // namespace vx::shell

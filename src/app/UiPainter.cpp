@@ -224,8 +224,8 @@ void UiPainter::emit(float x, float y, float u, float v, const std::uint8_t* c, 
 
 void UiPainter::emitOpaque(float x, float y, float u, float v, const std::uint8_t* c, bool flat) {
     (flat ? opaqueFlat_ : opaque_)
-        .push_back(UiVertex{x, y, u * spriteScale_.x, v * spriteScale_.y, c[0], c[1], c[2], c[3], flat ? 3.f : 0.f,
-                            depth_});
+        .push_back(UiVertex{x, y, u * spriteScale_.x, v * spriteScale_.y, c[0], c[1], c[2], c[3],
+                            flat ? 3.f : 0.f, depth_});
 }
 
 void UiPainter::tri(const glm::vec2* p, const glm::vec2* uv, glm::vec4 color, float mode, bool opaque) {
@@ -357,7 +357,8 @@ void UiPainter::sprite(const Sprite& s, const SpriteDraw& d) {
     // UVs with v0 at the picture's top: the bottom-left corner samples (u0, v1).
     const glm::vec2 uvBL{s.u0, s.v1}, uvTR{s.u1, s.v0};
     if (s.ramp && d.fill == FillMethod::None) {
-        gradient({r.x, r.y}, {r.x + r.w, r.y + r.h}, glm::vec4(glm::vec3(d.color), 0.f), d.color, d.clip, rot, pivot);
+        gradient({r.x, r.y}, {r.x + r.w, r.y + r.h}, glm::vec4(glm::vec3(d.color), 0.f), d.color, d.clip, rot,
+                 pivot);
         return;
     }
     if (s.borderUV <= 0.f) {
@@ -370,7 +371,8 @@ void UiPainter::sprite(const Sprite& s, const SpriteDraw& d) {
 
 // Fan from the centre over the swept part of the rect's outline; corners
 // inside the sweep are vertices of their own, so every piece is exact.
-void UiPainter::radialFill(const Sprite& s, const ScreenRect& r, const SpriteDraw& d, float fill, glm::vec2 pivot) {
+void UiPainter::radialFill(const Sprite& s, const ScreenRect& r, const SpriteDraw& d, float fill,
+                           glm::vec2 pivot) {
     const glm::vec2 uvBL{s.u0, s.v1}, uvTR{s.u1, s.v0};
     const float rot = d.rotationDegrees;
     static constexpr float kStart[4] = {-90.f, 0.f, 90.f, 180.f};  // bottom, right, top, left
@@ -427,7 +429,8 @@ void UiPainter::shortenToFill(ScreenRect& r, const SpriteDraw& d, float fill) {
 }
 
 // An unsliced bar: the filled part of the rect with the matching part of the picture.
-void UiPainter::barFill(const Sprite& s, const ScreenRect& r, const SpriteDraw& d, float fill, glm::vec2 pivot) {
+void UiPainter::barFill(const Sprite& s, const ScreenRect& r, const SpriteDraw& d, float fill,
+                        glm::vec2 pivot) {
     const bool fromEnd = d.fillOrigin == 1;  // right / top
     glm::vec2 p0{r.x, r.y}, p1{r.x + r.w, r.y + r.h};
     glm::vec2 t0{s.u0, s.v1}, t1{s.u1, s.v0};
@@ -472,8 +475,8 @@ void UiPainter::ring(const Sprite& s, const ScreenRect& sq, float inner, float o
     const glm::vec2 c = sq.center();
     const float half = sq.w * 0.5f, r0 = inner * half, r1 = outer * half;
     // Segments short enough that the chord strays less than half a pixel.
-    const int n = std::clamp(static_cast<int>(3.14159265f / std::acos(std::max(0.f, 1.f - 0.5f / std::max(r1, 1.f)))),
-                             24, 160);
+    const int n = std::clamp(
+        static_cast<int>(3.14159265f / std::acos(std::max(0.f, 1.f - 0.5f / std::max(r1, 1.f)))), 24, 160);
     const float ca = std::cos(glm::radians(-rotation)), sa = std::sin(glm::radians(-rotation));
     auto uvOf = [&](glm::vec2 p) {
         // The texture turns with the sprite: sample where the point was before turning.
@@ -536,7 +539,8 @@ void UiPainter::scope(const Sprite& s, const SpriteDraw& d) {
     ring(s, sq, kRim, kBlack + 0.004f, d.color, 0.f, false);
     auto band = [&](glm::vec2 p0, glm::vec2 p1) {
         auto uv = [&](glm::vec2 p) {
-            return glm::vec2(s.u0 + (s.u1 - s.u0) * (p.x - sq.x) / side, s.v1 - (s.v1 - s.v0) * (p.y - sq.y) / side);
+            return glm::vec2(s.u0 + (s.u1 - s.u0) * (p.x - sq.x) / side,
+                             s.v1 - (s.v1 - s.v0) * (p.y - sq.y) / side);
         };
         quad(p0, p1, uv(p0), uv(p1), d.color, 0.f, d.clip, 0.f, c);
     };
@@ -709,7 +713,8 @@ void UiPainter::flushOpaque() {
     }
     if (opaque_.size() > flatFirst_) {
         glUseProgram(flatProgram_);
-        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(flatFirst_), static_cast<GLsizei>(opaque_.size() - flatFirst_));
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(flatFirst_),
+                     static_cast<GLsizei>(opaque_.size() - flatFirst_));
         ++stats_.drawCalls;
     }
     stats_.triangles += static_cast<long>(opaque_.size() / 3);

@@ -118,16 +118,16 @@ private:
     void quad(glm::vec2 p0, glm::vec2 p1, glm::vec2 uv0, glm::vec2 uv1, glm::vec4 color, float mode,
               const Clip& clip, float rotation, glm::vec2 pivot, bool opaque = false);
     // A plain quad whose colour runs from `bottom` to `top`.
-    void gradient(glm::vec2 p0, glm::vec2 p1, glm::vec4 bottom, glm::vec4 top, const Clip& clip, float rotation,
-                  glm::vec2 pivot);
+    void gradient(glm::vec2 p0, glm::vec2 p1, glm::vec4 bottom, glm::vec4 top, const Clip& clip,
+                  float rotation, glm::vec2 pivot);
     void tri(const glm::vec2* p, const glm::vec2* uv, glm::vec4 color, float mode, bool opaque = false);
     void emit(float x, float y, float u, float v, const std::uint8_t* c, float mode);
     void emitOpaque(float x, float y, float u, float v, const std::uint8_t* c, bool flat);
     void nextDepth();
     // A ring between two radii of a round sprite (rect fitted square), or its
     // filled disc when inner is 0; UVs follow the sprite's rotation.
-    void ring(const Sprite& s, const ScreenRect& sq, float inner, float outer, glm::vec4 color, float rotation,
-              bool opaque);
+    void ring(const Sprite& s, const ScreenRect& sq, float inner, float outer, glm::vec4 color,
+              float rotation, bool opaque);
     void scope(const Sprite& s, const SpriteDraw& d);
     // The steps of sprite(), on the rect after aspect fitting.
     void radialFill(const Sprite& s, const ScreenRect& r, const SpriteDraw& d, float fill, glm::vec2 pivot);

@@ -10,9 +10,9 @@
 #include "console/Bot.h"
 #include "console/CommandLine.h"
 #include "console/Console.h"
-#include "platform/engine/ContentFiles.h"
 #include "console/Recorder.h"
 #include "console/Replayer.h"
+#include "platform/engine/ContentFiles.h"
 #include "scenes/GameRuntime.h"
 
 namespace {
@@ -33,12 +33,13 @@ int runHeadless(const vx::console::LaunchOptions& options) {
     std::string error;
     if (!options.record.empty() &&
         !recorder.start(options.record,
-                        {options.interactive ? "console" : "script " + options.script, false, false}, error)) {
+                        {options.interactive ? "console" : "script " + options.script, false, false},
+                        error)) {
         std::fprintf(stderr, "vantorax: %s\n", error.c_str());
         return 2;
     }
-    const int rc =
-        options.interactive ? console.runInteractive(std::cin, std::cout) : console.runScriptFile(options.script, std::cout);
+    const int rc = options.interactive ? console.runInteractive(std::cin, std::cout)
+                                       : console.runScriptFile(options.script, std::cout);
     if (recorder.recording() && !recorder.finish(error)) {
         std::fprintf(stderr, "vantorax: %s\n", error.c_str());
         return rc == 0 ? 1 : rc;

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <iomanip>
-#include <ostream>
 #include <filesystem>
+#include <iomanip>
 #include <memory>
+#include <ostream>
 #include <sstream>
 
 #include <unistd.h>
@@ -225,7 +225,8 @@ private:
                 t.priority = t.distance;
                 // A runner near an exit goes first, the nearer to it the sooner.
                 for (const glm::vec3& x : exits) {
-                    const float toExit = glm::distance(glm::vec2(t.position.x, t.position.z), glm::vec2(x.x, x.z));
+                    const float toExit =
+                        glm::distance(glm::vec2(t.position.x, t.position.z), glm::vec2(x.x, x.z));
                     if (toExit < 55.f) t.priority = std::min(t.priority, toExit - 1000.f);
                 }
                 targets.push_back(t);
@@ -243,7 +244,8 @@ private:
         for (const std::string& c : d_.list("scene.find.tag.Flesh")) {
             if (c.rfind("Civilian", 0) != 0) continue;
             glm::vec3 p;
-            if (d_.vec("object." + c + ".Transform.position", p)) civilians.push_back(p + glm::vec3(0.f, 0.9f, 0.f));
+            if (d_.vec("object." + c + ".Transform.position", p))
+                civilians.push_back(p + glm::vec3(0.f, 0.9f, 0.f));
         }
         for (const Target& t : targets) {
             struct Aim {
@@ -276,7 +278,8 @@ private:
     }
 
     // No civilian stands within a body's width of the line of fire, nor just beyond the target.
-    static bool clearOfCivilians(const glm::vec3& eye, const glm::vec3& aim, const std::vector<glm::vec3>& civilians) {
+    static bool clearOfCivilians(const glm::vec3& eye, const glm::vec3& aim,
+                                 const std::vector<glm::vec3>& civilians) {
         const glm::vec3 d = aim - eye;
         const float len = glm::length(d);
         if (len < 1e-3f) return false;
@@ -417,15 +420,17 @@ private:
     // The place the level is played at, as the scene names it.
     std::string placeName() {
         for (const std::string& p : d_.list("scene.find.type.PlaceInfo"))
-            if (std::string name = d_.value("object." + p + ".PlaceInfo.placeName"); !name.empty()) return name;
+            if (std::string name = d_.value("object." + p + ".PlaceInfo.placeName"); !name.empty())
+                return name;
         return {};
     }
 
     void print(const BotReport& r) {
         std::ostringstream s;
         s << "mode " << r.mode << " level " << std::setw(2) << r.level << "  " << std::left << std::setw(20)
-          << r.place << std::right << (r.won ? "  won " : "  LOST") << "  " << std::fixed << std::setprecision(1)
-          << std::setw(6) << r.gameTime << " s  " << std::setw(2) << r.shots << " shots";
+          << r.place << std::right << (r.won ? "  won " : "  LOST") << "  " << std::fixed
+          << std::setprecision(1) << std::setw(6) << r.gameTime << " s  " << std::setw(2) << r.shots
+          << " shots";
         if (!r.distances.empty()) {
             const auto [lo, hi] = std::minmax_element(r.distances.begin(), r.distances.end());
             s << "  " << std::setprecision(0) << *lo << "-" << *hi << " m";

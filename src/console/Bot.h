@@ -35,9 +35,9 @@ struct BotReport {
     int mode = 0, level = 0;
     std::string place;
     bool won = false;
-    std::string cause;     // why it was lost ("" when won)
-    double gameTime = 0;   // seconds of game time from START to the end panel
-    int shots = 0;         // rounds fired
+    std::string cause;             // why it was lost ("" when won)
+    double gameTime = 0;           // seconds of game time from START to the end panel
+    int shots = 0;                 // rounds fired
     std::vector<float> distances;  // metres of each shot to what it met
 };
 

@@ -27,11 +27,13 @@ bool parseScreen(std::string_view s, int& w, int& h) {
 const char* usageText() {
     return "usage: vantorax [--store PATH] [--seed N] [--screen WxH] [--safe-area N] [--content PATH] "
            "[--record FILE]\n"
-           "       vantorax --headless --script FILE [--store PATH] [--seed N] [--screen WxH] [--safe-area N] "
+           "       vantorax --headless --script FILE [--store PATH] [--seed N] [--screen WxH] [--safe-area "
+           "N] "
            "[--content PATH] [--record FILE]\n"
            "       vantorax --headless --console [--store PATH] [--seed N] [--screen WxH] [--safe-area N] "
            "[--content PATH] [--record FILE]\n"
-           "       vantorax --headless --bot careful|naive [--levels 1:1-30,2:1-30] [--store PATH] [--seed N] "
+           "       vantorax --headless --bot careful|naive [--levels 1:1-30,2:1-30] [--store PATH] [--seed "
+           "N] "
            "[--content PATH]\n"
            "       vantorax --headless --replay FILE [--check] [--content PATH]\n";
 }
@@ -138,15 +140,16 @@ bool parseCommandLine(int argc, const char* const* argv, LaunchOptions& out, std
     if (out.help) return true;
     if (!out.replay.empty()) {
         // The recording holds the store, the seed and the device; nothing else may play.
-        const char* clash = !out.headless                 ? "--replay needs --headless"
-                            : out.interactive             ? "--replay cannot go with --console"
-                            : !out.script.empty()         ? "--replay cannot go with --script"
-                            : !out.bot.empty()            ? "--replay cannot go with --bot"
-                            : !out.record.empty()         ? "--replay cannot go with --record"
-                            : !out.runtime.storePath.empty() ? "--replay plays the store the recording holds; drop --store"
-                            : seedGiven || screenGiven || out.runtime.safeAreaInset != 0
-                                ? "--replay plays the device the recording holds; drop --seed, --screen and --safe-area"
-                                : nullptr;
+        const char* clash =
+            !out.headless                    ? "--replay needs --headless"
+            : out.interactive                ? "--replay cannot go with --console"
+            : !out.script.empty()            ? "--replay cannot go with --script"
+            : !out.bot.empty()               ? "--replay cannot go with --bot"
+            : !out.record.empty()            ? "--replay cannot go with --record"
+            : !out.runtime.storePath.empty() ? "--replay plays the store the recording holds; drop --store"
+            : seedGiven || screenGiven || out.runtime.safeAreaInset != 0
+                ? "--replay plays the device the recording holds; drop --seed, --screen and --safe-area"
+                : nullptr;
         if (clash) {
             error = clash;
             return false;
@@ -159,11 +162,13 @@ bool parseCommandLine(int argc, const char* const* argv, LaunchOptions& out, std
         return false;
     }
     if (!out.bot.empty() && !out.record.empty()) {
-        error = "--record cannot go with --bot (the bot starts the game again for each level; record a script)";
+        error =
+            "--record cannot go with --bot (the bot starts the game again for each level; record a script)";
         return false;
     }
     if (out.headless) {
-        const int modes = (out.interactive ? 1 : 0) + (out.script.empty() ? 0 : 1) + (out.bot.empty() ? 0 : 1);
+        const int modes =
+            (out.interactive ? 1 : 0) + (out.script.empty() ? 0 : 1) + (out.bot.empty() ? 0 : 1);
         if (modes != 1) {
             error = modes > 1 ? "--script, --console and --bot cannot go together"
                               : "--headless needs --script FILE, --console or --bot";
@@ -172,7 +177,9 @@ bool parseCommandLine(int argc, const char* const* argv, LaunchOptions& out, std
         out.runtime.platform = "android";
     } else {
         if (out.interactive || !out.script.empty() || !out.bot.empty()) {
-            error = std::string(out.interactive ? "--console" : !out.script.empty() ? "--script" : "--bot") +
+            error = std::string(out.interactive       ? "--console"
+                                : !out.script.empty() ? "--script"
+                                                      : "--bot") +
                     " needs --headless";
             return false;
         }

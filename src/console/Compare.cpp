@@ -15,7 +15,6 @@ struct Operand {
     std::vector<double> vec;  // "(x, y[, z[, w]])"
 };
 
-
 Operand operand(std::string_view s) {
     Operand o;
     if (parseNumber(s, o.number))

@@ -149,7 +149,8 @@ int Console::runScriptFile(const std::string& path, std::ostream& out) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) {
         ++failed_;
-        out << "ERROR line 0: cannot run script '" << path << "': it is a folder\n" << summary() << '\n'
+        out << "ERROR line 0: cannot run script '" << path << "': it is a folder\n"
+            << summary() << '\n'
             << std::flush;
         return exitCode();
     }
@@ -252,8 +253,9 @@ Reply Console::frames(Args a) {
         return errorReply(a[0].text + " frames is more than the limit of " + std::to_string(kMaxFrames) +
                           " for one command");
     if (static_cast<double>(n) * runtime_.frameTime() > kMaxSeconds + 1e-9)
-        return errorReply(a[0].text + " frames of " + formatFloat(runtime_.frameTime()) + " s is more than the " +
-                          "limit of " + formatFloat(kMaxSeconds) + " s of simulated time for one command");
+        return errorReply(a[0].text + " frames of " + formatFloat(runtime_.frameTime()) +
+                          " s is more than the " + "limit of " + formatFloat(kMaxSeconds) +
+                          " s of simulated time for one command");
     return runFrames(n);
 }
 

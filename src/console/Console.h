@@ -106,7 +106,7 @@ private:
     // Runs a command that changes the game by paths (set, call) and reports the
     // line to the input tap when it ran (a recording replays the line).
     Reply changing(Reply (Console::*command)(Args), Args a, std::string_view line);
-        // A VALUE token: `{PATH}` reads that path, anything else is itself.
+    // A VALUE token: `{PATH}` reads that path, anything else is itself.
     bool valueOf(const Token& t, std::string& out, PathError& error);
     Reply runFrames(long long n);
     bool framesFor(double seconds, long long& n, std::string& error) const;

@@ -79,7 +79,8 @@ Reading number(double v, bool isDouble) {
 
 }  // namespace
 
-RootResult resolvePref(GameRuntime& rt, std::string_view rest, Node& out, std::string_view&, PathError& error) {
+RootResult resolvePref(GameRuntime& rt, std::string_view rest, Node& out, std::string_view&,
+                       PathError& error) {
     const std::size_t dot = rest.find('.');
     const std::string_view kind = rest.substr(0, dot);
     const std::string key(dot == std::string_view::npos ? std::string_view{} : rest.substr(dot + 1));
@@ -131,8 +132,8 @@ RootResult resolvePref(GameRuntime& rt, std::string_view rest, Node& out, std::s
     return RootResult::Resolved;
 }
 
-
-RootResult resolveTime(GameRuntime& rt, std::string_view rest, Node& out, std::string_view& tail, PathError& error) {
+RootResult resolveTime(GameRuntime& rt, std::string_view rest, Node& out, std::string_view& tail,
+                       PathError& error) {
     static constexpr Value kValues[] = {
         {"scale",
          [](GameRuntime& g) {
@@ -210,15 +211,19 @@ RootResult resolveScene(GameRuntime& rt, std::string_view rest, Node& out, std::
     return pickValue(rt, "scene", kValues, rest, out, tail, error);
 }
 
-RootResult resolveLog(GameRuntime& rt, std::string_view rest, Node& out, std::string_view& tail, PathError& error) {
+RootResult resolveLog(GameRuntime& rt, std::string_view rest, Node& out, std::string_view& tail,
+                      PathError& error) {
     static constexpr Value kValues[] = {
-        {"info", [](GameRuntime&) { return leafNode([](Reading& r) { r = listReading(log::infoLines()); }); }},
-        {"error", [](GameRuntime&) { return leafNode([](Reading& r) { r = listReading(log::errorLines()); }); }},
+        {"info",
+         [](GameRuntime&) { return leafNode([](Reading& r) { r = listReading(log::infoLines()); }); }},
+        {"error",
+         [](GameRuntime&) { return leafNode([](Reading& r) { r = listReading(log::errorLines()); }); }},
     };
     return pickValue(rt, "log", kValues, rest, out, tail, error);
 }
 
-RootResult resolveOs(GameRuntime& rt, std::string_view rest, Node& out, std::string_view& tail, PathError& error) {
+RootResult resolveOs(GameRuntime& rt, std::string_view rest, Node& out, std::string_view& tail,
+                     PathError& error) {
     static constexpr Value kValues[] = {
         {"urls",
          [](GameRuntime&) {
@@ -239,17 +244,17 @@ RootResult resolveOs(GameRuntime& rt, std::string_view rest, Node& out, std::str
          [](GameRuntime& g) {
              App* a = &app();
              GameRuntime* prt = &g;
-             return leafNode([a](Reading& r) { r = textReading(a->platform); },
-                             [a, prt](std::string_view v, std::string& err) {
-                                 if (!beforeBoot(prt, "os.platform", err)) return false;
-                                 if (v != "android" && v != "desktop") {
-                                     err = std::string("'").append(v).append(
-                                         "' is not a platform (android or desktop)");
-                                     return false;
-                                 }
-                                 a->platform = std::string(v);
-                                 return true;
-                             });
+             return leafNode(
+                 [a](Reading& r) { r = textReading(a->platform); },
+                 [a, prt](std::string_view v, std::string& err) {
+                     if (!beforeBoot(prt, "os.platform", err)) return false;
+                     if (v != "android" && v != "desktop") {
+                         err = std::string("'").append(v).append("' is not a platform (android or desktop)");
+                         return false;
+                     }
+                     a->platform = std::string(v);
+                     return true;
+                 });
          }},
         {"background",
          [](GameRuntime& g) {

@@ -18,18 +18,12 @@ namespace {
 // The fixed roots, in the order the unknown-root error lists them: dispatch
 // and that list both come from here.
 constexpr Root kFixedRoots[] = {
-    {"pref", &resolvePref, true},
-    {"time", &resolveTime, true},
-    {"scene", &resolveSceneFind, true},
-    {"scene", &resolveScene, true},
-    {"ray", &resolveRay, false},
-    {"analytics", &resolveAnalytics, false},
-    {"toasts", &resolveToasts, false},
-    {"log", &resolveLog, true},
-    {"os", &resolveOs, true},
-    {"quality", &resolveQuality, true},
-    {"screen", &resolveScreen, true},
-    {"state", &resolveState, true},
+    {"pref", &resolvePref, true},       {"time", &resolveTime, true},
+    {"scene", &resolveSceneFind, true}, {"scene", &resolveScene, true},
+    {"ray", &resolveRay, false},        {"analytics", &resolveAnalytics, false},
+    {"toasts", &resolveToasts, false},  {"log", &resolveLog, true},
+    {"os", &resolveOs, true},           {"quality", &resolveQuality, true},
+    {"screen", &resolveScreen, true},   {"state", &resolveState, true},
     {"sdk", &resolveSdk, false},
 };
 
@@ -124,7 +118,6 @@ bool parseIndexes(std::string_view s, std::size_t& pos, std::vector<long long>& 
     }
     return true;
 }
-
 
 std::string vectorText(const std::vector<double>& v) {
     std::string s = "(";
@@ -261,8 +254,9 @@ bool Paths::resolve(std::string_view path, Node& out, PathError& error) {
         if (!fixed) return resolveReportRoot(runtime_, root, rest, out, tail, error);
         if (fixed->name != root) return RootResult::NotMine;
         if (fixed->needsName && rest.empty()) {
-            error = {std::string("'").append(root).append("' needs a value name: ").append(root).append(".NAME"),
-                     false};
+            error = {
+                std::string("'").append(root).append("' needs a value name: ").append(root).append(".NAME"),
+                false};
             return RootResult::Failed;
         }
         return fixed->resolve(runtime_, rest, out, tail, error);

@@ -30,11 +30,11 @@ std::string rayAnswerText(const RayAnswer& a);
 // (kind "tag"), whose layer is `value` ("layer") or that carry a component of
 // type `value` ("type"), in creation order. False with `error` for a bad kind,
 // layer or type.
-bool findObjects(GameRuntime& rt, std::string_view kind, std::string_view value, std::vector<std::string>& out,
-                 std::string& error);
+bool findObjects(GameRuntime& rt, std::string_view kind, std::string_view value,
+                 std::vector<std::string>& out, std::string& error);
 // Casts a ray on the layers the player's shots use (all but 2, 5 and 8).
-bool castRay(const glm::vec3& from, const glm::vec3& direction, float maxDistance,
-             RayAnswer& out, std::string& error);
+bool castRay(const glm::vec3& from, const glm::vec3& direction, float maxDistance, RayAnswer& out,
+             std::string& error);
 // The player's view: its camera position and forward direction.
 bool viewRay(glm::vec3& from, glm::vec3& direction, std::string& error);
 

@@ -46,8 +46,8 @@ std::string rayAnswerText(const RayAnswer& a) {
     return s.append(" tag ").append(a.tag).append(" layer ").append(std::to_string(a.layer));
 }
 
-bool findObjects(GameRuntime& rt, std::string_view kind, std::string_view value, std::vector<std::string>& out,
-                 std::string& error) {
+bool findObjects(GameRuntime& rt, std::string_view kind, std::string_view value,
+                 std::vector<std::string>& out, std::string& error) {
     out.clear();
     const TypeInfo* type = nullptr;
     long long layer = -1;
@@ -68,8 +68,9 @@ bool findObjects(GameRuntime& rt, std::string_view kind, std::string_view value,
     }
     for (GameObject* g : rt.engine().objects()) {
         if (!g || g->isTemplate() || g->isDestroyed() || !g->activeInHierarchy()) continue;
-        const bool match = type ? g->getComponent(*type) != nullptr
-                                : layer >= 0 ? g->layer() == static_cast<int>(layer) : g->tag == value;
+        const bool match = type         ? g->getComponent(*type) != nullptr
+                           : layer >= 0 ? g->layer() == static_cast<int>(layer)
+                                        : g->tag == value;
         if (match) out.push_back(g->name());
     }
     return true;
@@ -114,9 +115,10 @@ RootResult resolveSceneFind(GameRuntime& rt, std::string_view rest, Node& out, s
     if (name != "find") return RootResult::NotMine;
     std::string_view kind, value;
     if (!nextName(tail, kind) || !nextName(tail, value)) {
-        error = {"scene.find needs what to find: scene.find.tag.TAG, scene.find.layer.N or "
-                 "scene.find.type.TYPE",
-                 false};
+        error = {
+            "scene.find needs what to find: scene.find.tag.TAG, scene.find.layer.N or "
+            "scene.find.type.TYPE",
+            false};
         return RootResult::Failed;
     }
     std::vector<std::string> probe;
@@ -136,7 +138,8 @@ RootResult resolveSceneFind(GameRuntime& rt, std::string_view rest, Node& out, s
     return RootResult::Resolved;
 }
 
-RootResult resolveRay(GameRuntime&, std::string_view rest, Node& out, std::string_view& tail, PathError& error) {
+RootResult resolveRay(GameRuntime&, std::string_view rest, Node& out, std::string_view& tail,
+                      PathError& error) {
     std::string_view name;
     splitFirst(rest, name, tail);
     if (name != "view") {
@@ -152,7 +155,9 @@ RootResult resolveRay(GameRuntime&, std::string_view rest, Node& out, std::strin
         }
         f = std::string(field);
         if (f != "object" && f != "point" && f != "distance" && f != "tag" && f != "layer" && f != "hit") {
-            error = {std::string("unknown ray value '").append(f).append("' (hit, object, point, distance, tag, layer)"),
+            error = {std::string("unknown ray value '")
+                         .append(f)
+                         .append("' (hit, object, point, distance, tag, layer)"),
                      false};
             return RootResult::Failed;
         }
@@ -165,14 +170,22 @@ RootResult resolveRay(GameRuntime&, std::string_view rest, Node& out, std::strin
             r = textReading(std::string("(").append(err).append(")"));
             return;
         }
-        if (f.empty()) r = textReading(rayAnswerText(a));
-        else if (f == "hit") r = textReading(a.hit ? "true" : "false");
-        else if (!a.hit) r = textReading(f == "object" ? "null" : "");
-        else if (f == "object") r = textReading(a.object);
-        else if (f == "point") r = textReading(vecText(a.point));
-        else if (f == "distance") r = textReading(formatFloat(a.distance));
-        else if (f == "tag") r = textReading(a.tag);
-        else r = textReading(std::to_string(a.layer));
+        if (f.empty())
+            r = textReading(rayAnswerText(a));
+        else if (f == "hit")
+            r = textReading(a.hit ? "true" : "false");
+        else if (!a.hit)
+            r = textReading(f == "object" ? "null" : "");
+        else if (f == "object")
+            r = textReading(a.object);
+        else if (f == "point")
+            r = textReading(vecText(a.point));
+        else if (f == "distance")
+            r = textReading(formatFloat(a.distance));
+        else if (f == "tag")
+            r = textReading(a.tag);
+        else
+            r = textReading(std::to_string(a.layer));
     });
     return RootResult::Resolved;
 }

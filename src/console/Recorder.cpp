@@ -121,8 +121,8 @@ void Recorder::afterFrame() {
     ++frames_;
     const std::uint64_t hash = stateHash(runtime_);
     const auto* mixer = runtime_.engine().findService<AudioMixer>();
-    writer_.frame(dt_, setup_.deviceAudio, mixer ? mixer->frameClockFrames() : 0, static_cast<std::uint32_t>(hash),
-                  frames_ % kHashEveryFrames == 0, hash);
+    writer_.frame(dt_, setup_.deviceAudio, mixer ? mixer->frameClockFrames() : 0,
+                  static_cast<std::uint32_t>(hash), frames_ % kHashEveryFrames == 0, hash);
 }
 
 }  // namespace vx::console

@@ -3,8 +3,8 @@
 #include <link.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -106,7 +106,22 @@ std::uint32_t fnv32(const std::uint8_t* p, std::size_t n) {
 }
 
 // Payload shapes of the input kinds.
-enum class Shape { None, Finger, FingerAt, At, One, TwoBytes, NameOn, NameValue, Path, PathValue, Three, Text, Byte, Seed };
+enum class Shape {
+    None,
+    Finger,
+    FingerAt,
+    At,
+    One,
+    TwoBytes,
+    NameOn,
+    NameValue,
+    Path,
+    PathValue,
+    Three,
+    Text,
+    Byte,
+    Seed
+};
 
 Shape shapeOf(InputKind k) {
     switch (k) {

@@ -53,7 +53,7 @@ struct RecordingHeader {
 // events come after the last frame and `hash` is the final state hash).
 struct RecordedFrame {
     bool end = false;
-    double dt = 0.0;                // unscaled seconds
+    double dt = 0.0;                 // unscaled seconds
     std::vector<InputEvent> events;  // texts point into the reader's buffer
     bool hasAudio = false;
     std::int64_t audioClock = 0;  // sample frames when the frame began

@@ -48,8 +48,8 @@ public:
     bool make(const std::string& bytes, std::string& error) {
         static std::atomic<int> count{0};
         std::error_code ec;
-        dir_ = fs::temp_directory_path(ec) / ("vantorax-replay-" + std::to_string(::getpid()) + "-" +
-                                              std::to_string(++count));
+        dir_ = fs::temp_directory_path(ec) /
+               ("vantorax-replay-" + std::to_string(::getpid()) + "-" + std::to_string(++count));
         fs::remove_all(dir_, ec);
         if (!fs::create_directories(dir_, ec)) {
             error = "cannot make a folder for the store copy at " + dir_.string() + ": " + ec.message();
@@ -311,7 +311,8 @@ ReplayResult replay(const ReplayOptions& options, std::ostream& out) {
         result.hash = stateHash(runtime);
         const std::string when = frame > 0 ? "at frame " + std::to_string(frame) + " (" +
                                                  secondsText(runtime.engine().clock().unscaledTime) + ")"
-                                           : options.check ? "after the last frame" : "by the end";
+                                 : options.check ? "after the last frame"
+                                                 : "by the end";
         result.message = "replay diverged " + when + ": " + why;
         out << result.message << '\n';
         out << "  inputs before it: " << inputsText(f) << '\n';
@@ -320,10 +321,12 @@ ReplayResult replay(const ReplayOptions& options, std::ostream& out) {
                 << (matchedUpTo > 0 ? "1 to " + std::to_string(matchedUpTo) : std::string("none")) << '\n';
         if (contentChanged) out << "  the content differs from the recording's\n";
         if (h.build != buildName() || h.buildId != buildId())
-            out << "  recorded by another build (" << h.build << ", build id " << (h.buildId.empty() ? "none" : h.buildId)
-                << "); this is " << buildName() << ", build id " << (buildId().empty() ? "none" : buildId()) << '\n';
+            out << "  recorded by another build (" << h.build << ", build id "
+                << (h.buildId.empty() ? "none" : h.buildId) << "); this is " << buildName() << ", build id "
+                << (buildId().empty() ? "none" : buildId()) << '\n';
         else if (!contentChanged)
-            out << "  the same build and content as the recording: the game did not play the same twice, a fault "
+            out << "  the same build and content as the recording: the game did not play the same twice, a "
+                   "fault "
                    "worth reporting with this file\n";
         out << "state.hash = " << hashText(result.hash) << '\n' << std::flush;
         return result;
@@ -345,11 +348,12 @@ ReplayResult replay(const ReplayOptions& options, std::ostream& out) {
         if (f.end) {
             result.hash = stateHash(runtime);
             if (f.frames != result.frames)
-                return refuse(options.path + " is damaged: its closing record counts " + std::to_string(f.frames) +
-                              " frames, it holds " + std::to_string(result.frames));
+                return refuse(options.path + " is damaged: its closing record counts " +
+                              std::to_string(f.frames) + " frames, it holds " +
+                              std::to_string(result.frames));
             if (result.hash != f.hash)
-                return diverge(0, "the final state differs from the recording's (state hash " + hashText(f.hash) +
-                                      " recorded, " + hashText(result.hash) + " now)" +
+                return diverge(0, "the final state differs from the recording's (state hash " +
+                                      hashText(f.hash) + " recorded, " + hashText(result.hash) + " now)" +
                                       (options.check ? "" : "; --check finds the first frame that differs"));
             result.outcome = ReplayResult::Outcome::Ok;
             break;
@@ -361,8 +365,9 @@ ReplayResult replay(const ReplayOptions& options, std::ostream& out) {
         if (!options.check) continue;
         const std::uint64_t now = stateHash(runtime);
         if (f.hasCheck && static_cast<std::uint32_t>(now) != f.check)
-            return diverge(frame, "the state after it differs from the recording's (check " + checkText(f.check) +
-                                      " recorded, " + checkText(static_cast<std::uint32_t>(now)) + " now)");
+            return diverge(frame, "the state after it differs from the recording's (check " +
+                                      checkText(f.check) + " recorded, " +
+                                      checkText(static_cast<std::uint32_t>(now)) + " now)");
         if (f.hasHash && now != f.hash)
             return diverge(frame, "the state after it differs from the recording's (state hash " +
                                       hashText(f.hash) + " recorded, " + hashText(now) + " now)");

@@ -14,8 +14,8 @@ enum class RootResult { NotMine, Resolved, Failed };
 
 // Resolves the path after "ROOT." (`rest`). NotMine passes the path on to the
 // table's next row of the same root (scene.find, then scene's own values).
-using RootResolver = RootResult (*)(GameRuntime& runtime, std::string_view rest, Node& out, std::string_view& tail,
-                                    PathError& error);
+using RootResolver = RootResult (*)(GameRuntime& runtime, std::string_view rest, Node& out,
+                                    std::string_view& tail, PathError& error);
 
 struct Root {
     std::string_view name;

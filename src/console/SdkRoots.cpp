@@ -12,8 +12,7 @@ RootResult resolveAnalytics(GameRuntime&, std::string_view rest, Node& out, std:
     constexpr std::string_view kCount = "count.";
     if (rest.substr(0, kCount.size()) == kCount && rest.size() > kCount.size()) {
         std::string event(rest.substr(kCount.size()));  // event names are taken whole, dots and all
-        out = leafNode(
-            [event](Reading& r) { r = textReading(std::to_string(sdk::analyticsCount(event))); });
+        out = leafNode([event](Reading& r) { r = textReading(std::to_string(sdk::analyticsCount(event))); });
         return RootResult::Resolved;
     }
     std::string_view name;
@@ -42,7 +41,8 @@ RootResult resolveToasts(GameRuntime&, std::string_view rest, Node& out, std::st
     return RootResult::Failed;
 }
 
-RootResult resolveSdk(GameRuntime&, std::string_view rest, Node& out, std::string_view& tail, PathError& error) {
+RootResult resolveSdk(GameRuntime&, std::string_view rest, Node& out, std::string_view& tail,
+                      PathError& error) {
     // Banner rectangles on the current screen, in the order of primary.banners.
     constexpr std::string_view kRects = "primary.bannerRects";
     if (rest.substr(0, kRects.size()) == kRects &&

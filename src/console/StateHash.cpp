@@ -17,16 +17,25 @@ namespace {
 
 std::size_t plainSize(Kind k) {
     switch (k) {
-        case Kind::Bool: return sizeof(bool);
+        case Kind::Bool:
+            return sizeof(bool);
         case Kind::Int:
-        case Kind::Enum: return sizeof(int);
-        case Kind::Float: return sizeof(float);
-        case Kind::Double: return sizeof(double);
-        case Kind::Vec2: return sizeof(glm::vec2);
-        case Kind::Vec3: return sizeof(glm::vec3);
-        case Kind::Vec4: return sizeof(glm::vec4);
-        case Kind::Quat: return sizeof(glm::quat);
-        default: return 0;
+        case Kind::Enum:
+            return sizeof(int);
+        case Kind::Float:
+            return sizeof(float);
+        case Kind::Double:
+            return sizeof(double);
+        case Kind::Vec2:
+            return sizeof(glm::vec2);
+        case Kind::Vec3:
+            return sizeof(glm::vec3);
+        case Kind::Vec4:
+            return sizeof(glm::vec4);
+        case Kind::Quat:
+            return sizeof(glm::quat);
+        default:
+            return 0;
     }
 }
 

@@ -35,9 +35,9 @@ namespace {
 
 // Where a value came from, for the error line: a saved key or a field.
 struct Source {
-    std::string_view key;   // "LookSensitivity"
+    std::string_view key;    // "LookSensitivity"
     std::string_view field;  // "lookSensitivity"
-    bool saved;             // read from the store (else set on the field)
+    bool saved;              // read from the store (else set on the field)
 };
 
 // Saved values are read once a run and fields are checked only when they
@@ -51,8 +51,9 @@ void reportFix(const Source& s, const std::string& value, const char* range, con
 
 float fixSensitivity(float v, const Source& s) {
     if (v >= GameSettings::kMinSensitivity && v <= GameSettings::kMaxSensitivity) return v;
-    const float fixed = std::isnan(v) ? 1.f : v < GameSettings::kMinSensitivity ? GameSettings::kMinSensitivity
-                                                                               : GameSettings::kMaxSensitivity;
+    const float fixed = std::isnan(v)                       ? 1.f
+                        : v < GameSettings::kMinSensitivity ? GameSettings::kMinSensitivity
+                                                            : GameSettings::kMaxSensitivity;
     reportFix(s, vx::formatFloat(v), "0.2..3", vx::formatFloat(fixed));
     return fixed;
 }
@@ -108,12 +109,14 @@ void GameSettings::load() {
     auto savedFloat = [&](std::string_view key, float fallback) {
         return store.hasKey(key) ? store.getFloat(key) : fallback;
     };
-    auto savedInt = [&](std::string_view key, int fallback) { return store.hasKey(key) ? store.getInt(key) : fallback; };
+    auto savedInt = [&](std::string_view key, int fallback) {
+        return store.hasKey(key) ? store.getInt(key) : fallback;
+    };
     lookSensitivity = fixSensitivity(savedFloat(keys::LookSensitivity, 1.f), kLook);
     zoomSensitivity = fixSensitivity(savedFloat(keys::ZoomSensitivity, 1.f), kZoom);
     invertLook = fixRange(savedInt(keys::InvertLook, 0), 0, 1, "0..1", kInvert);
-    graphicsQuality = fixRange(savedInt(keys::GraphicsQuality, defaultQuality(vx::app().deviceMemoryMB)), 0, 2,
-                               "0..2", kQuality);
+    graphicsQuality = fixRange(savedInt(keys::GraphicsQuality, defaultQuality(vx::app().deviceMemoryMB)), 0,
+                               2, "0..2", kQuality);
     frameRateCap = fixCap(savedInt(keys::FrameRateCap, 60), kCap);
     showFps = fixRange(savedInt(keys::ShowFps, 0), 0, 1, "0..1", kFps);
     saved_ = current();

@@ -18,8 +18,8 @@ class SettingsPanel final : public vx::Component {
     VX_COMPONENT(SettingsPanel)
 public:
     vx::Ref<vx::Slider> lookSlider, zoomSlider;
-    vx::Ref<vx::Text> lookValue, zoomValue;  // "1.0x"
-    vx::Ref<vx::Text> invertText, fpsText;   // the toggles' captions: ON / OFF
+    vx::Ref<vx::Text> lookValue, zoomValue;          // "1.0x"
+    vx::Ref<vx::Text> invertText, fpsText;           // the toggles' captions: ON / OFF
     std::vector<vx::Ref<vx::Image>> qualityButtons;  // low, medium, high
     std::vector<vx::Ref<vx::Image>> capButtons;      // 30, 60, none
     glm::vec4 selectedColor{1.f};

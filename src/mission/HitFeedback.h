@@ -40,6 +40,6 @@ private:
     void confirm(const std::string& line);
 
     float markerLeft_ = 0.f, confirmLeft_ = 0.f;
-    int killsDue_ = 0;  // enemies down this frame, confirmed after it
+    int killsDue_ = 0;   // enemies down this frame, confirmed after it
     int headsSeen_ = 0;  // the controller's headshot count at the last look
 };

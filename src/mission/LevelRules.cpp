@@ -4,8 +4,8 @@
 #include "platform/engine/GameObject.h"
 
 const std::vector<std::string>& vxEnumNames(LevelActionKind) {
-    static const std::vector<std::string> names{"slow",    "slowAll", "slowUp",     "slowVisible", "disarm",
-                                                "halt",    "haltAny", "haltAll",    "haltOne",     "pose",
+    static const std::vector<std::string> names{"slow",       "slowAll",  "slowUp",   "slowVisible", "disarm",
+                                                "halt",       "haltAny",  "haltAll",  "haltOne",     "pose",
                                                 "stillFirst", "animsOff", "haltStop", "noReturnFire"};
     return names;
 }

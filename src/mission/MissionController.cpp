@@ -129,7 +129,8 @@ void MissionController::update() {
     if (vx::Image* bar = PlayerH.get(); bar && player) bar->setFillAmount(player->hitPoints / kFullHealth);
     // The bullet time ends at contact; the level is still in its final shot until it completes.
     if (player && player->bulletTime && levelstart) bulletCameraSeen_ = true;
-    if (const vx::fps::InputBindings* in = player ? player->inputBindings.get() : nullptr; in && in->pausePress())
+    if (const vx::fps::InputBindings* in = player ? player->inputBindings.get() : nullptr;
+        in && in->pausePress())
         BackKey();
     WeaponBehavior* weapon = WeaponBehavior::instance.get();
     if (!weapon) return;
@@ -470,9 +471,10 @@ void MissionController::BackKey() {
         Resume();
         return;
     }
-    const bool panelUp = mission::activeInHierarchy(LevelComplete) || mission::activeInHierarchy(LevelFailed) ||
-                         mission::activeInHierarchy(TimeReviePanel) ||
-                         mission::activeInHierarchy(HealthRevivePanel) || mission::activeInHierarchy(RateUsPanel);
+    const bool panelUp =
+        mission::activeInHierarchy(LevelComplete) || mission::activeInHierarchy(LevelFailed) ||
+        mission::activeInHierarchy(TimeReviePanel) || mission::activeInHierarchy(HealthRevivePanel) ||
+        mission::activeInHierarchy(RateUsPanel);
     // The HUD (with its pause button) is up only while the level runs.
     if (panelUp || !levelstart || vx::Time::timeScale() <= 0.f || !mission::activeInHierarchy(Gameplaycanves))
         return;

@@ -14,7 +14,7 @@
 #include "platform/engine/Reflection.h"
 
 void registerMissionTypes() {
-    vx::registerTypes<HitFeedback, GameManager, GameManagerNew, LevelController, LevelData, LevelHandler, LevelRules,
-                      ObjecTriggerFailed, AnumationOff, EdgeClimbTriggerActivate, TimeManager, TimeScaleZero,
-                      Wavespawner, playerspwan>();
+    vx::registerTypes<HitFeedback, GameManager, GameManagerNew, LevelController, LevelData, LevelHandler,
+                      LevelRules, ObjecTriggerFailed, AnumationOff, EdgeClimbTriggerActivate, TimeManager,
+                      TimeScaleZero, Wavespawner, playerspwan>();
 }

@@ -79,13 +79,15 @@ void Wavespawner::SpawnEnenmy(vx::Transform* _enenmy) {
     std::string suffix = "_";
     suffix.append(std::to_string(copies_));
     renameCopy(*copy, copyName, suffix);
-    if (copy->name().compare(0, copyName.size(), copyName) != 0) copy->setName(std::string(copy->name()).append(suffix));
+    if (copy->name().compare(0, copyName.size(), copyName) != 0)
+        copy->setName(std::string(copy->name()).append(suffix));
 }
 
 void Wavespawner::renameCopy(vx::GameObject& g, const std::string& prefix, const std::string& suffix) {
     if (g.name().compare(0, prefix.size(), prefix) == 0)
         g.setName(std::string(prefix).append(suffix).append(g.name().substr(prefix.size())));
-    for (int i = 0; i < g.transform().childCount(); ++i) renameCopy(g.transform().child(i)->gameObject(), prefix, suffix);
+    for (int i = 0; i < g.transform().childCount(); ++i)
+        renameCopy(g.transform().child(i)->gameObject(), prefix, suffix);
 }
 
 bool Wavespawner::EnenemyisAlive() {

@@ -74,19 +74,21 @@ vec4 shade(vec4 c, float k) {
 }
 
 constexpr vec4 kSkins[] = {{0.96f, 0.8f, 0.68f, 1.f}, {0.88f, 0.68f, 0.54f, 1.f}, {0.76f, 0.55f, 0.4f, 1.f},
-                           {0.6f, 0.42f, 0.3f, 1.f},   {0.44f, 0.3f, 0.21f, 1.f},  {0.32f, 0.22f, 0.16f, 1.f}};
+                           {0.6f, 0.42f, 0.3f, 1.f},  {0.44f, 0.3f, 0.21f, 1.f},  {0.32f, 0.22f, 0.16f, 1.f}};
 constexpr vec4 kHair[] = {{0.08f, 0.06f, 0.05f, 1.f}, {0.22f, 0.14f, 0.08f, 1.f}, {0.42f, 0.28f, 0.15f, 1.f},
                           {0.72f, 0.58f, 0.35f, 1.f}, {0.55f, 0.22f, 0.1f, 1.f},  {0.62f, 0.62f, 0.62f, 1.f}};
 // Clothes of every kind, from loud to drab: a khaki or green shirt is not a uniform.
-constexpr vec4 kTops[] = {{0.85f, 0.2f, 0.18f, 1.f},  {0.2f, 0.35f, 0.7f, 1.f},   {0.92f, 0.9f, 0.85f, 1.f},
-                          {0.95f, 0.75f, 0.2f, 1.f},  {0.3f, 0.55f, 0.35f, 1.f},  {0.45f, 0.3f, 0.5f, 1.f},
-                          {0.15f, 0.15f, 0.17f, 1.f}, {0.55f, 0.5f, 0.38f, 1.f},  {0.35f, 0.6f, 0.75f, 1.f},
-                          {0.8f, 0.45f, 0.55f, 1.f},  {0.42f, 0.44f, 0.3f, 1.f},  {0.62f, 0.35f, 0.2f, 1.f}};
-constexpr vec4 kLegs[] = {{0.16f, 0.2f, 0.32f, 1.f}, {0.1f, 0.1f, 0.11f, 1.f},  {0.5f, 0.45f, 0.35f, 1.f},
+constexpr vec4 kTops[] = {{0.85f, 0.2f, 0.18f, 1.f},  {0.2f, 0.35f, 0.7f, 1.f},  {0.92f, 0.9f, 0.85f, 1.f},
+                          {0.95f, 0.75f, 0.2f, 1.f},  {0.3f, 0.55f, 0.35f, 1.f}, {0.45f, 0.3f, 0.5f, 1.f},
+                          {0.15f, 0.15f, 0.17f, 1.f}, {0.55f, 0.5f, 0.38f, 1.f}, {0.35f, 0.6f, 0.75f, 1.f},
+                          {0.8f, 0.45f, 0.55f, 1.f},  {0.42f, 0.44f, 0.3f, 1.f}, {0.62f, 0.35f, 0.2f, 1.f}};
+constexpr vec4 kLegs[] = {{0.16f, 0.2f, 0.32f, 1.f}, {0.1f, 0.1f, 0.11f, 1.f},   {0.5f, 0.45f, 0.35f, 1.f},
                           {0.3f, 0.3f, 0.32f, 1.f},  {0.25f, 0.32f, 0.45f, 1.f}, {0.55f, 0.52f, 0.48f, 1.f},
                           {0.35f, 0.24f, 0.16f, 1.f}};
 // Uniforms: olive, desert tan, grey-green, woodland dark.
-constexpr vec4 kUniforms[] = {{0.33f, 0.36f, 0.22f, 1.f}, {0.6f, 0.52f, 0.36f, 1.f}, {0.4f, 0.43f, 0.38f, 1.f},
+constexpr vec4 kUniforms[] = {{0.33f, 0.36f, 0.22f, 1.f},
+                              {0.6f, 0.52f, 0.36f, 1.f},
+                              {0.4f, 0.43f, 0.38f, 1.f},
                               {0.24f, 0.27f, 0.19f, 1.f}};
 
 bool hasFlag(const std::vector<std::string>& flags, std::string_view f) {
@@ -172,7 +174,8 @@ void dressCharacter(fps::CharacterRig& rig, const std::string& name, bool soldie
     const float t = d.next();
     rig.topStyle = woman && t < 0.3f ? 3 : t < 0.55f ? 0 : t < 0.8f ? 1 : 2;
     rig.legStyle = rig.topStyle == 3 ? 0 : (woman && d.next() < 0.35f ? 2 : (d.next() < 0.2f ? 1 : 0));
-    rig.hairStyle = woman ? (d.next() < 0.5f ? 1 : (d.next() < 0.5f ? 3 : 4)) : (d.next() < 0.6f ? 0 : (d.next() < 0.5f ? 2 : 4));
+    rig.hairStyle = woman ? (d.next() < 0.5f ? 1 : (d.next() < 0.5f ? 3 : 4))
+                          : (d.next() < 0.6f ? 0 : (d.next() < 0.5f ? 2 : 4));
     const float h = d.next();
     rig.headgear = h < 0.72f ? 0 : h < 0.84f ? 2 : h < 0.93f ? (woman ? 4 : 5) : 5;
     rig.gear = d.next() < 0.3f ? 3 : 0;

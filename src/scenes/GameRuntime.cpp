@@ -57,9 +57,9 @@ GameRuntime::GameRuntime(RuntimeOptions options) : options_(std::move(options)) 
 
     scenes::registerGame();
     std::string error;
-    std::unique_ptr<ContentSource> source = openContent(
-        options_.contentPath.empty() ? defaultContentPath() : options_.contentPath, error,
-        options_.openStream ? options_.openStream : StreamOpener(openFileStream));
+    std::unique_ptr<ContentSource> source =
+        openContent(options_.contentPath.empty() ? defaultContentPath() : options_.contentPath, error,
+                    options_.openStream ? options_.openStream : StreamOpener(openFileStream));
     if (!source) log::error("content: " + error + "; reading the build's content folder instead");
     setContent(std::move(source));
 

@@ -24,7 +24,7 @@ struct RuntimeOptions {
     std::uint32_t seed = 1;
     int screenWidth = 1280;
     int screenHeight = 720;
-    int safeAreaInset = 0;  // pixels at each end of the long axis (a camera cut-out)
+    int safeAreaInset = 0;             // pixels at each end of the long axis (a camera cut-out)
     std::string platform = "android";  // "android" (headless phone) or "desktop"
     bool buildScenes = true;           // register the build's scenes; tests register their own
     // Where the content is read from: a folder or an archive (content.zip);

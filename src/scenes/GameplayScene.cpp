@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "audio/SoundBank.h"
-#include "menus/LevelSelection.h"
 #include "audio/SoundManager.h"
-#include "mission/MissionController.h"
+#include "menus/LevelSelection.h"
 #include "mission/HitFeedback.h"
 #include "mission/LevelController.h"
 #include "mission/LevelHandler.h"
 #include "mission/LevelRules.h"
 #include "mission/LevelTriggers.h"
+#include "mission/MissionController.h"
 #include "mission/TimeManager.h"
 #include "mission/Wavespawner.h"
 #include "mission/playerspwan.h"
@@ -30,20 +30,20 @@
 #include "platform/engine/Render.h"
 #include "platform/fps/BlastTarget.h"
 #include "platform/fps/LookInput.h"
-#include "platform/fps/PlayerAvatar.h"
 #include "platform/fps/PauseControl.h"
+#include "platform/fps/PlayerAvatar.h"
 #include "platform/fps/TouchButton.h"
 #include "platform/fps/WeaponRack.h"
 #include "scenes/AutoDestroy.h"
 #include "scenes/GunContent.h"
 #include "scenes/GunModel.h"
 #include "scenes/LevelContent.h"
+#include "scenes/PanelToggle.h"
 #include "scenes/PlaceBuilder.h"
 #include "scenes/PlaceContent.h"
-#include "scenes/PanelToggle.h"
-#include "scenes/ScopeReadout.h"
 #include "scenes/SceneBuilder.h"
 #include "scenes/SceneSounds.h"
+#include "scenes/ScopeReadout.h"
 #include "scenes/SettingsObject.h"
 #include "weapons/PlayerWeapons.h"
 #include "weapons/WeaponBehavior.h"
@@ -130,8 +130,8 @@ void buildHud(MissionController& gm, const Ui& ui, Ref<Text>& clockMin, Ref<Text
                     TextAlignment::MiddleLeft, vec4(0.8f, 0.8f, 0.8f, 1.f));
     gm.BulletLeft->bold = true;
 
-    Button* pause =
-        makeButton(hud, "PauseButton", "II", anchor::TopRight, {-24.f, -24.f}, {76.f, 76.f}, {ui.op("Pause")});
+    Button* pause = makeButton(hud, "PauseButton", "II", anchor::TopRight, {-24.f, -24.f}, {76.f, 76.f},
+                               {ui.op("Pause")});
     pause->gameObject().addComponent<PauseControl>();  // the phone's call or home button pauses too
 }
 
@@ -180,7 +180,8 @@ GameObject* banner(GameObject* parent, std::string name, std::string text, vec2 
 // won and compromised at once.
 void buildBanners(MissionController& gm) {
     GameObject* canvas = makeCanvas("BannerCanvas", layer::Feedback);
-    gm.HeadshotAnim = banner(canvas, "HeadshotAnim", "HEADSHOT!", {0.f, 141.f}, {420.f, 66.f}, palette::Accent);
+    gm.HeadshotAnim =
+        banner(canvas, "HeadshotAnim", "HEADSHOT!", {0.f, 141.f}, {420.f, 66.f}, palette::Accent);
     gm.HeadshotAnim->addComponent<Animator>();
     gm.KillCityzenAnim = banner(canvas, "KillCityzenAnim", "CIVILIAN DOWN!\nMISSION COMPROMISED", {0.f, 56.f},
                                 {560.f, 92.f}, palette::Bad);
@@ -311,7 +312,8 @@ void buildObjective(MissionController& gm, const Ui& ui, const ModeContent& cont
 // SniperObjects); the pause button, the ammunition and the touch controls sit
 // in the bars beside the lens and stay. The target count and the clock come
 // back small inside the lens, either side of its lower post.
-void buildScopeHud(Engine& engine, MissionController& gm, const Ref<Text>& clockMin, const Ref<Text>& clockSec) {
+void buildScopeHud(Engine& engine, MissionController& gm, const Ref<Text>& clockMin,
+                   const Ref<Text>& clockSec) {
     std::vector<Ref<GameObject>> hidden;
     for (const char* name : {"HealthBar", "KillsPanel", "HeadshotPanel", "ClockPanel", "LevelPanel"})
         if (GameObject* g = engine.findAny(name)) hidden.emplace_back(g);
@@ -322,7 +324,8 @@ void buildScopeHud(Engine& engine, MissionController& gm, const Ref<Text>& clock
     GameObject* overlay = engine.findAny("SniperImage1");
     if (!overlay) return;
     auto pill = [&](const char* name, const char* caption, float x) {
-        GameObject* g = makePanel(overlay, name, anchor::BottomCenter, {x, 44.f}, {150.f, 36.f}, palette::Shade);
+        GameObject* g =
+            makePanel(overlay, name, anchor::BottomCenter, {x, 44.f}, {150.f, 36.f}, palette::Shade);
         g->getComponent<Image>()->raycastTarget = false;
         label(g, std::string(name) + "Label", caption, anchor::MiddleLeft, {10.f, 0.f}, {70.f, 34.f}, 16,
               TextAlignment::MiddleLeft, palette::Accent);
@@ -374,8 +377,9 @@ GameObject* buildPlayer(const GunTable& guns) {
     auto* rack = rackObj->addComponent<fps::WeaponRack>();
     // Slot 0 unarmed, slot 1 the sidearm, slots 2..7 the store's guns 0..5.
     for (int i = 0; i < 2 + kStoreGuns; ++i) {
-        const GunContent* gun =
-            i == 1 ? &guns.sidearm : i >= 2 ? &guns.store[static_cast<std::size_t>(i - 2)] : nullptr;
+        const GunContent* gun = i == 1   ? &guns.sidearm
+                                : i >= 2 ? &guns.store[static_cast<std::size_t>(i - 2)]
+                                         : nullptr;
         std::string name = gun ? gun->id : "Unarmed";
         if (name.empty()) name = "Gun" + std::to_string(i);
         GameObject* g = Engine::current().createObject(name, rackObj);
@@ -487,8 +491,8 @@ void buildCharacters(const LevelContent& level, GameObject* levelRoot, MissionCo
                                      vec4(0.25f, 0.3f, 0.25f, 1.f), false);
         // The first hit hides the intact paint and bares the scorched hull
         // inside it, so a hit helicopter stays in sight until it blows up.
-        makeBox(heli, name + "_Hull", h.position, {2.94f, 2.45f, 8.9f}, "helicopter", vec4(0.13f, 0.12f, 0.11f, 1.f),
-                false);
+        makeBox(heli, name + "_Hull", h.position, {2.94f, 2.45f, 8.9f}, "helicopter",
+                vec4(0.13f, 0.12f, 0.11f, 1.f), false);
         auto* target = heli->addComponent<fps::BlastTarget>();
         target->intactModel = intact;
         target->hitPoints = h.hitPoints;
@@ -582,7 +586,8 @@ void addLevelRules(GameObject& root, const LevelRulesContent& r) {
     rules->returnFireOnHit = r.returnFireOnHit;
     rules->stopPathOnHit = r.stopPathOnHit;
     rules->agentSpeed = r.agentSpeed;
-    rules->heliArrival = static_cast<HeliArrivalKind>(kindOf(r.heliArrival, vxEnumNames(HeliArrivalKind{}), 0));
+    rules->heliArrival =
+        static_cast<HeliArrivalKind>(kindOf(r.heliArrival, vxEnumNames(HeliArrivalKind{}), 0));
     rules->heliGroup = r.heliGroup;
     rules->heliSearchDescendants = r.heliSearchDescendants;
 }
@@ -595,9 +600,9 @@ void assembleGameplay(Engine& engine, const MissionMode& mode) {
     const PlacesContent places = loadPlaces(mode.placesFile, errors);
     for (const LevelContent& level : content.levels)
         if (!level.place.empty() && !places.find(level.place))
-            errors.push_back("content/" + std::string(mode.contentFile) + ": level " + std::to_string(level.level) +
-                             ": field 'place' names '" + level.place + "', not a place of content/" +
-                             std::string(mode.placesFile));
+            errors.push_back("content/" + std::string(mode.contentFile) + ": level " +
+                             std::to_string(level.level) + ": field 'place' names '" + level.place +
+                             "', not a place of content/" + std::string(mode.placesFile));
     for (const std::string& e : errors) log::error(e);
     errors.clear();
     // One scene serves all the levels of its mode; it builds the place and the
@@ -656,7 +661,8 @@ void assembleGameplay(Engine& engine, const MissionMode& mode) {
         const PlaceContent& lp = at ? *at : fallback;
         const vec3 spawnPos = level.spawnPosition.value_or(lp.sniperPosition);
         const float spawnYaw = level.spawnPosition ? level.spawnYaw : lp.sniperYaw;
-        spawner->spwanpoint.emplace_back(&makeMarker(spawnRoot, "SpawnPoint" + n, spawnPos, spawnYaw)->transform());
+        spawner->spwanpoint.emplace_back(
+            &makeMarker(spawnRoot, "SpawnPoint" + n, spawnPos, spawnYaw)->transform());
 
         GameObject* root = engine.createObject("Level" + n, levels);
         auto* handler = root->addComponent<LevelHandler>();

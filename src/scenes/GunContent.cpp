@@ -38,8 +38,8 @@ void readGun(const Json& j, const std::string& place, bool sold, std::vector<std
     }
     ContentReader r(j, place, errors);
     if (sold)
-        r.onlyKeys({"id", "name", "description", "price", "damage", "range", "fireRate", "magazine", "reserve",
-                    "zoomFOV", "force", "look", "icon"});
+        r.onlyKeys({"id", "name", "description", "price", "damage", "range", "fireRate", "magazine",
+                    "reserve", "zoomFOV", "force", "look", "icon"});
     else
         r.onlyKeys({"id", "name", "description", "damage", "range", "fireRate", "magazine", "reserve",
                     "zoomFOV", "force", "look", "icon"});
@@ -61,8 +61,8 @@ void readGun(const Json& j, const std::string& place, bool sold, std::vector<std
 }  // namespace
 
 const std::vector<std::string_view>& gunPartNames() {
-    static const std::vector<std::string_view> names{"receiver", "barrel",  "stock",       "scope",
-                                                     "magazine", "bipod",   "muzzleBrake", "cheekRest",
+    static const std::vector<std::string_view> names{"receiver", "barrel",    "stock",       "scope",
+                                                     "magazine", "bipod",     "muzzleBrake", "cheekRest",
                                                      "grip",     "handguard", "suppressor"};
     return names;
 }
@@ -80,12 +80,13 @@ GunTable fromJson(const Json& root, const std::string& file, std::vector<std::st
     top.onlyKeys({"store", "sidearm"});
     if (const Json* store = top.array("store", true)) {
         if (store->size() != kStoreGuns)
-            top.error("store", "holds " + std::to_string(store->size()) + " guns, not " +
-                                   std::to_string(kStoreGuns));
+            top.error("store",
+                      "holds " + std::to_string(store->size()) + " guns, not " + std::to_string(kStoreGuns));
         for (std::size_t i = 0; i < store->size() && i < kStoreGuns; ++i)
             readGun((*store)[i], file + ": gun " + std::to_string(i), true, errors, out.store[i]);
     }
-    if (const Json* side = top.object("sidearm", true)) readGun(*side, file + ": sidearm", false, errors, out.sidearm);
+    if (const Json* side = top.object("sidearm", true))
+        readGun(*side, file + ": sidearm", false, errors, out.sidearm);
     for (std::size_t i = 0; i < out.store.size(); ++i)
         for (std::size_t k = 0; k < i; ++k)
             if (!out.store[i].id.empty() && out.store[i].id == out.store[k].id)

@@ -30,8 +30,8 @@ void readCharacter(const Json& j, const std::string& place, std::vector<std::str
         return;
     }
     Reader r(j, place, errors);
-    r.onlyKeys({"role", "position", "yaw", "hitPoints", "walkTo", "runTo", "route", "routeSpeed", "fleeOnDeath",
-                "attackDamage", "attackInterval", "onNavMesh", "outfit", "animation"});
+    r.onlyKeys({"role", "position", "yaw", "hitPoints", "walkTo", "runTo", "route", "routeSpeed",
+                "fleeOnDeath", "attackDamage", "attackInterval", "onNavMesh", "outfit", "animation"});
     std::string role;
     r.text("role", role, true);
     if (role == "enemy")
@@ -118,9 +118,11 @@ bool isActionName(const std::string& name) {
     return false;
 }
 
-void readRules(const Json& j, const std::string& place, std::vector<std::string>& errors, LevelRulesContent& r) {
+void readRules(const Json& j, const std::string& place, std::vector<std::string>& errors,
+               LevelRulesContent& r) {
     Reader rd(j, place, errors);
-    rd.onlyKeys({"finalShot", "fleeOnArrival", "returnFireOnHit", "stopPathOnHit", "agentSpeed", "heliArrival"});
+    rd.onlyKeys(
+        {"finalShot", "fleeOnArrival", "returnFireOnHit", "stopPathOnHit", "agentSpeed", "heliArrival"});
     r.present = true;
     if (const Json* shots = rd.object("finalShot", false)) {
         Reader sr(*shots, place + ", finalShot", errors);
@@ -170,8 +172,8 @@ void checkRuleGroups(const ModeContent& content, const std::string& file, std::v
             if (a.action == "pose") need = 0;
             if (a.action == "stillFirst") need = 0, group = 0;
             if (need < 0 || members(group) > need) continue;
-            errors.push_back(file + ": level " + std::to_string(l.level) + ", rules, finalShot " + a.hit + ": '" +
-                             a.action + "' names member " + std::to_string(need) + " of group " +
+            errors.push_back(file + ": level " + std::to_string(l.level) + ", rules, finalShot " + a.hit +
+                             ": '" + a.action + "' names member " + std::to_string(need) + " of group " +
                              std::to_string(group) + ", which holds " + std::to_string(members(group)) +
                              " (level " + std::to_string(group + 1) + "'s characters and helicopters)");
         }
@@ -179,8 +181,8 @@ void checkRuleGroups(const ModeContent& content, const std::string& file, std::v
 
 void readLevel(const Json& j, const std::string& place, std::vector<std::string>& errors, LevelContent& l) {
     Reader r(j, place, errors);
-    r.onlyKeys({"level", "place", "killTarget", "heliTarget", "reward", "clock", "description", "spawn", "view",
-                "characters", "helicopters", "failZones", "waves", "rules"});
+    r.onlyKeys({"level", "place", "killTarget", "heliTarget", "reward", "clock", "description", "spawn",
+                "view", "characters", "helicopters", "failZones", "waves", "rules"});
     r.text("place", l.place, true);
     r.number("killTarget", l.killTarget, true, 0.0, 1000.0);
     r.number("heliTarget", l.heliTarget, true, 0.0, 1000.0);

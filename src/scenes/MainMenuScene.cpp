@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "ads/PromotionAdCalling.h"
+#include "menus/GameSettings.h"
 #include "menus/LevelSelection.h"
 #include "menus/MenuManagerScript.h"
-#include "menus/GameSettings.h"
 #include "menus/SettingsPanel.h"
 #include "menus/TabularView.h"
 #include "platform/engine/GameObject.h"
@@ -123,7 +123,8 @@ void toggleRow(GameObject* tab, const std::string& name, const char* caption, fl
 }
 
 GameObject* buildControlsTab(GameObject* box) {
-    GameObject* tab = makeUiObject(box, "SettingsControls", anchor::BottomCenter, {0.f, 20.f}, {680.f, 300.f});
+    GameObject* tab =
+        makeUiObject(box, "SettingsControls", anchor::BottomCenter, {0.f, 20.f}, {680.f, 300.f});
     sensitivitySlider(tab, "LookSensitivity", "LOOK SPEED", -30.f, "GameSettings.SetLookSensitivity");
     sensitivitySlider(tab, "ZoomSensitivity", "ZOOMED SPEED", -120.f, "GameSettings.SetZoomSensitivity");
     toggleRow(tab, "InvertLook", "INVERT LOOK", -210.f, "GameSettings.ToggleInvertLook");
@@ -131,7 +132,8 @@ GameObject* buildControlsTab(GameObject* box) {
 }
 
 GameObject* buildGraphicsTab(GameObject* box) {
-    GameObject* tab = makeUiObject(box, "SettingsGraphics", anchor::BottomCenter, {0.f, 20.f}, {680.f, 300.f});
+    GameObject* tab =
+        makeUiObject(box, "SettingsGraphics", anchor::BottomCenter, {0.f, 20.f}, {680.f, 300.f});
     choiceRow(tab, "Quality", "QUALITY", -30.f, "GameSettings.SetGraphicsQuality",
               {{"LOW", 0}, {"MEDIUM", 1}, {"HIGH", 2}});
     choiceRow(tab, "FrameRate", "FRAME RATE", -120.f, "GameSettings.SetFrameRateCap",
@@ -152,7 +154,8 @@ void wireSettingsPanel(SettingsPanel& panel) {
     panel.invertText = text("InvertLookToggleLabel");
     panel.fpsText = text("ShowFpsToggleLabel");
     for (const char* n : {"Quality0", "Quality1", "Quality2"}) panel.qualityButtons.emplace_back(image(n));
-    for (const char* n : {"FrameRate30", "FrameRate60", "FrameRate0"}) panel.capButtons.emplace_back(image(n));
+    for (const char* n : {"FrameRate30", "FrameRate60", "FrameRate0"})
+        panel.capButtons.emplace_back(image(n));
     panel.selectedColor = palette::Accent;
     panel.normalColor = colors::Secondary;
 }
@@ -251,10 +254,10 @@ GameObject* addModeCard(GameObject* panel, const MissionMode& mode, float x, Ref
                            {1.f, 1.f, 1.f, 0.9f}, std::string(mode.cardArt));
     art->raycastTarget = false;
     art->preserveAspect = true;
-    makeLabel(g, id + "Title", std::string(mode.title), anchor::BottomCenter, {0.f, 78.f}, {400.f, 50.f}, 38, palette::White,
-              TextAlignment::MiddleCenter, true);
-    makeLabel(g, id + "Blurb", std::string(mode.blurb), anchor::BottomCenter, {0.f, 30.f}, {400.f, 40.f}, kSmallSize,
-              colors::Muted);
+    makeLabel(g, id + "Title", std::string(mode.title), anchor::BottomCenter, {0.f, 78.f}, {400.f, 50.f}, 38,
+              palette::White, TextAlignment::MiddleCenter, true);
+    makeLabel(g, id + "Blurb", std::string(mode.blurb), anchor::BottomCenter, {0.f, 30.f}, {400.f, 40.f},
+              kSmallSize, colors::Muted);
 
     GameObject* selected = makeFrame(g, id + "Selected", 6.f, palette::Accent);
     Image* check = makeImage(selected, id + "Check", anchor::TopRight, {-16.f, -16.f}, {56.f, 56.f},
@@ -270,7 +273,8 @@ GameObject* buildModeSelection(GameObject* canvas, MenuManagerScript& menu) {
     makeTitle(panel, "ModeTitle", "SELECT MODE");
     // The cards side by side, centred.
     for (std::size_t i = 0; i < kModes.size(); ++i)
-        addModeCard(panel, kModes[i], 480.f * (static_cast<float>(i) - 0.5f * static_cast<float>(kModes.size() - 1)),
+        addModeCard(panel, kModes[i],
+                    480.f * (static_cast<float>(i) - 0.5f * static_cast<float>(kModes.size() - 1)),
                     menu.selectorOf(i));
     makePrimaryButton(panel, "ModeContinueButton", "CONTINUE", anchor::BottomRight, {-24.f, 24.f},
                       {300.f, 86.f}, {call("MenuManagerScript.ModeSelectionFun")}, palette::Good);

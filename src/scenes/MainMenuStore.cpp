@@ -32,8 +32,8 @@ GameObject* addGunButton(GameObject* list, int i, const GunContent& gun, MenuMan
         makeImage(b, "GunIcon" + n, anchor::MiddleLeft, {10.f, 0.f}, {84.f, 42.f}, palette::White, gun.icon);
     icon->raycastTarget = false;
     icon->preserveAspect = true;
-    makeLabel(b, "GunName" + n, gun.name, anchor::MiddleLeft, {102.f, 0.f}, {124.f, 40.f}, 18,
-              palette::White, TextAlignment::MiddleLeft, true);
+    makeLabel(b, "GunName" + n, gun.name, anchor::MiddleLeft, {102.f, 0.f}, {124.f, 40.f}, 18, palette::White,
+              TextAlignment::MiddleLeft, true);
 
     GameObject* marker = makeStretched(b, "GunActiveImage" + n);
     Image* strip =
@@ -48,8 +48,8 @@ GameObject* addGunButton(GameObject* list, int i, const GunContent& gun, MenuMan
 GameObject* addDescription(GameObject* panel, int i, const GunContent& gun) {
     GameObject* block = makeUiObject(panel, "GunDescription" + std::to_string(i), anchor::TopCenter,
                                      {0.f, -14.f}, {372.f, 112.f});
-    makeLabel(block, "GunTitle" + std::to_string(i), gun.name, anchor::TopCenter, {0.f, 0.f},
-              {372.f, 42.f}, kHeadingSize, palette::Accent, TextAlignment::MiddleCenter, true);
+    makeLabel(block, "GunTitle" + std::to_string(i), gun.name, anchor::TopCenter, {0.f, 0.f}, {372.f, 42.f},
+              kHeadingSize, palette::Accent, TextAlignment::MiddleCenter, true);
     makeLabel(block, "GunBlurb" + std::to_string(i), gun.description, anchor::TopCenter, {0.f, -46.f},
               {360.f, 62.f}, kSmallSize, colors::Muted, TextAlignment::UpperCenter);
     block->setActive(false);

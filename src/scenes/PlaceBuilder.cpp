@@ -122,11 +122,12 @@ GameObject* buildPlace(const PlaceContent& place) {
     info->fogEnd = env.fogEnd;
 
     // Scenery to the horizon; only the ground of the place itself is walked on.
-    GameObject* far = makeBox(root, "Terrain", place.ground.center - glm::vec3(0.f, 0.02f, 0.f),
-                              {1400.f, 1.f, 1400.f}, "terrain", place.ground.color * glm::vec4(0.9f, 0.9f, 0.9f, 1.f),
-                              false);
+    GameObject* far =
+        makeBox(root, "Terrain", place.ground.center - glm::vec3(0.f, 0.02f, 0.f), {1400.f, 1.f, 1400.f},
+                "terrain", place.ground.color * glm::vec4(0.9f, 0.9f, 0.9f, 1.f), false);
     far->getComponent<Renderer>()->castShadows = false;
-    GameObject* ground = makeGround(root, "PlayField", place.ground.center, place.ground.size, place.ground.color);
+    GameObject* ground =
+        makeGround(root, "PlayField", place.ground.center, place.ground.size, place.ground.color);
     ground->transform().setRotation(math::eulerToQuat({0.f, place.sniperYaw, 0.f}));
     ground->addComponent<PlacePiece>()->kind = place.ground.kind;
     if (const LookContent* look = place.look(place.ground.kind)) {

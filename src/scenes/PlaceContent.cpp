@@ -22,7 +22,8 @@ void readPiece(const Json& j, const std::string& place, std::vector<std::string>
     if (ground)
         r.onlyKeys({"kind", "center", "size", "color"});
     else
-        r.onlyKeys({"kind", "shape", "center", "size", "yaw", "color", "variant", "solid", "walkableTop", "look"});
+        r.onlyKeys(
+            {"kind", "shape", "center", "size", "yaw", "color", "variant", "solid", "walkableTop", "look"});
     r.text("kind", p.kind, true);
     if (!ground) r.choice("shape", p.shape, {"building", "box", "cylinder", "water"}, true);
     r.vec3("center", p.center, true);
@@ -144,8 +145,8 @@ PlacesContent fromJson(const Json& root, const std::string& file, std::vector<st
         p.looks.insert(p.looks.end(), shared.begin(), shared.end());
         for (std::size_t k = 0; k < p.pieces.size(); ++k)
             if (!p.pieces[k].look.empty() && !p.look(p.pieces[k].look))
-                errors.push_back(file + ": place '" + p.id + "', piece " + std::to_string(k + 1) + ": field 'look' names no look ('" +
-                                 p.pieces[k].look + "')");
+                errors.push_back(file + ": place '" + p.id + "', piece " + std::to_string(k + 1) +
+                                 ": field 'look' names no look ('" + p.pieces[k].look + "')");
         out.places.push_back(std::move(p));
     }
     return out;
@@ -165,7 +166,8 @@ const PlaceContent* PlacesContent::find(std::string_view id) const {
     return nullptr;
 }
 
-PlacesContent parsePlaces(std::string_view text, std::string_view fileLabel, std::vector<std::string>& errors) {
+PlacesContent parsePlaces(std::string_view text, std::string_view fileLabel,
+                          std::vector<std::string>& errors) {
     const std::string file(fileLabel);
     const Json root = Json::parse(text.begin(), text.end(), nullptr, false);
     if (root.is_discarded()) {
@@ -183,9 +185,10 @@ PlacesContent loadPlaces(std::string_view relativePath, std::vector<std::string>
         return {};
     }
     const std::string label = "content/" + path;
-    return parsedOnce<PlacesContent>(path, text, errors, [&label](const std::string& t, std::vector<std::string>& errs) {
-        return parsePlaces(t, label, errs);
-    });
+    return parsedOnce<PlacesContent>(path, text, errors,
+                                     [&label](const std::string& t, std::vector<std::string>& errs) {
+                                         return parsePlaces(t, label, errs);
+                                     });
 }
 
 }  // namespace vx::scenes

@@ -98,7 +98,8 @@ struct PlacesContent {
 };
 
 // Parses `text`; `fileLabel` names the file in messages; one message per problem.
-PlacesContent parsePlaces(std::string_view text, std::string_view fileLabel, std::vector<std::string>& errors);
+PlacesContent parsePlaces(std::string_view text, std::string_view fileLabel,
+                          std::vector<std::string>& errors);
 // Reads a file under the content directory (e.g. "places/mode1.json").
 PlacesContent loadPlaces(std::string_view relativePath, std::vector<std::string>& errors);
 

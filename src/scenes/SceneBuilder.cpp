@@ -12,12 +12,12 @@
 #include "platform/engine/Navigation.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/UIRect.h"
-#include "scenes/CharacterLooks.h"
 #include "platform/fps/CharacterRig.h"
 #include "platform/fps/DamageReceiver.h"
 #include "platform/fps/DeathFall.h"
 #include "platform/fps/HitZone.h"
 #include "platform/fps/NpcBrain.h"
+#include "scenes/CharacterLooks.h"
 
 namespace vx::scenes {
 

@@ -13,8 +13,8 @@
 class ScopeReadout final : public vx::Component {
     VX_COMPONENT(ScopeReadout)
 public:
-    vx::Ref<vx::Text> kills, total;        // the HUD's count and target
-    vx::Ref<vx::Text> minutes, seconds;    // the HUD's clock fields
+    vx::Ref<vx::Text> kills, total;            // the HUD's count and target
+    vx::Ref<vx::Text> minutes, seconds;        // the HUD's clock fields
     vx::Ref<vx::Text> targetsText, clockText;  // the readout's own
 
     void onEnable() override { refresh(); }

@@ -150,7 +150,8 @@ void heliArrival(MissionController& mc, Transform& heli, float damage) {
 // level ends instead of being removed.
 void keepBody(fps::HitZone& zone, float damage) {
     fps::NpcBrain* owner = zone.owner.get();
-    if (fps::DamageReceiver* r = owner ? owner->receiver.get() : nullptr; r && !r->isDead() && r->hitPoints <= damage)
+    if (fps::DamageReceiver* r = owner ? owner->receiver.get() : nullptr;
+        r && !r->isDead() && r->hitPoints <= damage)
         r->bodyRemoveDelay = -1.f;
 }
 

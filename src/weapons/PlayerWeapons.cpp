@@ -280,13 +280,15 @@ struct SharedGunParts {
     std::vector<Ref<GameObject>> iconList;
     GameObject* overlay = nullptr;
     std::vector<Ref<GameObject>> sniperObjects;
-    GameObject *spawn = nullptr, *drift = nullptr, *target = nullptr, *projectile = nullptr, *muzzle = nullptr;
+    GameObject *spawn = nullptr, *drift = nullptr, *target = nullptr, *projectile = nullptr,
+               *muzzle = nullptr;
 };
 
 // Magazine icons, on the gameplay HUD when there is one.
 void buildMagazineIcons(Engine& e, GameObject* hud, SharedGunParts& parts) {
     GameObject* hudParent = e.findAny("Gameplaycanves");
-    parts.icons = uiObject(e, hudParent ? hudParent : hud, "BulletIcons", {1.f, 0.f}, {-24.f, 104.f}, {250.f, 40.f});
+    parts.icons =
+        uiObject(e, hudParent ? hudParent : hud, "BulletIcons", {1.f, 0.f}, {-24.f, 104.f}, {250.f, 40.f});
     for (int i = 0; i < 5; ++i)
         parts.iconList.emplace_back(&image(e, parts.icons, "BulletImagLeft" + std::to_string(i), {0.f, 0.5f},
                                            {10.f + i * 48.f, 0.f}, {20.f, 36.f}, "bullet",

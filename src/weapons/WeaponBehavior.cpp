@@ -551,7 +551,8 @@ void WeaponBehavior::start() {
         for (Renderer* r : found) {
             meshRenderers.emplace_back(r);
             if (r == ignoreMeshShading.get()) continue;
-            for (int i = 0; i < static_cast<int>(r->materials.size()); ++i) materialList.push_back({vx::Ref<vx::Renderer>(r), i});
+            for (int i = 0; i < static_cast<int>(r->materials.size()); ++i)
+                materialList.push_back({vx::Ref<vx::Renderer>(r), i});
         }
     }
     if (!shotOrigin && muzzleFlash) muzzleFlash->localRotation = math::eulerToQuat({0.f, 0.f, 0.f});

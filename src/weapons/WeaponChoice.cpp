@@ -28,4 +28,6 @@ void chooseWeapons(vx::fps::WeaponRack& rack) {
 
 }  // namespace
 
-void installWeaponChoiceHook() { vx::fps::hooks().chooseWeapons = &chooseWeapons; }
+void installWeaponChoiceHook() {
+    vx::fps::hooks().chooseWeapons = &chooseWeapons;
+}

@@ -148,8 +148,8 @@ void WeaponBehavior::stepSprintAnimation() {
     if (avatar && avatar->hitPoints >= 1.f) stepSprintAndClick(ready);
     const bool reloading = isReloading();
     if (canShoot ||
-        (mover && (mover->hideWeapon || mover->crouched || mover->midPos < mover->standPos || mover->cancelSprint ||
-                   !mover->moving)) ||
+        (mover && (mover->hideWeapon || mover->crouched || mover->midPos < mover->standPos ||
+                   mover->cancelSprint || !mover->moving)) ||
         !mover || reloading) {
         if (sprintAnimState) {
             if (rack) rack->sprintSwitchTime = now();
@@ -309,8 +309,8 @@ void WeaponBehavior::stepLivePlayer() {
 }
 
 void WeaponBehavior::stepReloadRequest(const LiveInput& live) {
-    if (live.in && live.in->reloadPress() && !isReloading() && ammo > 0 && doReload && bulletsLeft < bulletsPerClip &&
-        live.t - shootStartTime > fireRate && !live.fireHold) {
+    if (live.in && live.in->reloadPress() && !isReloading() && ammo > 0 && doReload &&
+        bulletsLeft < bulletsPerClip && live.t - shootStartTime > fireRate && !live.fireHold) {
         sprintReloadState = true;
         startRoutine("Reload", Reload());
     }
@@ -324,8 +324,9 @@ void WeaponBehavior::stepFireOnRelease(const LiveInput& live) {
     const fps::InputBindings* in = live.in;
     const float t = live.t;
     const bool grenadeWeapon = rack && rack->grenadeWeapon == weaponNumber;
-    if (!(fireOnRelease && ammo > 0 && !meleeActive && !live.camRotating && !(rack && rack->displayingGrenade) &&
-          !(mover && (mover->holdingObject || mover->hideWeapon)) && !hideAnimState))
+    if (!(fireOnRelease && ammo > 0 && !meleeActive && !live.camRotating &&
+          !(rack && rack->displayingGrenade) && !(mover && (mover->holdingObject || mover->hideWeapon)) &&
+          !hideAnimState))
         return;
     const bool pulling = ((live.fireHold && !(rack && rack->offhandThrowActive)) ||
                           (grenadeWeapon && rack->pullGrenadeState)) &&
@@ -357,7 +358,8 @@ void WeaponBehavior::stepFireOnRelease(const LiveInput& live) {
             pullAnimState = releaseAnimState = fireOnReleaseState = true;
             doReleaseFire = false;
         }
-        if (grenadeWeapon && rack->pullGrenadeState && !(in && in->grenadeHold())) rack->pullGrenadeState = false;
+        if (grenadeWeapon && rack->pullGrenadeState && !(in && in->grenadeHold()))
+            rack->pullGrenadeState = false;
     } else if (fireOnReleaseState && t > pullTimer + pullTime && t > startTime + readyTimeAmt) {
         pullAnimState = false;
         releaseTimer = t;
@@ -396,11 +398,11 @@ void WeaponBehavior::stepOffhandMelee(const LiveInput& live) {
     const float t = live.t;
     const bool gun = meleeSwingDelay == 0.f;
     const float lookUp = MouseLookComponent ? MouseLookComponent->inputY() : 0.f;
-    if (!(offhandMeleeAttack && !(mover && (mover->holdingObject || mover->hideWeapon)) && !live.camRotating &&
-          (lookUp > -70.f || allowDownwardMelee)))
+    if (!(offhandMeleeAttack && !(mover && (mover->holdingObject || mover->hideWeapon)) &&
+          !live.camRotating && (lookUp > -70.f || allowDownwardMelee)))
         return;
-    const bool press =
-        (in && in->meleePress()) || (meleeIfNoAmmo && gun && ammo == 0 && bulletsLeft == 0 && in && in->firePress());
+    const bool press = (in && in->meleePress()) ||
+                       (meleeIfNoAmmo && gun && ammo == 0 && bulletsLeft == 0 && in && in->firePress());
     if (press && !meleeActive && t - shootStartTime > fireRate && t > lastMeleeTime + meleeAttackTime &&
         !(rack && rack->offhandThrowActive) && fireHoldMult == 0.f && t > startTime + readyTimeAmt &&
         !(mover && mover->prone && mover->moving) && !burstState) {

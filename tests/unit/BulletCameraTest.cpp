@@ -191,7 +191,8 @@ TEST_F(BulletCameraScene, TheCirclingOutlivesTheProjectileAndTheTarget) {
     EXPECT_GT(glm::distance(cam->transform().position(), before), 0.5f);
     // Same distance from the target, still looking at it.
     EXPECT_NEAR(glm::distance(cam->transform().position(), pivot), glm::distance(before, pivot), 1e-3f);
-    EXPECT_GT(glm::dot(cam->transform().forward(), glm::normalize(pivot - cam->transform().position())), 0.999f);
+    EXPECT_GT(glm::dot(cam->transform().forward(), glm::normalize(pivot - cam->transform().position())),
+              0.999f);
 
     vx::destroy(markerObj);
     frames(1);
@@ -212,14 +213,16 @@ TEST_F(BulletCameraScene, ADyingCharacterFallsAwayFromTheHitAndLiesOnTheGround) 
     EXPECT_TRUE(fall->falling);
     EXPECT_TRUE(c.root->getComponent<Animator>()->getBool("Dead"));
     seconds(0.35);
-    const float halfway = glm::degrees(std::acos(glm::dot(c.root->transform().up(), glm::vec3(0.f, 1.f, 0.f))));
+    const float halfway =
+        glm::degrees(std::acos(glm::dot(c.root->transform().up(), glm::vec3(0.f, 1.f, 0.f))));
     EXPECT_GT(halfway, 10.f);
     EXPECT_LT(halfway, 60.f);
     seconds(1.0);
     glm::vec3 away = c.root->transform().position() - glm::vec3(-40.f, 15.f, -10.f);
     away.y = 0.f;
     away = glm::normalize(away);
-    EXPECT_GT(glm::dot(c.root->transform().up(), away), 0.999f) << "lying with the head away from the shooter";
+    EXPECT_GT(glm::dot(c.root->transform().up(), away), 0.999f)
+        << "lying with the head away from the shooter";
     EXPECT_NEAR(c.root->transform().position().y, fall->lieHeight, 1e-4f);
     EXPECT_NEAR(c.root->transform().position().x, 0.f, 1e-4f);
 }

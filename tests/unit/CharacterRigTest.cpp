@@ -192,7 +192,8 @@ TEST(HumanoidTest, EveryClipGivesAWholePoseAndTheHandsHoldTheRifle) {
             in.height = 1.7f;
             hm::evaluate(in, parts);
             for (const glm::mat4& m : parts)
-                for (int k = 0; k < 16; ++k) ASSERT_TRUE(std::isfinite(m[k / 4][k % 4])) << hm::clipInfo(in.clip).name;
+                for (int k = 0; k < 16; ++k)
+                    ASSERT_TRUE(std::isfinite(m[k / 4][k % 4])) << hm::clipInfo(in.clip).name;
             // The clip alone: nothing sinks into the ground, and the head stays
             // over the hips but for the falls.
             in.weight = 1.f;

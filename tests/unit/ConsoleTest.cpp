@@ -10,7 +10,6 @@
 #include "console/Compare.h"
 #include "console/Console.h"
 #include "console/ScriptLexer.h"
-#include "platform/sdk/AdsSdk.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/App.h"
 #include "platform/engine/Engine.h"
@@ -20,6 +19,7 @@
 #include "platform/engine/UIControls.h"
 #include "platform/engine/UIRect.h"
 #include "platform/engine/UIWidgets.h"
+#include "platform/sdk/AdsSdk.h"
 #include "scenes/GameRuntime.h"
 
 using namespace vx;
@@ -474,9 +474,9 @@ TEST_F(ConsoleFixture, BannerRectsFollowTheBannersAndTheScreen) {
     app().screenHeight = 1080;
     EXPECT_EQ(value("sdk.primary.bannerRects[0]"), "(840, 967.5, 720, 112.5)");
     // An adaptive banner spans the screen.
-    auto wide = sdk::ads().createBanner("unit", sdk::AdSize::currentOrientationAnchoredAdaptive(
-                                                    sdk::AdSize::kFullWidth),
-                                        sdk::AdPosition::Bottom);
+    auto wide = sdk::ads().createBanner(
+        "unit", sdk::AdSize::currentOrientationAnchoredAdaptive(sdk::AdSize::kFullWidth),
+        sdk::AdPosition::Bottom);
     EXPECT_EQ(value("sdk.primary.bannerRects[2]"), "(0, 0, 2400, 202.5)");
     // A 4:3 tablet: the banner keeps its share of the game's UI (which fits the width there).
     app().screenWidth = 2048;
@@ -786,7 +786,9 @@ TEST_F(ConsoleFixture, ScriptMayStartWithAByteOrderMark) {
 }
 
 TEST_F(ConsoleFixture, InteractiveInputMayStartWithAByteOrderMark) {
-    std::istringstream in("\xEF\xBB\xBF" "boot\nexpect ConsoleProbe.count == 0\n");
+    std::istringstream in(
+        "\xEF\xBB\xBF"
+        "boot\nexpect ConsoleProbe.count == 0\n");
     std::ostringstream out;
     EXPECT_EQ(console->runInteractive(in, out), 0);
     EXPECT_EQ(out.str(), "ok\nok\n1 passed, 0 failed\n");
@@ -796,7 +798,8 @@ TEST_F(ConsoleFixture, AFolderIsNoScript) {
     std::ostringstream out;
     const std::string folder = std::filesystem::temp_directory_path().string();
     EXPECT_EQ(console->runScriptFile(folder, out), 1);
-    EXPECT_EQ(out.str(), "ERROR line 0: cannot run script '" + folder + "': it is a folder\n0 passed, 1 failed\n");
+    EXPECT_EQ(out.str(),
+              "ERROR line 0: cannot run script '" + folder + "': it is a folder\n0 passed, 1 failed\n");
 }
 
 // Long frames do as much work as many short ones: one line may ask for so

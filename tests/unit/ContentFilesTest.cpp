@@ -102,9 +102,9 @@ TEST_F(ContentFilesTest, ThePackedArchiveHoldsEveryContentFileByteForByte) {
     FolderSource folder(VX_CONTENT_DIR);
     std::string error;
     for (const bool rwops : {false, true}) {
-        auto zip = ArchiveSource::open(rwops ? shell::openRwopsStream(VX_CONTENT_ZIP, error)
-                                             : openFileStream(VX_CONTENT_ZIP, error),
-                                       VX_CONTENT_ZIP, error);
+        auto zip = ArchiveSource::open(
+            rwops ? shell::openRwopsStream(VX_CONTENT_ZIP, error) : openFileStream(VX_CONTENT_ZIP, error),
+            VX_CONTENT_ZIP, error);
         ASSERT_TRUE(zip) << error;
         const std::vector<std::string> names = contentFiles();
         ASSERT_GE(names.size(), 3u);
@@ -177,8 +177,8 @@ TEST_F(ContentFilesTest, StoredAndDeflatedEntriesReadAndDamageIsReported) {
     EXPECT_FALSE(zip->read("config/a.json", out, error));
     EXPECT_NE(error.find("checksum"), std::string::npos) << error;
 
-    for (const std::string& broken : {std::string("not a zip at all, just text"), good.substr(0, good.size() - 30),
-                                      std::string()}) {
+    for (const std::string& broken :
+         {std::string("not a zip at all, just text"), good.substr(0, good.size() - 30), std::string()}) {
         error.clear();
         EXPECT_FALSE(archive(broken, error));
         EXPECT_FALSE(error.empty());
@@ -222,8 +222,8 @@ TEST_F(ContentFilesTest, TheGamePlaysFromTheArchive) {
                                      "set LevelSelection.LoadLevel 3\nload VantoraxGameplay\nrun 4.1\n"
                                      "expect LevelHandler.EnemyKill > 0\nexpect log.error !contains content\n"
                                      "press object.ObjectiveStartBtn\nrun 1\nexpect time.scale == 1\n");
-    const std::string bin = std::string("VANTORAX_CONTENT=/nonexistent '") + VX_BINARY +
-                            "' --headless --script '" + script + "'";
+    const std::string bin =
+        std::string("VANTORAX_CONTENT=/nonexistent '") + VX_BINARY + "' --headless --script '" + script + "'";
     const auto ok = vx::testing::runCommand(bin + " --content '" + VX_CONTENT_ZIP + "' 2>&1");
     EXPECT_EQ(ok.code, 0) << ok.out;
     EXPECT_NE(ok.out.find("3 passed, 0 failed"), std::string::npos) << ok.out;

@@ -6,8 +6,8 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Render.h"
-#include "platform/fps/SightAimer.h"
 #include "platform/engine/Time.h"
+#include "platform/fps/SightAimer.h"
 
 using namespace vx;
 
@@ -138,8 +138,12 @@ public:
                 child = Engine::current().createObject("late child", &gameObject());
                 added = child->addComponent<Recorder>();
                 break;
-            case OnDestroy::adoptObject: other->setParent(&gameObject()); break;
-            case OnDestroy::destroyOtherNow: Engine::current().destroyImmediate(other.get()); break;
+            case OnDestroy::adoptObject:
+                other->setParent(&gameObject());
+                break;
+            case OnDestroy::destroyOtherNow:
+                Engine::current().destroyImmediate(other.get());
+                break;
         }
     }
 };
@@ -191,11 +195,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DestroyCase{"addComponents", OnDestroy::addComponents,
                     Calls(8, "Component Recorder not added to 'victim': the object is being destroyed")},
-        DestroyCase{"createChild", OnDestroy::createChild,
+        DestroyCase{"createChild",
+                    OnDestroy::createChild,
                     {"Object 'late child' not created under 'victim': the parent is being destroyed",
                      "Component Recorder not added to 'late child': the object is being destroyed"}},
-        DestroyCase{"adoptObject", OnDestroy::adoptObject,
-                    {"Object 'bystander' was moved under 'victim' while it was being destroyed: destroyed with it"}},
+        DestroyCase{
+            "adoptObject",
+            OnDestroy::adoptObject,
+            {"Object 'bystander' was moved under 'victim' while it was being destroyed: destroyed with it"}},
         DestroyCase{"destroyOtherNow", OnDestroy::destroyOtherNow, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -478,9 +485,15 @@ TEST_F(EngineFixture, ReflectionRoundTripsEveryKind) {
         const char* out;
     };
     const Case cases[] = {
-        {"count", "42", "42"},          {"count", "-7", "-7"},      {"speed", "0.1", "0.1"},
-        {"speed", "2", "2"},            {"on", "false", "false"},   {"title", "two words", "two words"},
-        {"where", "(4, 5.5, -6)", "(4, 5.5, -6)"}, {"mood", "angry", "angry"}, {"mood", "0", "calm"},
+        {"count", "42", "42"},
+        {"count", "-7", "-7"},
+        {"speed", "0.1", "0.1"},
+        {"speed", "2", "2"},
+        {"on", "false", "false"},
+        {"title", "two words", "two words"},
+        {"where", "(4, 5.5, -6)", "(4, 5.5, -6)"},
+        {"mood", "angry", "angry"},
+        {"mood", "0", "calm"},
     };
     for (auto& k : cases) {
         const FieldInfo* f = t.field(k.field);

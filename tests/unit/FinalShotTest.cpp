@@ -151,7 +151,8 @@ TEST_P(FinalShot, LandsAndTheLevelCompletes) {
         if (levelLost()) GTEST_SKIP() << "the level was lost before the final shot";
         if (!shootOne()) {
             run("run 0.5");
-            if ((waited += 0.5) > 40.0) GTEST_SKIP() << "no target in sight for the kills before the final one";
+            if ((waited += 0.5) > 40.0)
+                GTEST_SKIP() << "no target in sight for the kills before the final one";
             continue;
         }
         run("run 1.3");
@@ -189,7 +190,8 @@ TEST_P(FinalShot, LandsAndTheLevelCompletes) {
     // A runner reaching an exit meanwhile fails the level and freezes its time.
     while (weapon().lookat && !levelLost() && now() - launched < flight + 1.0) run("frames 1");
     if (levelLost()) GTEST_SKIP() << "the level was lost while the final shot flew";
-    EXPECT_FALSE(weapon().lookat) << "still flying at " << struck << " " << now() - launched << " s after the launch";
+    EXPECT_FALSE(weapon().lookat) << "still flying at " << struck << " " << now() - launched
+                                  << " s after the launch";
     EXPECT_LE(now() - launched, flight) << struck << " at " << distance << " m";
     ASSERT_FALSE(fps::PlayerAvatar::instance->bulletTime) << "bullet time outlives the flight";
     // The hit that arrived counts (on a level that blows up several helicopters, each).
@@ -199,9 +201,11 @@ TEST_P(FinalShot, LandsAndTheLevelCompletes) {
     run("run 2.8");
     // On a level with a runner, one still on the run may reach the exit meanwhile.
     if (levelLost()) GTEST_SKIP() << "the level was lost while the final shot flew";
-    const bool ended = mission::activeInHierarchy(controller().LevelComplete) || mission::activeInHierarchy(controller().RateUsPanel);
+    const bool ended = mission::activeInHierarchy(controller().LevelComplete) ||
+                       mission::activeInHierarchy(controller().RateUsPanel);
     if (!ended) run("run 0.5");
-    EXPECT_TRUE(mission::activeInHierarchy(controller().LevelComplete) || mission::activeInHierarchy(controller().RateUsPanel))
+    EXPECT_TRUE(mission::activeInHierarchy(controller().LevelComplete) ||
+                mission::activeInHierarchy(controller().RateUsPanel))
         << "the level ends 3 s after the hit";
 }
 

@@ -41,9 +41,9 @@ TEST(GunTable, ShippedTableIsCleanAndOurOwn) {
     ASSERT_EQ(t.store.size(), 6u);
     EXPECT_EQ(t.store[0].price, 0) << "the starting rifle is free";
     // Makers' and real rifles' names stay out of the game.
-    const char* real[] = {"m24",     "awp",      "awm",      "barrett", "m82",     "dragunov", "svd",
-                          "cheytac", "m200",     "remington", "sako",   "accuracy", "mosin",    "kar98",
-                          "tikka",   "steyr",    "winchester"};
+    const char* real[] = {"m24",   "awp",     "awm",   "barrett",   "m82",       "dragunov",
+                          "svd",   "cheytac", "m200",  "remington", "sako",      "accuracy",
+                          "mosin", "kar98",   "tikka", "steyr",     "winchester"};
     int gold = 0;
     for (const GunContent& g : t.store) {
         SCOPED_TRACE(g.id);

@@ -125,7 +125,8 @@ TEST(Layers, EveryIncludeIsOfItsLayerOrOneBelow) {
             EXPECT_EQ(header.find(".."), std::string::npos)
                 << f.path << " includes \"" << header << "\": includes name their header from src/";
             // A bare name beside the file is its own folder's header.
-            if (header.find('/') == std::string::npos && fs::exists(src / fs::path(f.path).parent_path() / header))
+            if (header.find('/') == std::string::npos &&
+                fs::exists(src / fs::path(f.path).parent_path() / header))
                 continue;
             if (!fs::exists(src / header)) continue;  // not one of ours
             bool seen = false;

@@ -44,9 +44,7 @@ protected:
         LevelSelection::LoadLevel = 0;
         log::setEcho(true);
     }
-    MissionController& controller() {
-        return *GetParam()->controllerInstance();
-    }
+    MissionController& controller() { return *GetParam()->controllerInstance(); }
     // Nothing but people (and `self`) between the sniper's eye and a head at `feet`.
     bool inSight(const glm::vec3& eye, const glm::vec3& feet, const GameObject* self = nullptr) {
         const glm::vec3 head = feet + glm::vec3(0.f, kHead, 0.f);
@@ -135,8 +133,7 @@ TEST_P(LevelReach, EverySpotIsInSightAndEveryRunnerCanGetThere) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothModes, LevelReach,
-                         ::testing::Values(&kMode1, &kMode2),
+INSTANTIATE_TEST_SUITE_P(BothModes, LevelReach, ::testing::Values(&kMode1, &kMode2),
                          [](const ::testing::TestParamInfo<const MissionMode*>& info) {
                              return "mode" + std::to_string(info.param->number);
                          });

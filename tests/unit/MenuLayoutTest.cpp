@@ -45,7 +45,8 @@ bool onScreen(const ScreenRect& r) {
 // Inside the safe area: on screen and clear of the cut-out at either end.
 bool inside(const ScreenRect& r) {
     const ScreenRect s = UIRect::safeFrame();
-    return r.x >= s.x - 1.f && r.y >= s.y - 1.f && r.x + r.w <= s.x + s.w + 1.f && r.y + r.h <= s.y + s.h + 1.f;
+    return r.x >= s.x - 1.f && r.y >= s.y - 1.f && r.x + r.w <= s.x + s.w + 1.f &&
+           r.y + r.h <= s.y + s.h + 1.f;
 }
 
 bool isAncestor(const GameObject* a, const GameObject* b) {
@@ -290,8 +291,8 @@ TEST_P(LayoutTest, EveryStateOfALevelIsReadableBesideTheBanner) {
 // The phones' shapes (16:9 at two sizes, 20:9, 19.5:9) and a 4:3 tablet; the
 // cut-out's inset is 80 pixels on a 1080-pixel-high screen, in proportion.
 const Shape kShapes[] = {
-    {1280, 720, 0},  {1280, 720, 53},   {1920, 1080, 0}, {1920, 1080, 80},  {2400, 1080, 0},
-    {2400, 1080, 80}, {2778, 1284, 0}, {2778, 1284, 95}, {2048, 1536, 0}, {2048, 1536, 114},
+    {1280, 720, 0},   {1280, 720, 53}, {1920, 1080, 0},  {1920, 1080, 80}, {2400, 1080, 0},
+    {2400, 1080, 80}, {2778, 1284, 0}, {2778, 1284, 95}, {2048, 1536, 0},  {2048, 1536, 114},
 };
 INSTANTIATE_TEST_SUITE_P(Shapes, LayoutTest, ::testing::ValuesIn(kShapes), shapeName);
 

@@ -19,9 +19,9 @@ struct TempDir : vx::testing::ScratchDir {
     // Runs a console script against the store in `dir`; returns its output.
     std::string runScript(const std::string& script, int& code) {
         const std::string path = write("run.vxs", script);
-        const vx::testing::CommandResult r = vx::testing::runCommand(
-            std::string("'") + VX_BINARY + "' --headless --script '" + path + "' --store '" +
-            (dir / "store.db").string() + "' 2>/dev/null");
+        const vx::testing::CommandResult r =
+            vx::testing::runCommand(std::string("'") + VX_BINARY + "' --headless --script '" + path +
+                                    "' --store '" + (dir / "store.db").string() + "' 2>/dev/null");
         code = r.code;
         return r.out;
     }

@@ -17,9 +17,9 @@
 #include "mission/GameManager.h"
 #include "mission/GameManagerNew.h"
 #include "platform/engine/Time.h"
-#include "platform/fps/LookInput.h"
 #include "platform/engine/UIControls.h"
 #include "platform/engine/UIWidgets.h"
+#include "platform/fps/LookInput.h"
 #include "platform/sdk/Simulators.h"
 #include "scenes/GunContent.h"
 
@@ -103,8 +103,8 @@ TEST_F(MenusTest, GraphicsQualityStartsFromTheMemoryRuleAndDrivesTheDisplay) {
     // Low where the rule turns shadows off, medium where it only halves textures, high otherwise.
     const struct {
         int memoryMB, quality;
-    } cases[] = {{100, 2}, {101, 0}, {1023, 0}, {1024, 2}, {1025, 0}, {2047, 0},
-                 {2048, 2}, {2049, 1}, {3071, 1}, {3072, 2}};
+    } cases[] = {{100, 2},  {101, 0},  {1023, 0}, {1024, 2}, {1025, 0},
+                 {2047, 0}, {2048, 2}, {2049, 1}, {3071, 1}, {3072, 2}};
     for (const auto& c : cases) EXPECT_EQ(GameSettings::defaultQuality(c.memoryMB), c.quality) << c.memoryMB;
 
     app().deviceMemoryMB = 2500;
@@ -242,7 +242,8 @@ TEST_F(MenusTest, StatBarsAndNumbersAreTheGunsRealValues) {
         EXPECT_NEAR(menu().GunForceValue->fillAmount(), (g.magazine + g.reserve) / bestRounds, 1e-6) << c;
         EXPECT_NEAR(menu().GunFireRate->fillAmount(), 60.f / g.fireRate / bestRate, 1e-6) << c;
         EXPECT_EQ(menu().DamageTxt->text, std::to_string(g.damage)) << c;
-        EXPECT_EQ(menu().StabilityTxt->text, std::to_string(g.magazine) + "+" + std::to_string(g.reserve)) << c;
+        EXPECT_EQ(menu().StabilityTxt->text, std::to_string(g.magazine) + "+" + std::to_string(g.reserve))
+            << c;
         EXPECT_EQ(menu().GunPriceText->text, std::to_string(g.price)) << c;
         fullDamageBars += menu().GunDamgeValue->fillAmount() == 1.f;
         for (int k = 0; k < 6; ++k) {

@@ -159,11 +159,13 @@ TEST_P(ShippedContent, DifficultyRisesWithTheLevel) {
     EXPECT_GT(lateFire, 2.f * earlyFire) << "late hostiles shoot back harder";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BothModes, ShippedContent,
-    ::testing::Values(ModeFile{"levels/mode1.json", "places/mode1.json", &kMode1, true},
-                      ModeFile{"levels/mode2.json", "places/mode2.json", &kMode2, false}),
-    [](const ::testing::TestParamInfo<ModeFile>& info) { return info.param.mode == &kMode1 ? "mode1" : "mode2"; });
+INSTANTIATE_TEST_SUITE_P(BothModes, ShippedContent,
+                         ::testing::Values(ModeFile{"levels/mode1.json", "places/mode1.json", &kMode1, true},
+                                           ModeFile{"levels/mode2.json", "places/mode2.json", &kMode2,
+                                                    false}),
+                         [](const ::testing::TestParamInfo<ModeFile>& info) {
+                             return info.param.mode == &kMode1 ? "mode1" : "mode2";
+                         });
 
 // One level 1 that is complete; the cases below break one thing at a time.
 std::string levelOne(const std::string& extra = "", const std::string& drop = "") {
@@ -214,14 +216,17 @@ TEST(MissionContent, BrokenValuesNameFileLevelAndField) {
         {fileWith(levelOne(R"("characters": [{"role": "enemy", "position": [0, 0, 0], "hitPionts": 100}])")),
          "test.json: level 1, character 1: unknown key 'hitPionts'"},
         {fileWith(levelOne(R"("rewrad": 5)")), "test.json: level 1: unknown key 'rewrad'"},
-        {fileWith(levelOne(R"("characters": [{"role": "enemy", "position": [0, 0, 0], "route": [[1, 0, 1]]}])")),
+        {fileWith(
+             levelOne(R"("characters": [{"role": "enemy", "position": [0, 0, 0], "route": [[1, 0, 1]]}])")),
          "test.json: level 1, character 1: field 'route' needs at least 2 points"},
-        {fileWith(levelOne(R"("waves": {"spawnPoints": [[0,0,0],[1,0,0],[2,0,0]], "list": [{"count": 2, "rate": 1,
+        {fileWith(
+             levelOne(R"("waves": {"spawnPoints": [[0,0,0],[1,0,0],[2,0,0]], "list": [{"count": 2, "rate": 1,
              "hp": 9}]})")),
          "test.json: level 1, waves, wave 1: unknown key 'hp'"},
         {fileWith(levelOne("", "place")), "test.json: level 1: field 'place' is missing"},
         // The rules: unknown keys and actions, and members the group does not have.
-        {fileWith(levelOne(R"("rules": {"returnFire": true})")), "test.json: level 1, rules: unknown key 'returnFire'"},
+        {fileWith(levelOne(R"("rules": {"returnFire": true})")),
+         "test.json: level 1, rules: unknown key 'returnFire'"},
         {fileWith(levelOne(R"("rules": {"finalShot": {"AttackBody": {"action": "explode", "group": 0}}})")),
          "test.json: level 1, rules, finalShot AttackBody: field 'action' is 'explode', not a level action"},
         {fileWith(levelOne(R"("rules": {"finalShot": {"Flesh": {"action": "slow", "group": 0}}})")),
@@ -233,10 +238,12 @@ TEST(MissionContent, BrokenValuesNameFileLevelAndField) {
         {fileWith(levelOne(R"("characters": [{"role": "enemy", "position": [0, 0, 0]},
                                              {"role": "civilian", "position": [2, 0, 0]}],
                            "rules": {"finalShot": {"AttackBody": {"action": "haltOne", "group": 0, "member": 4}}})")),
-         "test.json: level 1, rules, finalShot AttackBody: 'haltOne' names member 4 of group 0, which holds 2 "
+         "test.json: level 1, rules, finalShot AttackBody: 'haltOne' names member 4 of group 0, which holds "
+         "2 "
          "(level 1's characters and helicopters)"},
         {fileWith(levelOne(R"("rules": {"finalShot": {"AttackHead": {"action": "stillFirst"}}})")),
-         "test.json: level 1, rules, finalShot AttackHead: 'stillFirst' names member 0 of group 0, which holds 0"},
+         "test.json: level 1, rules, finalShot AttackHead: 'stillFirst' names member 0 of group 0, which "
+         "holds 0"},
         {fileWith(levelOne(R"("rules": {"heliArrival": {"effect": "perMember"}})")),
          "test.json: level 1, rules, heliArrival: field 'group' is missing"},
         {fileWith(levelOne() + "," + levelOne()), "test.json: level 1 appears twice"},

@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "RunCommand.h"
 #include "ads/GoogleAdMobController.h"
 #include "ads/QuorinAds.h"
 #include "menus/LevelSelection.h"
@@ -23,10 +24,10 @@
 #include "mission/LevelHandler.h"
 #include "mission/LevelTriggers.h"
 #include "mission/Wavespawner.h"
-#include "platform/engine/ContentFiles.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/App.h"
 #include "platform/engine/Collider.h"
+#include "platform/engine/ContentFiles.h"
 #include "platform/engine/EventSystem.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -37,7 +38,6 @@
 #include "platform/fps/DamageReceiver.h"
 #include "platform/fps/HitZone.h"
 #include "platform/sdk/Simulators.h"
-#include "RunCommand.h"
 #include "scenes/GameRuntime.h"
 
 using namespace vx;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "RunCommand.h"
 #include "platform/engine/Collider.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -13,7 +14,6 @@
 #include "platform/engine/PathMover.h"
 #include "platform/engine/Physics.h"
 #include "platform/engine/Time.h"
-#include "RunCommand.h"
 
 using namespace vx;
 
@@ -118,7 +118,8 @@ TEST_P(NavSpeed, WalksToTheDestinationInTheExpectedTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, NavSpeed,
-                         ::testing::Values(SpeedCase{"slow", 1.f, 11.8, 12.5}, SpeedCase{"fast", 5.f, 2.3, 3.3}),
+                         ::testing::Values(SpeedCase{"slow", 1.f, 11.8, 12.5},
+                                           SpeedCase{"fast", 5.f, 2.3, 3.3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NavFixture, StandsStillWhileTheTimeScaleIsZero) {
@@ -426,7 +427,8 @@ TEST_F(NavFixture, SameGeometryTakesItsMeshFromTheCacheAndAChangeBuildsAnew) {
         void (*apply)(NavigationWorld&);
     } changes[] = {
         {"wall moved", [](NavigationWorld& n) { walledFloor(n, 3.f); }},
-        {"cell size", [](NavigationWorld& n) {
+        {"cell size",
+         [](NavigationWorld& n) {
              walledFloor(n);
              n.settings().cellSize = 0.25f;
          }},
@@ -508,7 +510,8 @@ TEST_F(NavFixture, CrowdGrowsPastItsFirstSizeAndEveryAgentWalks) {
     ASSERT_TRUE(nav.buildNow());
     std::vector<NavAgent*> agents;
     for (int i = 0; i < 40; ++i) {
-        const float x = -20.f + static_cast<float>(i % 10) * 4.f, z = -20.f + static_cast<float>(i / 10) * 4.f;
+        const float x = -20.f + static_cast<float>(i % 10) * 4.f,
+                    z = -20.f + static_cast<float>(i / 10) * 4.f;
         agents.push_back(agent(std::string("a").append(std::to_string(i)), {x, 0.f, z}, 2.f));
     }
     for (NavAgent* a : agents) {

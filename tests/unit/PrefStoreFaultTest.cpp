@@ -65,15 +65,15 @@ std::string allErrors() {
 // Files in `dir` whose names contain `part`.
 int filesNamed(const fs::path& dir, const std::string& part) {
     int n = 0;
-    for (const auto& e : fs::directory_iterator(dir)) n += e.path().filename().string().find(part) != std::string::npos;
+    for (const auto& e : fs::directory_iterator(dir))
+        n += e.path().filename().string().find(part) != std::string::npos;
     return n;
 }
 
 // The progress a returning player has: the values a next launch must show.
 const std::map<std::string, int> kProgress = {
-    {"firstopen", 1},       {"TotalCurrency", 123456}, {"modeselected", 2}, {"level", 7},
-    {"level1", 3},          {"CurrentGunIndex", 2},    {"LockedGun1", 1},   {"LockedGun2", 1},
-    {"rateus", 1},          {"firsttime", 1}};
+    {"firstopen", 1},       {"TotalCurrency", 123456}, {"modeselected", 2}, {"level", 7},  {"level1", 3},
+    {"CurrentGunIndex", 2}, {"LockedGun1", 1},         {"LockedGun2", 1},   {"rateus", 1}, {"firsttime", 1}};
 
 void saveProgress(PrefStore& s) {
     PrefStore::Transaction group(s);
@@ -105,8 +105,8 @@ protected:
     vx::testing::CommandResult launch(const std::string& script, uid_t user = 0) {
         const std::string path = write("launch.vxs", script);
         fs::permissions(path, fs::perms::all, fs::perm_options::add);
-        const std::string cmd = std::string("'") + VX_BINARY + "' --headless --script '" + path + "' --store '" +
-                                store + "' 2>&1";
+        const std::string cmd = std::string("'") + VX_BINARY + "' --headless --script '" + path +
+                                "' --store '" + store + "' 2>&1";
         if (user == 0) return vx::testing::runCommand(cmd);
         int out[2];
         EXPECT_EQ(pipe(out), 0);
@@ -293,17 +293,18 @@ TEST_F(StoreFaults, FullStorageOnARealFilesystem) {
             _exit(77);
         store = (mnt / "prefs.db").string();
         writeBytes(dir / "1.txt", launch("boot\ncall loader.Acceptit\nset pref.int.TotalCurrency 123456\n"
-                                        "set pref.int.level 7\n")
-                                     .out);
+                                         "set pref.int.level 7\n")
+                                      .out);
         {
             std::ofstream fill(mnt / "fill", std::ios::binary);
             const std::string block(4096, 'x');
             while (fill.write(block.data(), block.size())) {
             }
         }
-        writeBytes(dir / "2.txt", launch("boot\nget pref.int.TotalCurrency\nget pref.int.level\n"
-                                        "set pref.int.level 8\nget pref.int.level\nget log.error.count\nget toasts.log\n")
-                                     .out);
+        writeBytes(dir / "2.txt",
+                   launch("boot\nget pref.int.TotalCurrency\nget pref.int.level\n"
+                          "set pref.int.level 8\nget pref.int.level\nget log.error.count\nget toasts.log\n")
+                       .out);
         std::string listing;
         for (const auto& e : fs::directory_iterator(mnt)) listing += e.path().filename().string() + "\n";
         writeBytes(dir / "files.txt", listing);
@@ -314,7 +315,8 @@ TEST_F(StoreFaults, FullStorageOnARealFilesystem) {
     }
     const int status = waitChild(pid);
     ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no right to mount a tmpfs here; the injected fault covers it";
+    if (WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "no right to mount a tmpfs here; the injected fault covers it";
     ASSERT_EQ(WEXITSTATUS(status), 0);
     const vx::testing::CommandResult full{0, readBytes(dir / "2.txt")};
     EXPECT_EQ(value(full, "pref.int.TotalCurrency"), "123456") << full.out;
@@ -322,7 +324,8 @@ TEST_F(StoreFaults, FullStorageOnARealFilesystem) {
     EXPECT_EQ(value(full, "log.error.count"), "1") << full.out;
     EXPECT_NE(value(full, "toasts.log").find("Progress cannot be saved: storage is full"), std::string::npos)
         << full.out;
-    EXPECT_EQ(readBytes(dir / "files.txt").find("corrupt"), std::string::npos) << readBytes(dir / "files.txt");
+    EXPECT_EQ(readBytes(dir / "files.txt").find("corrupt"), std::string::npos)
+        << readBytes(dir / "files.txt");
     const vx::testing::CommandResult next{0, readBytes(dir / "3.txt")};
     EXPECT_EQ(value(next, "pref.int.TotalCurrency"), "123456") << next.out;
     EXPECT_EQ(value(next, "pref.int.level"), "7") << next.out;
@@ -462,10 +465,10 @@ TEST_P(ReadOnlyStore, IsReadAndSaysOnceThatProgressCannotBeSaved) {
     fs::permissions(store, GetParam().filePerms);
     fs::permissions(dir, GetParam().folderPerms);
 
-    const vx::testing::CommandResult r =
-        launch("boot\nget pref.int.TotalCurrency\nget pref.int.level\nset pref.int.level 8\n"
-               "get pref.int.level\nrun 5\nget log.error.count\nget log.error\nget toasts.log\n",
-               user);
+    const vx::testing::CommandResult r = launch(
+        "boot\nget pref.int.TotalCurrency\nget pref.int.level\nset pref.int.level 8\n"
+        "get pref.int.level\nrun 5\nget log.error.count\nget log.error\nget toasts.log\n",
+        user);
     EXPECT_EQ(value(r, "pref.int.TotalCurrency"), "123456") << r.out;
     EXPECT_EQ(value(r, "pref.int.level"), "8") << r.out;  // changes are kept in memory while it runs
     EXPECT_EQ(value(r, "log.error.count"), "1") << r.out;
@@ -479,13 +482,14 @@ TEST_P(ReadOnlyStore, IsReadAndSaysOnceThatProgressCannotBeSaved) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ReadOnlyStore,
-    ::testing::Values(ReadOnlyCase{"File", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
-                                   fs::perms::all},
-                      ReadOnlyCase{"Folder",
-                                   fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                       fs::perms::group_write | fs::perms::others_read | fs::perms::others_write,
-                                   fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                       fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec}),
+    ::testing::Values(
+        ReadOnlyCase{"File", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+                     fs::perms::all},
+        ReadOnlyCase{"Folder",
+                     fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                         fs::perms::group_write | fs::perms::others_read | fs::perms::others_write,
+                     fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                         fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- another process holding the write lock ------------------------------------------------
@@ -503,8 +507,8 @@ TEST_F(StoreFaults, AHeldWriteLockDelaysSavesWithoutLosingThem) {
         if (read(go[0], &c, 1) != 1) _exit(1);
         sqlite3* db = nullptr;
         sqlite3_open(store.c_str(), &db);
-        if (sqlite3_exec(db, "BEGIN IMMEDIATE; INSERT INTO prefs(key, kind, ival) VALUES('other', 1, 5);", nullptr,
-                         nullptr, nullptr) != SQLITE_OK)
+        if (sqlite3_exec(db, "BEGIN IMMEDIATE; INSERT INTO prefs(key, kind, ival) VALUES('other', 1, 5);",
+                         nullptr, nullptr, nullptr) != SQLITE_OK)
             _exit(2);
         if (::write(locked[1], "L", 1) != 1 || read(go[0], &c, 1) != 1) _exit(3);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
@@ -804,7 +808,8 @@ TEST_P(SplitUpdateTest, AKillAtAnyPointSavesBothValuesOrNeither) {
         fs::remove_all(to);
         fs::create_directories(to);
         for (const auto& e : fs::directory_iterator(from))
-            if (e.path().filename().string().rfind("prefs.db", 0) == 0) fs::copy(e.path(), to / e.path().filename());
+            if (e.path().filename().string().rfind("prefs.db", 0) == 0)
+                fs::copy(e.path(), to / e.path().filename());
     };
     auto prepare = [&] {
         for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
@@ -839,7 +844,8 @@ TEST_P(SplitUpdateTest, AKillAtAnyPointSavesBothValuesOrNeither) {
             _exit(3);
         }
         const int status = waitChild(pid);
-        ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 3)) << "kill point " << n;
+        ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 3))
+            << "kill point " << n;
         if (WIFSIGNALED(status)) keepStoreFiles(dir, killed);
         PrefStore s(store);
         const std::pair<int, int> now{s.getInt("TotalCurrency"), s.getInt(op.other)};
@@ -854,7 +860,8 @@ TEST_P(SplitUpdateTest, AKillAtAnyPointSavesBothValuesOrNeither) {
     ASSERT_GE(seen.size(), 2u);
     for (std::size_t i = 0; i < seen.size(); ++i)
         EXPECT_TRUE(seen[i] == std::make_pair(50000, 0) || seen[i] == done)
-            << "kill point " << i + 1 << ": cash " << seen[i].first << ", " << op.other << " " << seen[i].second;
+            << "kill point " << i + 1 << ": cash " << seen[i].first << ", " << op.other << " "
+            << seen[i].second;
     // The last kill point falls inside the commit: the player sees the store as it was.
     for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
     keepStoreFiles(killed, dir);
@@ -865,11 +872,11 @@ TEST_P(SplitUpdateTest, AKillAtAnyPointSavesBothValuesOrNeither) {
     EXPECT_EQ(value(r, "log.error.count"), "0") << r.out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, SplitUpdateTest,
-                         ::testing::Values(SplitUpdate{"GunPurchase", "MainMenu", 1, buyGunThree, "LockedGun3"},
-                                           SplitUpdate{"LevelCompletion", "VantoraxGameplay", 1, completeLevelOne,
-                                                       "level"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Operations, SplitUpdateTest,
+    ::testing::Values(SplitUpdate{"GunPurchase", "MainMenu", 1, buyGunThree, "LockedGun3"},
+                      SplitUpdate{"LevelCompletion", "VantoraxGameplay", 1, completeLevelOne, "level"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StoreFaults, FreeCashOnFullStorageSaysItIsNotSavedYet) {
     {

@@ -210,7 +210,8 @@ TEST_F(PrefStoreTest, TheDigestFollowsWhatReadsSeeNotTheOrderOrWhereValuesWait) 
     const Case cases[] = {
         {"another kind", [](PrefStore& s) { s.setString("level", "3"); }},
         {"another value", [](PrefStore& s) { s.setInt("level", 4); }},
-        {"a text moved between key and value", [](PrefStore& s) {
+        {"a text moved between key and value",
+         [](PrefStore& s) {
              s.deleteKey("pad");
              s.setString("padl", "ayout");
          }},

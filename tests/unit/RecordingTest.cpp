@@ -151,7 +151,8 @@ TEST_F(RecordingFixture, EveryInputKindAndHeaderFieldReadsBackAsWritten) {
 TEST_F(RecordingFixture, FrameTimesAudioClockAndHashesReadBackExactly) {
     // Frame times as the console and the window make them: 1/60 s, whole
     // microseconds of wall time, and values that are neither.
-    const double dts[] = {1.0 / 60, 1.0 / 60, 0.016667, 0.033334, 0.0001, 0.1, 1.0 / 30, 0.02, 10.0, 1.0 / 60};
+    const double dts[] = {1.0 / 60, 1.0 / 60, 0.016667, 0.033334, 0.0001,
+                          0.1,      1.0 / 30, 0.02,     10.0,     1.0 / 60};
     const std::int64_t clocks[] = {0, 1024, 2048, 2048, 5120, 5120, 6144, 7168, 8192, 9216};
     RecordingHeader h = sampleHeader();
     std::string error;

@@ -118,18 +118,21 @@ TEST_F(ReplayFixture, AScriptRecordedWithTheRendererPresentReplaysHeadless) {
     const fs::path script = dir / "drawn.vxs";
     std::ofstream(script) << "boot\n"
                              "until object.PrivacyAcceptButton.active == true 10\n"
-                             "screenshot " << (dir / "privacy.png").string() << "\n"
+                             "screenshot "
+                          << (dir / "privacy.png").string()
+                          << "\n"
                              "press object.PrivacyAcceptButton\n"
                              "until scene.active == MainMenu 20\n"
                              "run 1\n"
-                             "screenshot " << (dir / "menu.png").string() << "\n"
+                             "screenshot "
+                          << (dir / "menu.png").string()
+                          << "\n"
                              "press object.PlayButton\n"
                              "run 1\n";
     const fs::path rec = dir / "drawn.vxr";
-    const auto made = vx::testing::runCommand("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
-                                              std::string(VX_BINARY) + "' --script " + quoted(script) +
-                                              " --store " + quoted(dir / "s.db") + " --record " + quoted(rec) +
-                                              " 2>/dev/null");
+    const auto made = vx::testing::runCommand(
+        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + std::string(VX_BINARY) + "' --script " +
+        quoted(script) + " --store " + quoted(dir / "s.db") + " --record " + quoted(rec) + " 2>/dev/null");
     ASSERT_EQ(made.code, 0) << made.out;
     ASSERT_TRUE(fs::exists(dir / "menu.png"));
     const auto checked = run("--headless --replay " + quoted(rec) + " --check");
@@ -173,7 +176,8 @@ TEST_F(ReplayFixture, ARuleChangedInACopyOfTheContentIsFoundAtTheFrameItTakesEff
     const auto changed = run("--headless --replay '" + kHeadShot + "' --check --content " + quoted(copy));
     EXPECT_EQ(changed.code, 1) << changed.out;
     EXPECT_NE(changed.out.find("note: the game's content"), std::string::npos) << changed.out;
-    EXPECT_NE(changed.out.find("replay diverged at frame " + std::to_string(loaded) + " ("), std::string::npos)
+    EXPECT_NE(changed.out.find("replay diverged at frame " + std::to_string(loaded) + " ("),
+              std::string::npos)
         << changed.out;
     EXPECT_NE(changed.out.find("the content differs from the recording's"), std::string::npos) << changed.out;
     // Without --check it plays on until the game can no longer take a recorded

@@ -31,28 +31,28 @@
 #include "app/ShellRenderer.h"
 #include "app/ShellWindow.h"
 #include "console/Console.h"
+#include "platform/engine/Animator.h"
 #include "platform/engine/App.h"
 #include "platform/engine/AudioMixer.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/GameObject.h"
 #include "platform/engine/EventSystem.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/MathUtil.h"
 #include "platform/engine/NavAgent.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/UI.h"
-#include "platform/engine/Animator.h"
-#include "platform/engine/Log.h"
 #include "platform/fps/DamageReceiver.h"
-#include "platform/fps/PauseControl.h"
 #include "platform/fps/DeathFall.h"
+#include "platform/fps/PauseControl.h"
 #include "platform/fps/TouchButton.h"
 #include "platform/sdk/SimState.h"
-#include "weapons/ScopeZoomHandler.h"
 #include "scenes/GameRuntime.h"
 #include "scenes/GunContent.h"
 #include "scenes/GunModel.h"
 #include "scenes/SceneBuilder.h"
+#include "weapons/ScopeZoomHandler.h"
 
 namespace vx::shell {
 namespace {
@@ -471,8 +471,8 @@ TEST_F(ShellRenderTest, EveryProceduralMeshDrawsSomething) {
 TEST_F(ShellRenderTest, LowMemoryDropsTheAtlasesAndShadowMapAndTheNextFrameBuildsThemAgain) {
     World w = buildWorld(engine());
     (void)w;
-    scenes::makeText(scenes::makeCanvas("Canvas"), "Label", "LOW MEMORY", scenes::anchor::Center, {0.f, 200.f},
-                     {500.f, 80.f}, 40);
+    scenes::makeText(scenes::makeCanvas("Canvas"), "Label", "LOW MEMORY", scenes::anchor::Center,
+                     {0.f, 200.f}, {500.f, 80.f}, 40);
     engine().service<RendererMemory>().renderer = renderer_;
     draw();
     const Picture full = redraw();  // the second drawing of a state: the shadow map is warm
@@ -491,7 +491,8 @@ TEST_F(ShellRenderTest, LowMemoryDropsTheAtlasesAndShadowMapAndTheNextFrameBuild
 
 // One set of shader texts: the context kind's prelude gives the version line.
 TEST_F(ShellRenderTest, ShaderTextsTakeTheirVersionFromTheContextKindsPrelude) {
-    const char* vert = "layout(location = 0) in vec2 aPos;\nvoid main() { gl_Position = vec4(aPos, 0.0, 1.0); }\n";
+    const char* vert =
+        "layout(location = 0) in vec2 aPos;\nvoid main() { gl_Position = vec4(aPos, 0.0, 1.0); }\n";
     const char* frag = "out vec4 oColor;\nvoid main() { oColor = vec4(1.0); }\n";
     GLuint program = 0;
     std::string error;
@@ -501,8 +502,8 @@ TEST_F(ShellRenderTest, ShaderTextsTakeTheirVersionFromTheContextKindsPrelude) {
     EXPECT_FALSE(buildProgram("versioned", vert, withVersion.c_str(), program, error));
     EXPECT_NE(error.find("#version"), std::string::npos) << error;
     // A fault in the text is reported at the text's own line.
-    EXPECT_FALSE(buildProgram("broken", vert, "out vec4 oColor;\nvoid main() { oColor = nope; }\n", program,
-                              error));
+    EXPECT_FALSE(
+        buildProgram("broken", vert, "out vec4 oColor;\nvoid main() { oColor = nope; }\n", program, error));
     EXPECT_TRUE(error.find(":2(") != std::string::npos || error.find(":2:") != std::string::npos) << error;
 }
 
@@ -523,8 +524,9 @@ public:
         int top = -1, bottom = kH, left = kW, right = -1;
         Rgb colour{0, 0, 0};
     };
-    std::vector<Slot> row(bool soldiers, const std::vector<std::vector<std::string>>& flags, float yaw, float seconds,
-                          const std::string& keepAs, std::vector<GameObject*>* made = nullptr) {
+    std::vector<Slot> row(bool soldiers, const std::vector<std::vector<std::string>>& flags, float yaw,
+                          float seconds, const std::string& keepAs,
+                          std::vector<GameObject*>* made = nullptr) {
         using namespace scenes;
         World w = buildWorld(engine(), false);
         const float spacing = 1.5f, x0 = -spacing * static_cast<float>(flags.size() - 1) * 0.5f;
@@ -549,10 +551,13 @@ public:
         keep(p, keepAs);
         std::vector<Slot> slots(flags.size());
         for (std::size_t i = 0; i < flags.size(); ++i) {
-            const glm::vec3 c = w.camera->worldToScreenPoint({x0 + spacing * static_cast<float>(i), 0.f, 0.f}, kW, kH);
-            const int half = static_cast<int>(spacing * 0.5f / (2.f * back * std::tan(glm::radians(30.f))) * kH);
+            const glm::vec3 c =
+                w.camera->worldToScreenPoint({x0 + spacing * static_cast<float>(i), 0.f, 0.f}, kW, kH);
+            const int half =
+                static_cast<int>(spacing * 0.5f / (2.f * back * std::tan(glm::radians(30.f))) * kH);
             Slot& s = slots[i];
-            const int x0s = std::max(0, static_cast<int>(c.x) - half), x1s = std::min(kW, static_cast<int>(c.x) + half);
+            const int x0s = std::max(0, static_cast<int>(c.x) - half),
+                      x1s = std::min(kW, static_cast<int>(c.x) + half);
             // Above the ground line (shadows lie on the ground, not over it).
             const int ground = static_cast<int>(c.y) - 2;
             for (int y = std::max(0, ground); y < kH; ++y)
@@ -581,8 +586,13 @@ public:
 };
 
 TEST_F(PeopleTest, TheFlagsPoseSoldiersAndCiviliansAndCiviliansDressApart) {
-    const std::vector<std::vector<std::string>> soldiers = {
-        {}, {"IsRifleWalk"}, {"IsRifleRun"}, {"IsRifleCrouchPose"}, {"IsTakecovershoot"}, {"IdelShooting"}, {"IspistolShoot"}};
+    const std::vector<std::vector<std::string>> soldiers = {{},
+                                                            {"IsRifleWalk"},
+                                                            {"IsRifleRun"},
+                                                            {"IsRifleCrouchPose"},
+                                                            {"IsTakecovershoot"},
+                                                            {"IdelShooting"},
+                                                            {"IspistolShoot"}};
     auto s = row(true, soldiers, 90.f, 1.2f, "people-soldiers");
     for (std::size_t i = 0; i < s.size(); ++i) ASSERT_GT(s[i].top, 0) << "soldier " << i << " is not drawn";
     const int standing = s[0].top - s[0].bottom;
@@ -592,8 +602,13 @@ TEST_F(PeopleTest, TheFlagsPoseSoldiersAndCiviliansAndCiviliansDressApart) {
 
     TearDown();
     SetUp();
-    const std::vector<std::vector<std::string>> civilians = {
-        {}, {"IsWalking"}, {"IsTalking"}, {"IsPhoneTalking"}, {"IsSittingTalking"}, {"Ispraying"}, {"IsHandCrouch"}};
+    const std::vector<std::vector<std::string>> civilians = {{},
+                                                             {"IsWalking"},
+                                                             {"IsTalking"},
+                                                             {"IsPhoneTalking"},
+                                                             {"IsSittingTalking"},
+                                                             {"Ispraying"},
+                                                             {"IsHandCrouch"}};
     auto c = row(false, civilians, 180.f, 1.2f, "people-civilians");
     for (std::size_t i = 0; i < c.size(); ++i) ASSERT_GT(c[i].top, 0) << "civilian " << i << " is not drawn";
     EXPECT_LT(c[4].top - c[4].bottom, (c[0].top - c[0].bottom) * 0.9) << "seated";
@@ -606,7 +621,6 @@ TEST_F(PeopleTest, TheFlagsPoseSoldiersAndCiviliansAndCiviliansDressApart) {
         distinct += seen ? 0 : 1;
     }
     EXPECT_GE(distinct, 4);
-
 }
 
 // Through the scope at 150 m a soldier and a civilian still read apart: both
@@ -673,8 +687,9 @@ TEST_F(PeopleTest, AWalkerStridesAndTheStruckFall) {
 // Each part of a look is a piece of the model; the magazine and the bolt move
 // with bones of their own; colours come from the look's palette slots.
 TEST(GunMeshTest, EveryPartOfALookIsAPieceOfTheModel) {
-    const std::vector<std::string> all = {"receiver", "barrel", "stock", "cheekRest", "grip", "handguard",
-                                          "scope", "magazine", "bipod", "muzzleBrake", "suppressor"};
+    const std::vector<std::string> all = {"receiver", "barrel",      "stock",     "cheekRest",
+                                          "grip",     "handguard",   "scope",     "magazine",
+                                          "bipod",    "muzzleBrake", "suppressor"};
     for (int variant : {2, 4, 5, 6}) {
         const MeshData full = gunModelMesh(variant, "black", all);
         for (const std::string& part : all) {
@@ -721,7 +736,8 @@ TEST_F(ShellRenderTest, GunsAreBuiltFromTheirParts) {
     // Six guns in six bands; the gold one reads gold and no other does.
     auto gold = [](Rgb c) { return c.r > 150 && c.g > c.r * 0.72 && c.b < c.g * 0.6; };
     for (std::size_t i = 0; i < table.store.size(); ++i) {
-        const glm::vec3 at = w.camera->worldToScreenPoint({0.f, 1.95f - 0.26f * static_cast<float>(i), 0.f}, kW, kH);
+        const glm::vec3 at =
+            w.camera->worldToScreenPoint({0.f, 1.95f - 0.26f * static_cast<float>(i), 0.f}, kW, kH);
         const int y0 = static_cast<int>(at.y) - 14, y1 = static_cast<int>(at.y) + 14;
         const double share = p.fraction(200, y0, 440, y1, gold);
         if (table.store[i].look.finish == "gold")
@@ -900,7 +916,8 @@ SDL_Event appEvent(SDL_EventType type) {
 TEST_F(ShellRenderTest, TheWindowGoingAwayPausesTheLevelAndSoundAndBackResumesTheSoundOnly) {
     using namespace scenes;
     GameObject* canvas = makeCanvas("Canvas");
-    Button* pause = makeButton(canvas, "PauseButton", "II", anchor::TopRight, {-20.f, -20.f}, {80.f, 80.f}, {});
+    Button* pause =
+        makeButton(canvas, "PauseButton", "II", anchor::TopRight, {-20.f, -20.f}, {80.f, 80.f}, {});
     pause->gameObject().addComponent<PauseControl>();
     int taps = 0;
     // The level's pause binding freezes time, as the mission controller's does.
@@ -1112,8 +1129,8 @@ protected:
 };
 
 TEST_F(BulletCameraShellTest, TheFourPhasesFrameTheBulletAndKeepTheVictimInTheMiddle) {
-    play({"set LevelSelection.LoadLevel 1", "load VantoraxGameplay", "run 4.1", "press object.ObjectiveStartBtn",
-          "run 1"});
+    play({"set LevelSelection.LoadLevel 1", "load VantoraxGameplay", "run 4.1",
+          "press object.ObjectiveStartBtn", "run 1"});
     Picture playing = shoot("bulletcam-0-aim");
     GameObject* fire = object("FireButton");
     ASSERT_NE(fire, nullptr);
@@ -1156,7 +1173,8 @@ TEST_F(BulletCameraShellTest, TheFourPhasesFrameTheBulletAndKeepTheVictimInTheMi
     EXPECT_TRUE(inFrame(onScreen("Enemy1_1_Body"))) << "the target ahead";
     const glm::vec3 side = glm::normalize(object("BulletCamera")->transform().forward());
     const glm::vec3 flight = glm::normalize(object("BulletCam")->transform().forward());
-    EXPECT_GT(glm::degrees(std::acos(glm::dot(side, flight))), 10.f) << "a view from the side, not from behind";
+    EXPECT_GT(glm::degrees(std::acos(glm::dot(side, flight))), 10.f)
+        << "a view from the side, not from behind";
     expectNoControls(swing, "swing");
 
     // Detached and circling before the contact: the victim in the middle third.
@@ -1176,7 +1194,8 @@ TEST_F(BulletCameraShellTest, TheFourPhasesFrameTheBulletAndKeepTheVictimInTheMi
     EXPECT_TRUE(inMiddleThird(onScreen("Enemy1_1_Body")));
     EXPECT_TRUE(object("Enemy1_1")->getComponent<fps::DeathFall>()->falling);
     auto blood = [](Rgb c) { return c.r > 90 && c.r > 2 * c.g + 20 && c.r > 2 * c.b + 20; };
-    EXPECT_GT(after.fraction(kW / 3, kH / 3, 2 * kW / 3, 2 * kH / 3, blood), 0.001) << "blood at the hit zone";
+    EXPECT_GT(after.fraction(kW / 3, kH / 3, 2 * kW / 3, 2 * kH / 3, blood), 0.001)
+        << "blood at the hit zone";
     expectNoControls(after, "after the contact");
     play({"run 1.5"});
     EXPECT_GT(glm::distance(object("BulletCamera")->transform().position(), camBefore), 0.3f)
@@ -1193,8 +1212,8 @@ struct BinaryRun {
 
 BinaryRun runBinary(const std::string& args,
                     const std::string& env = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy") {
-    const vx::testing::CommandResult c = vx::testing::runCommand(
-        "env " + env + " '" + std::string(VX_BINARY) + "' " + args + " 2>&1");
+    const vx::testing::CommandResult c =
+        vx::testing::runCommand("env " + env + " '" + std::string(VX_BINARY) + "' " + args + " 2>&1");
     return {c.code, c.out};
 }
 
@@ -1245,14 +1264,29 @@ bool bright(Rgb c) {  // white text
 
 TEST(ShellBinaryTest, MenuScreensArePictured) {
     const std::string d = shotDir().string() + "/";
-    const BinaryRun r = runScript(
-        "menus", shotScript({"boot", "run 4", "screenshot privacy", "press object.PrivacyAcceptButton",
-                             "until scene.active == MainMenu 20", "run 1", "screenshot menu",
-                             "press object.SettingsButton", "press object.SettingsTabCONTROLS", "run 0.3",
-                             "screenshot settings-controls", "press object.SettingsTabGRAPHICS", "run 0.3",
-                             "screenshot settings-graphics", "press object.SettingsBackButton",
-                             "press object.PlayButton", "run 1", "screenshot store", "press object.SelectButton",
-                             "run 1", "press object.ModeContinueButton", "run 2.5", "screenshot levels"}));
+    const BinaryRun r = runScript("menus", shotScript({"boot",
+                                                       "run 4",
+                                                       "screenshot privacy",
+                                                       "press object.PrivacyAcceptButton",
+                                                       "until scene.active == MainMenu 20",
+                                                       "run 1",
+                                                       "screenshot menu",
+                                                       "press object.SettingsButton",
+                                                       "press object.SettingsTabCONTROLS",
+                                                       "run 0.3",
+                                                       "screenshot settings-controls",
+                                                       "press object.SettingsTabGRAPHICS",
+                                                       "run 0.3",
+                                                       "screenshot settings-graphics",
+                                                       "press object.SettingsBackButton",
+                                                       "press object.PlayButton",
+                                                       "run 1",
+                                                       "screenshot store",
+                                                       "press object.SelectButton",
+                                                       "run 1",
+                                                       "press object.ModeContinueButton",
+                                                       "run 2.5",
+                                                       "screenshot levels"}));
     ASSERT_EQ(r.code, 0) << r.output;
     for (const char* n : {"privacy", "menu", "settings-controls", "settings-graphics", "store", "levels"})
         expectScreen(n);
@@ -1278,13 +1312,15 @@ TEST(ShellBinaryTest, MenuScreensArePictured) {
 // icon is drawn from the same model, so the two show the gun's colours alike.
 TEST(ShellBinaryTest, EveryGunOfTheStoreBesideItsIcon) {
     const std::string d = shotDir().string() + "/";
-    std::string script = "boot\nrun 4\npress object.PrivacyAcceptButton\nuntil scene.active == MainMenu 20\nrun 1\n"
-                         "press object.PlayButton\nrun 1\n";
+    std::string script =
+        "boot\nrun 4\npress object.PrivacyAcceptButton\nuntil scene.active == MainMenu 20\nrun 1\n"
+        "press object.PlayButton\nrun 1\n";
     for (int i = 0; i < 6; ++i)
         // The stand stopped side on for the picture.
         script += "press object.GunButton" + std::to_string(i) +
-                  "\nrun 0.4\nset object.Turntable.Transform.localEulerAngles \"(0, 0, 0)\"\nscreenshot " + d + "store-gun" +
-                  std::to_string(i) + ".png\nget object.GunIcon" + std::to_string(i) + ".UIRect.screenRect\n";
+                  "\nrun 0.4\nset object.Turntable.Transform.localEulerAngles \"(0, 0, 0)\"\nscreenshot " +
+                  d + "store-gun" + std::to_string(i) + ".png\nget object.GunIcon" + std::to_string(i) +
+                  ".UIRect.screenRect\n";
     const BinaryRun r = runScript("store-guns", script);
     ASSERT_EQ(r.code, 0) << r.output;
     std::vector<Picture> shots(6);
@@ -1327,21 +1363,38 @@ TEST(ShellBinaryTest, EveryGunOfTheStoreBesideItsIcon) {
         ASSERT_GT(modelPixels, 400) << "gun " << i << " is not on the stand";
         ASSERT_GT(iconPixels, 60) << "gun " << i << " has no icon";
         const glm::dvec3 a = hue(model), b = hue(icon);
-        EXPECT_LT(glm::length(a - b), 0.3) << "gun " << i << ": the icon's colours " << b.r << "," << b.g << ","
-                                          << b.b << " against the model's " << a.r << "," << a.g << "," << a.b;
+        EXPECT_LT(glm::length(a - b), 0.3)
+            << "gun " << i << ": the icon's colours " << b.r << "," << b.g << "," << b.b
+            << " against the model's " << a.r << "," << a.g << "," << a.b;
     }
 }
 
 TEST(ShellBinaryTest, GameplayScreensArePictured) {
     const std::string d = shotDir().string() + "/";
-    const BinaryRun r = runScript(
-        "gameplay",
-        shotScript({"boot", "set LevelSelection.LoadLevel 1", "load VantoraxGameplay", "run 5",
-                    "screenshot objective", "press object.ObjectiveStartBtn", "run 2", "screenshot hud",
-                    "input zoom down", "run 1.5", "screenshot scope", "input zoom up", "input zoom tap", "run 1",
-                    "press object.PauseButton", "run 0.5", "screenshot pause", "press object.ResumeButton",
-                    "set LevelHandler.timer 1", "until mission.state == offer 3", "press object.TimeGiveUpButton",
-                    "run 0.5", "screenshot failed", "expect mission.failReason == TIME"}));
+    const BinaryRun r = runScript("gameplay", shotScript({"boot",
+                                                          "set LevelSelection.LoadLevel 1",
+                                                          "load VantoraxGameplay",
+                                                          "run 5",
+                                                          "screenshot objective",
+                                                          "press object.ObjectiveStartBtn",
+                                                          "run 2",
+                                                          "screenshot hud",
+                                                          "input zoom down",
+                                                          "run 1.5",
+                                                          "screenshot scope",
+                                                          "input zoom up",
+                                                          "input zoom tap",
+                                                          "run 1",
+                                                          "press object.PauseButton",
+                                                          "run 0.5",
+                                                          "screenshot pause",
+                                                          "press object.ResumeButton",
+                                                          "set LevelHandler.timer 1",
+                                                          "until mission.state == offer 3",
+                                                          "press object.TimeGiveUpButton",
+                                                          "run 0.5",
+                                                          "screenshot failed",
+                                                          "expect mission.failReason == TIME"}));
     ASSERT_EQ(r.code, 0) << r.output;
     for (const char* n : {"objective", "hud", "scope", "pause", "failed"}) expectScreen(n, 200);
     Picture p;
@@ -1375,18 +1428,20 @@ TEST(ShellBinaryTest, PhoneShapesWithACutOutArePictured) {
     } shapes[] = {{1920, 1080, 80}, {2400, 1080, 80}, {2778, 1284, 95}, {2048, 1536, 114}};
     for (const Shape& s : shapes) {
         const std::string tag = "phone-" + std::to_string(s.w) + "x" + std::to_string(s.h);
-        const BinaryRun r = runBinary(
-            std::string(onGles() ? "--gles " : "") + "--window " + std::to_string(s.w) + "x" +
-            std::to_string(s.h) + " --safe-area " + std::to_string(s.safe) + " --script '" +
-            [&] {
-                const std::filesystem::path script = shotDir() / (tag + ".vxs");
-                std::ofstream(script) << "set pref.int.firstopen 1\nload MainMenu\nrun 1\nscreenshot " << d << tag
-                                      << "-menu.png\nset LevelSelection.LoadLevel 1\nload VantoraxGameplay\nrun 5\n"
-                                         "press object.ObjectiveStartBtn\nrun 2\nscreenshot "
-                                      << d << tag << "-hud.png\npress object.PauseButton\nrun 0.5\nscreenshot " << d
-                                      << tag << "-pause.png\n";
-                return script.string();
-            }() + "' --store '" + (shotDir() / (tag + ".db")).string() + "'");
+        const BinaryRun r =
+            runBinary(std::string(onGles() ? "--gles " : "") + "--window " + std::to_string(s.w) + "x" +
+                      std::to_string(s.h) + " --safe-area " + std::to_string(s.safe) + " --script '" +
+                      [&] {
+                          const std::filesystem::path script = shotDir() / (tag + ".vxs");
+                          std::ofstream(script)
+                              << "set pref.int.firstopen 1\nload MainMenu\nrun 1\nscreenshot " << d << tag
+                              << "-menu.png\nset LevelSelection.LoadLevel 1\nload VantoraxGameplay\nrun 5\n"
+                                 "press object.ObjectiveStartBtn\nrun 2\nscreenshot "
+                              << d << tag << "-hud.png\npress object.PauseButton\nrun 0.5\nscreenshot " << d
+                              << tag << "-pause.png\n";
+                          return script.string();
+                      }() +
+                      "' --store '" + (shotDir() / (tag + ".db")).string() + "'");
         ASSERT_EQ(r.code, 0) << tag << ": " << r.output;
         for (const char* screen : {"-menu", "-hud", "-pause"}) {
             Picture p;
@@ -1398,8 +1453,9 @@ TEST(ShellBinaryTest, PhoneShapesWithACutOutArePictured) {
             p.variety(stddev, colours);
             EXPECT_GT(colours, 40) << tag << screen << " looks blank";
             // The cut-out: black at the left end, half way up.
-            EXPECT_GT(p.fraction(0, s.h / 2 - 20, s.safe / 3, s.h / 2 + 20, [](Rgb c) { return luma(c) < 8; }),
-                      0.95)
+            EXPECT_GT(
+                p.fraction(0, s.h / 2 - 20, s.safe / 3, s.h / 2 + 20, [](Rgb c) { return luma(c) < 8; }),
+                0.95)
                 << tag << screen;
         }
     }

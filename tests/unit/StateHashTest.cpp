@@ -54,7 +54,8 @@ std::vector<std::string> play(const std::vector<std::string>& variant, const std
 }
 
 // Plays the lines on a fresh runtime (in-memory store) and reads the hash at the end.
-std::string hashAfter(const std::vector<std::string>& lines, const std::vector<std::string>& beforeBoot = {}) {
+std::string hashAfter(const std::vector<std::string>& lines,
+                      const std::vector<std::string>& beforeBoot = {}) {
     RuntimeOptions o;
     o.memoryStore = true;
     GameRuntime rt(o);

@@ -61,9 +61,7 @@ struct TouchPlayTest : MenuFixture {
         input->beginFrame(engine(), runtime->frameTime());
         frames(1);
     }
-    glm::vec2 centreOf(const char* name) {
-        return find(name)->getComponent<UIRect>()->screenCenter();
-    }
+    glm::vec2 centreOf(const char* name) { return find(name)->getComponent<UIRect>()->screenCenter(); }
     // A point where no UI object catches a finger.
     glm::vec2 freeSpot() {
         EventSystem& ev = engine().service<EventSystem>();

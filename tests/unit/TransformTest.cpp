@@ -31,8 +31,8 @@ struct TransformFixture : ::testing::Test {
         for (const Transform* p = &t; p; p = p->parent()) chain.push_back(p);
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
             const Transform& c = **it;
-            m = m * glm::translate(glm::mat4(1.f), c.localPosition.get()) * glm::mat4_cast(c.localRotation.get()) *
-                glm::scale(glm::mat4(1.f), c.localScale.get());
+            m = m * glm::translate(glm::mat4(1.f), c.localPosition.get()) *
+                glm::mat4_cast(c.localRotation.get()) * glm::scale(glm::mat4(1.f), c.localScale.get());
         }
         return glm::vec3(m[3]);
     }
@@ -52,15 +52,34 @@ TEST_F(TransformFixture, EveryKindOfWriteReachesTheSubtree) {
         const char* name;
         void (*apply)(GameObject& root, GameObject& mid);
     } writes[] = {
-        {"root field", [](GameObject& r, GameObject&) { r.transform().localPosition = {5.f, 1.f, 0.f}; }},
+        {"root field",
+         [](GameObject& r, GameObject&) {
+             r.transform().localPosition = {5.f, 1.f, 0.f};
+         }},
         {"root rotation field",
-         [](GameObject& r, GameObject&) { r.transform().localRotation = math::eulerToQuat({0.f, 90.f, 0.f}); }},
-        {"root scale", [](GameObject& r, GameObject&) { r.transform().localScale = {2.f, 2.f, 2.f}; }},
-        {"mid world position", [](GameObject&, GameObject& m) { m.transform().setPosition({-3.f, 0.f, 4.f}); }},
+         [](GameObject& r, GameObject&) {
+             r.transform().localRotation = math::eulerToQuat({0.f, 90.f, 0.f});
+         }},
+        {"root scale",
+         [](GameObject& r, GameObject&) {
+             r.transform().localScale = {2.f, 2.f, 2.f};
+         }},
+        {"mid world position",
+         [](GameObject&, GameObject& m) {
+             m.transform().setPosition({-3.f, 0.f, 4.f});
+         }},
         {"mid world rotation",
-         [](GameObject&, GameObject& m) { m.transform().setRotation(math::eulerToQuat({0.f, -30.f, 0.f})); }},
-        {"mid rotate", [](GameObject&, GameObject& m) { m.transform().rotate({10.f, 0.f, 0.f}); }},
-        {"mid look at", [](GameObject&, GameObject& m) { m.transform().lookAt({10.f, 2.f, 10.f}); }},
+         [](GameObject&, GameObject& m) {
+             m.transform().setRotation(math::eulerToQuat({0.f, -30.f, 0.f}));
+         }},
+        {"mid rotate",
+         [](GameObject&, GameObject& m) {
+             m.transform().rotate({10.f, 0.f, 0.f});
+         }},
+        {"mid look at",
+         [](GameObject&, GameObject& m) {
+             m.transform().lookAt({10.f, 2.f, 10.f});
+         }},
     };
     for (const Write& w : writes) {
         // A rotation-only read first must not leave the matrix behind.
@@ -87,7 +106,8 @@ TEST_F(TransformFixture, ReparentingAndReflectionWritesAreSeen) {
     EXPECT_LT(glm::distance(leaf->transform().position(), glm::vec3(0.f, 5.f, 0.f)), 1e-5f);
     const TypeInfo& type = Transform::staticType();
     std::string error;
-    ASSERT_TRUE(type.field("localPosition")->write(type.self(&root->transform()), "(1, 2, 3)", error)) << error;
+    ASSERT_TRUE(type.field("localPosition")->write(type.self(&root->transform()), "(1, 2, 3)", error))
+        << error;
     EXPECT_EQ(root->transform().localPosition.get(), glm::vec3(1.f, 2.f, 3.f));
     EXPECT_LT(glm::distance(leaf->transform().position(), expected(leaf->transform())), 1e-4f);
     EXPECT_EQ(type.field("localScale")->read(type.self(&root->transform())), "(1, 1, 1)");

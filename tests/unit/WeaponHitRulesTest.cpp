@@ -15,10 +15,10 @@
 #include "weapons/HitRules.h"
 
 namespace w = vx::weapons;
-using w::HitTag;
 using vx::scenes::LevelContent;
 using vx::scenes::LevelRulesContent;
 using vx::scenes::ModeContent;
+using w::HitTag;
 
 namespace {
 
@@ -76,32 +76,62 @@ struct Shot {
 
 // Level actions of the final shot (group -1: the action takes none).
 const Shot kMode2Shots[] = {
-    {"AttackBody", 1, "stillFirst", 0, 0}, {"AttackBody", 2, "slowAll", 1, 0},   {"AttackBody", 4, "disarm", 3, 0},
-    {"AttackBody", 5, "slow", 4, 0},       {"AttackBody", 6, "pose", 5, 0},      {"AttackBody", 9, "halt", 8, 0},
-    {"AttackBody", 10, "slow", 9, 0},      {"AttackBody", 13, "slow", 12, 0},    {"AttackBody", 15, "slow", 14, 0},
-    {"AttackBody", 18, "disarm", 17, 0},   {"AttackBody", 19, "halt", 18, 0},    {"AttackBody", 25, "halt", 24, 0},
-    {"AttackBody", 27, "halt", 26, 0},     {"AttackBody", 29, "halt", 28, 0},    {"AttackBody", 30, "noReturnFire", -1, 0},
-    {"AttackHead", 1, "stillFirst", 0, 0}, {"AttackHead", 4, "disarm", 3, 0},    {"AttackHead", 5, "slow", 4, 0},
-    {"AttackHead", 6, "pose", 5, 0},       {"AttackHead", 9, "haltAny", 8, 0},   {"AttackHead", 10, "slow", 9, 0},
-    {"AttackHead", 13, "slow", 12, 0},     {"AttackHead", 15, "slow", 14, 0},    {"AttackHead", 18, "disarm", 17, 0},
-    {"AttackHead", 19, "haltAll", 18, 0},  {"AttackHead", 25, "halt", 24, 0},    {"AttackHead", 27, "halt", 26, 0},
-    {"AttackHead", 29, "halt", 28, 0},     {"AttackHead", 30, "noReturnFire", -1, 0},
-    {"NewAttackHead", 4, "disarm", 3, 0},  {"NewAttackHead", 6, "pose", 5, 0},   {"NewAttackHead", 17, "haltAny", 16, 0},
-    {"NewAttackHead", 7, "disarm", 6, 0},  {"heli", 21, "noReturnFire", -1, 0},  {"heli", 11, "noReturnFire", -1, 0},
-    {"heli", 8, "animsOff", 7, 0},         {"heli", 24, "slowUp", 23, 0},        {"heli", 13, "slowUp", 12, 0},
+    {"AttackBody", 1, "stillFirst", 0, 0},
+    {"AttackBody", 2, "slowAll", 1, 0},
+    {"AttackBody", 4, "disarm", 3, 0},
+    {"AttackBody", 5, "slow", 4, 0},
+    {"AttackBody", 6, "pose", 5, 0},
+    {"AttackBody", 9, "halt", 8, 0},
+    {"AttackBody", 10, "slow", 9, 0},
+    {"AttackBody", 13, "slow", 12, 0},
+    {"AttackBody", 15, "slow", 14, 0},
+    {"AttackBody", 18, "disarm", 17, 0},
+    {"AttackBody", 19, "halt", 18, 0},
+    {"AttackBody", 25, "halt", 24, 0},
+    {"AttackBody", 27, "halt", 26, 0},
+    {"AttackBody", 29, "halt", 28, 0},
+    {"AttackBody", 30, "noReturnFire", -1, 0},
+    {"AttackHead", 1, "stillFirst", 0, 0},
+    {"AttackHead", 4, "disarm", 3, 0},
+    {"AttackHead", 5, "slow", 4, 0},
+    {"AttackHead", 6, "pose", 5, 0},
+    {"AttackHead", 9, "haltAny", 8, 0},
+    {"AttackHead", 10, "slow", 9, 0},
+    {"AttackHead", 13, "slow", 12, 0},
+    {"AttackHead", 15, "slow", 14, 0},
+    {"AttackHead", 18, "disarm", 17, 0},
+    {"AttackHead", 19, "haltAll", 18, 0},
+    {"AttackHead", 25, "halt", 24, 0},
+    {"AttackHead", 27, "halt", 26, 0},
+    {"AttackHead", 29, "halt", 28, 0},
+    {"AttackHead", 30, "noReturnFire", -1, 0},
+    {"NewAttackHead", 4, "disarm", 3, 0},
+    {"NewAttackHead", 6, "pose", 5, 0},
+    {"NewAttackHead", 17, "haltAny", 16, 0},
+    {"NewAttackHead", 7, "disarm", 6, 0},
+    {"heli", 21, "noReturnFire", -1, 0},
+    {"heli", 11, "noReturnFire", -1, 0},
+    {"heli", 8, "animsOff", 7, 0},
+    {"heli", 24, "slowUp", 23, 0},
+    {"heli", 13, "slowUp", 12, 0},
     {"heli", 26, "slowUp", 25, 0},
 };
 const Shot kMode1Shots[] = {
-    {"AttackBody", 1, "stillFirst", 0, 0}, {"AttackBody", 4, "haltOne", 3, 4},   {"AttackBody", 6, "haltOne", 5, 6},
-    {"AttackBody", 7, "slow", 6, 0},       {"AttackBody", 8, "haltOne", 7, 0},   {"AttackBody", 30, "haltOne", 29, 0},
-    {"AttackBody", 9, "disarm", 8, 0},     {"AttackBody", 10, "slowAll", 9, 0},  {"AttackBody", 11, "haltOne", 10, 0},
-    {"AttackBody", 13, "slowAll", 12, 0},  {"AttackBody", 12, "haltStop", 11, 0}, {"AttackBody", 14, "haltOne", 13, 0},
-    {"AttackBody", 17, "disarm", 16, 0},   {"AttackBody", 18, "slow", 17, 0},    {"AttackHead", 1, "stillFirst", 0, 0},
-    {"AttackHead", 4, "haltOne", 3, 4},    {"AttackHead", 7, "slow", 6, 0},      {"AttackHead", 8, "haltOne", 7, 0},
-    {"AttackHead", 9, "disarm", 8, 0},     {"AttackHead", 10, "slowAll", 9, 0},  {"AttackHead", 14, "haltOne", 13, 0},
-    {"AttackHead", 12, "haltStop", 11, 0}, {"AttackHead", 11, "haltOne", 10, 0}, {"AttackHead", 17, "disarm", 16, 0},
-    {"AttackHead", 18, "slow", 17, 0},     {"NewAttackHead", 4, "haltOne", 3, 4}, {"heli", 13, "slow", 12, 0},
-    {"heli", 24, "slowUp", 23, 0},         {"heli", 29, "slowVisible", 28, 0},
+    {"AttackBody", 1, "stillFirst", 0, 0}, {"AttackBody", 4, "haltOne", 3, 4},
+    {"AttackBody", 6, "haltOne", 5, 6},    {"AttackBody", 7, "slow", 6, 0},
+    {"AttackBody", 8, "haltOne", 7, 0},    {"AttackBody", 30, "haltOne", 29, 0},
+    {"AttackBody", 9, "disarm", 8, 0},     {"AttackBody", 10, "slowAll", 9, 0},
+    {"AttackBody", 11, "haltOne", 10, 0},  {"AttackBody", 13, "slowAll", 12, 0},
+    {"AttackBody", 12, "haltStop", 11, 0}, {"AttackBody", 14, "haltOne", 13, 0},
+    {"AttackBody", 17, "disarm", 16, 0},   {"AttackBody", 18, "slow", 17, 0},
+    {"AttackHead", 1, "stillFirst", 0, 0}, {"AttackHead", 4, "haltOne", 3, 4},
+    {"AttackHead", 7, "slow", 6, 0},       {"AttackHead", 8, "haltOne", 7, 0},
+    {"AttackHead", 9, "disarm", 8, 0},     {"AttackHead", 10, "slowAll", 9, 0},
+    {"AttackHead", 14, "haltOne", 13, 0},  {"AttackHead", 12, "haltStop", 11, 0},
+    {"AttackHead", 11, "haltOne", 10, 0},  {"AttackHead", 17, "disarm", 16, 0},
+    {"AttackHead", 18, "slow", 17, 0},     {"NewAttackHead", 4, "haltOne", 3, 4},
+    {"heli", 13, "slow", 12, 0},           {"heli", 24, "slowUp", 23, 0},
+    {"heli", 29, "slowVisible", 28, 0},
 };
 
 struct Heli {

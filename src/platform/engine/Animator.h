@@ -46,8 +46,8 @@ struct AnimatorState {
     float length = 1.f;  // seconds at speed 1; values <= 0 read as 1
     int layer = 0;
     bool loop = true;
-    std::string next;  // non-looping: state after the end (empty: layer default)
-    std::string when;  // bool parameter that brings this state on (empty: none)
+    std::string next;    // non-looping: state after the end (empty: layer default)
+    std::string when;    // bool parameter that brings this state on (empty: none)
     float fade = 0.25f;  // seconds the state takes to fade in when `when` brings it on
 };
 

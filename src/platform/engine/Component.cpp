@@ -23,7 +23,9 @@ Component::Component(const Component& other) : Object(other), enabled_(other.ena
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return owner_->transform(); }
+Transform& Component::transform() const {
+    return owner_->transform();
+}
 
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
@@ -38,7 +40,8 @@ bool Component::isActiveAndEnabled() const {
 void Component::invoke(std::string_view op, float seconds) {
     const OpInfo* info = type().op(op);
     if (!info) {
-        log::error("Trying to Invoke method: " + type().name + "." + std::string(op) + " couldn't be called.");
+        log::error("Trying to Invoke method: " + type().name + "." + std::string(op) +
+                   " couldn't be called.");
         return;
     }
     Engine::current().addTimer(this, info, seconds);
@@ -48,9 +51,13 @@ void Component::startRoutine(std::string_view name, Routine&& routine) {
     Engine::current().startRoutine(this, name, std::move(routine));
 }
 
-void Component::stopRoutine(std::string_view name) { Engine::current().stopRoutine(this, name); }
+void Component::stopRoutine(std::string_view name) {
+    Engine::current().stopRoutine(this, name);
+}
 
-void Component::stopAllRoutines() { Engine::current().stopRoutines(this); }
+void Component::stopAllRoutines() {
+    Engine::current().stopRoutines(this);
+}
 
 bool Component::isRoutineRunning(std::string_view name) const {
     return Engine::current().isRoutineRunning(this, name);

@@ -108,7 +108,7 @@ private:
     bool started_ = false;
     bool enabledCalled_ = false;  // onEnable ran without a matching onDisable
     bool destroyed_ = false;
-    bool held_ = false;  // created inside an assembly scope, lifecycle not run yet
+    bool held_ = false;        // created inside an assembly scope, lifecycle not run yet
     std::uint8_t listed_ = 0;  // phase lists that hold an entry for it (Phase bits)
     std::uint8_t wanted_ = 0;  // phases it takes part in now (Phase bits)
 };

@@ -139,7 +139,8 @@ std::unique_ptr<ArchiveSource> ArchiveSource::open(std::unique_ptr<ByteStream> s
     if (u16(e + 4) != 0 || u16(e + 6) != 0 || u16(e + 8) != count)
         return fail("archives in several parts are not read");
     if (dirOffset == 0xFFFFFFFFu || count == 0xFFFF) return fail("zip64 archives are not read");
-    if (static_cast<std::uint64_t>(dirOffset) + dirSize > size) return fail("the directory lies past the end");
+    if (static_cast<std::uint64_t>(dirOffset) + dirSize > size)
+        return fail("the directory lies past the end");
 
     std::vector<unsigned char> dir(dirSize);
     if (!stream->readAt(dirOffset, dir.data(), dir.size())) return fail("the directory cannot be read");
@@ -157,7 +158,8 @@ std::unique_ptr<ArchiveSource> ArchiveSource::open(std::unique_ptr<ByteStream> s
         en.size = u32(d + 24);
         const std::size_t nameLen = u16(d + 28), extraLen = u16(d + 30), commentLen = u16(d + 32);
         en.headerOffset = u32(d + 42);
-        if (at + kDirSize + nameLen > dir.size()) return fail("directory entry " + std::to_string(k + 1) + " is damaged");
+        if (at + kDirSize + nameLen > dir.size())
+            return fail("directory entry " + std::to_string(k + 1) + " is damaged");
         en.name.assign(reinterpret_cast<const char*>(d + kDirSize), nameLen);
         at += kDirSize + nameLen + extraLen + commentLen;
         if (!en.name.empty() && en.name.back() == '/') continue;  // a folder
@@ -199,7 +201,8 @@ bool ArchiveSource::read(std::string_view path, std::string& out, std::string& e
     unsigned char local[kLocalSize];
     if (!stream_->readAt(e->headerOffset, local, sizeof local) || u32(local) != kLocalSig)
         return fail("its header is damaged");
-    const std::uint64_t dataAt = std::uint64_t{e->headerOffset} + kLocalSize + u16(local + 26) + u16(local + 28);
+    const std::uint64_t dataAt =
+        std::uint64_t{e->headerOffset} + kLocalSize + u16(local + 26) + u16(local + 28);
     std::string packed(e->packedSize, '\0');
     if (!stream_->readAt(dataAt, packed.data(), packed.size())) return fail("is cut short");
     if (e->method == 0) {
@@ -253,7 +256,8 @@ std::string contentPathBeside(const std::string& exeDir) {
     const fs::path dir = exeDir.empty() ? fs::path(".") : fs::path(exeDir);
     // Beside the binary (a build tree links its content there), then in an
     // installed tree's share folder; a folder before an archive.
-    const fs::path candidates[] = {dir / "content", dir / "content.zip", dir / ".." / "share" / "vantorax" / "content",
+    const fs::path candidates[] = {dir / "content", dir / "content.zip",
+                                   dir / ".." / "share" / "vantorax" / "content",
                                    dir / ".." / "share" / "vantorax" / "content.zip"};
     std::error_code ec;
     for (const fs::path& c : candidates)

@@ -60,9 +60,13 @@ Engine& Engine::current() {
     return *g_current;
 }
 
-bool Engine::hasCurrent() { return g_current != nullptr; }
+bool Engine::hasCurrent() {
+    return g_current != nullptr;
+}
 
-void Engine::seed(std::uint32_t s) { seedRandom(s); }
+void Engine::seed(std::uint32_t s) {
+    seedRandom(s);
+}
 
 // ---- objects ------------------------------------------------------------------
 
@@ -154,7 +158,8 @@ void Engine::objectActiveChanged(GameObject* g) {
     // Collect first: callbacks may create or reparent objects. The lists are
     // kept (one per nesting level, as callbacks activate objects in turn), so
     // switching objects on and off allocates nothing once warm.
-    if (activeDepth_ == activeScratch_.size()) activeScratch_.push_back(std::make_unique<std::vector<Component*>>());
+    if (activeDepth_ == activeScratch_.size())
+        activeScratch_.push_back(std::make_unique<std::vector<Component*>>());
     std::vector<Component*>& list = *activeScratch_[activeDepth_++];
     list.clear();
     collectTree(*g, list);
@@ -297,7 +302,9 @@ void Engine::runPhase(int phase, Call&& call) {
     list.running = false;
 }
 
-void Engine::beginAssembly() { ++assemblyDepth_; }
+void Engine::beginAssembly() {
+    ++assemblyDepth_;
+}
 
 void Engine::endAssembly() {
     assert(assemblyDepth_ > 0);
@@ -358,7 +365,8 @@ void remapValue(const TypeDesc& t, void* addr, const std::vector<std::pair<Objec
         }
         case Kind::List: {
             Kind ek = t.element->kind;
-            if (ek != Kind::ObjectRef && ek != Kind::ComponentRef && ek != Kind::Record && ek != Kind::List) break;
+            if (ek != Kind::ObjectRef && ek != Kind::ComponentRef && ek != Kind::Record && ek != Kind::List)
+                break;
             std::size_t n = t.listOps->size(addr);
             for (std::size_t i = 0; i < n; ++i) remapValue(*t.element, t.listOps->at(addr, i), map);
             break;
@@ -369,7 +377,8 @@ void remapValue(const TypeDesc& t, void* addr, const std::vector<std::pair<Objec
                     if (!f.isStatic && f.address) remapValue(*f.type, f.address(addr), map);
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 }  // namespace
@@ -395,8 +404,8 @@ GameObject* Engine::instantiate(const GameObject& original, GameObject* parent) 
     return root;
 }
 
-GameObject* Engine::instantiate(const GameObject& original, const glm::vec3& position, const glm::quat& rotation,
-                                GameObject* parent) {
+GameObject* Engine::instantiate(const GameObject& original, const glm::vec3& position,
+                                const glm::quat& rotation, GameObject* parent) {
     beginAssembly();
     GameObject* g = instantiate(original, parent);
     g->transform().setPosition(position);
@@ -543,7 +552,9 @@ void Engine::findAllWithTag(std::string_view tag, std::vector<GameObject*>& out)
         if (g && !g->destroyed_ && !g->template_ && g->activeInHierarchy() && g->tag == tag) out.push_back(g);
 }
 
-bool Engine::anyActiveWithTag(std::string_view tag) const { return findWithTag(tag) != nullptr; }
+bool Engine::anyActiveWithTag(std::string_view tag) const {
+    return findWithTag(tag) != nullptr;
+}
 
 Component* Engine::findComponent(const TypeInfo& type, bool includeInactive) const {
     for (Component* c : components_)
@@ -624,14 +635,16 @@ bool Engine::resumeRoutine(RoutineSlot& r) {
     WaitState& w = r.handle.promise().wait;
     switch (w.kind) {
         case WaitKind::None:
-        case WaitKind::Frame: return true;
+        case WaitKind::Frame:
+            return true;
         case WaitKind::Scaled:
             w.remaining -= clock_.delta;
             return w.remaining <= kTimeEpsilon;
         case WaitKind::Real:
             w.remaining -= clock_.unscaledDelta;
             return w.remaining <= kTimeEpsilon;
-        case WaitKind::Until: return !w.until || w.until();
+        case WaitKind::Until:
+            return !w.until || w.until();
     }
     return true;
 }
@@ -653,8 +666,10 @@ void Engine::runRoutines() {
         h.promise().wait = {};
         h.resume();
         RoutineSlot& slot = routines_[i];  // the vector may have grown meanwhile
-        if (h.done()) slot.active = false;
-        else slot.suspendedFrame = frame_;
+        if (h.done())
+            slot.active = false;
+        else
+            slot.suspendedFrame = frame_;
     }
     // Drop finished and stopped routines, keeping the order of the rest.
     bool any = false;
@@ -776,8 +791,10 @@ void Engine::applyDestroys(bool all) {
         Object* o = destroys_[i].target.get();
         destroys_[i].target.reset();
         any = true;
-        if (auto* g = dynamic_cast<GameObject*>(o)) destroyObjectNow(g);
-        else if (auto* c = dynamic_cast<Component*>(o)) destroyComponentNow(c);
+        if (auto* g = dynamic_cast<GameObject*>(o))
+            destroyObjectNow(g);
+        else if (auto* c = dynamic_cast<Component*>(o))
+            destroyComponentNow(c);
     }
     if (any)
         destroys_.erase(std::remove_if(destroys_.begin(), destroys_.end(),
@@ -828,7 +845,9 @@ std::shared_ptr<AsyncLoad> Engine::loadSceneAsync(std::string_view name) {
     return op;
 }
 
-bool Engine::isLoading() const { return !asyncLoads_.empty(); }
+bool Engine::isLoading() const {
+    return !asyncLoads_.empty();
+}
 
 void Engine::unloadScene() {
     for (std::size_t i = 0; i < services_.size(); ++i) services_[i].second->sceneUnloading();
@@ -860,12 +879,20 @@ bool Engine::loadSceneNow(std::string_view name) {
 
 // ---- free functions ----------------------------------------------------------------
 
-GameObject* instantiate(const GameObject& original) { return Engine::current().instantiate(original); }
+GameObject* instantiate(const GameObject& original) {
+    return Engine::current().instantiate(original);
+}
 GameObject* instantiate(const GameObject& original, const glm::vec3& position, const glm::quat& rotation) {
     return Engine::current().instantiate(original, position, rotation);
 }
-void destroy(Object* target, float delay) { Engine::current().destroy(target, delay); }
-GameObject* findObject(std::string_view name) { return Engine::current().find(name); }
-const std::string& activeSceneName() { return Engine::current().activeScene(); }
+void destroy(Object* target, float delay) {
+    Engine::current().destroy(target, delay);
+}
+GameObject* findObject(std::string_view name) {
+    return Engine::current().find(name);
+}
+const std::string& activeSceneName() {
+    return Engine::current().activeScene();
+}
 
 }  // namespace vx

@@ -87,8 +87,8 @@ public:
     void destroyImmediate(GameObject* object);
     void markSurviveLoad(GameObject* object);
 
-    GameObject* find(std::string_view name) const;      // active objects only
-    GameObject* findAny(std::string_view name) const;   // active or not
+    GameObject* find(std::string_view name) const;        // active objects only
+    GameObject* findAny(std::string_view name) const;     // active or not
     GameObject* findWithTag(std::string_view tag) const;  // first active with the tag
     void findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
     bool anyActiveWithTag(std::string_view tag) const;
@@ -248,7 +248,8 @@ private:
     void unloadScene();
     void assembleScene(std::string_view name);
     void compactLists();
-    GameObject* cloneTree(const GameObject& src, GameObject* parent, std::vector<std::pair<Object*, Object*>>& map);
+    GameObject* cloneTree(const GameObject& src, GameObject* parent,
+                          std::vector<std::pair<Object*, Object*>>& map);
 
     Clock clock_;
     long long frame_ = 0;

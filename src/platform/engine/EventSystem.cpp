@@ -218,7 +218,7 @@ bool EventSystem::touchIsFree(int finger) const {
     return p.down && p.source == Source::Touch && p.free;
 }
 
-const EventSystem::Pointer* EventSystem::oldestWith(Ref<GameObject> Pointer::* what) const {
+const EventSystem::Pointer* EventSystem::oldestWith(Ref<GameObject> Pointer::*what) const {
     const Pointer* best = nullptr;
     for (const Pointer& p : pointers_)
         if (p.down && (p.*what).get() && (!best || p.order < best->order)) best = &p;

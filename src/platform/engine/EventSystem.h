@@ -101,7 +101,7 @@ private:
         bool down = false;
         bool dragging = false;
         bool eligibleForClick = false;
-        bool free = false;  // began over no UI object
+        bool free = false;    // began over no UI object
         long long order = 0;  // when it began: the oldest pointer first
         PointerEvent event;
         Ref<GameObject> press;
@@ -113,7 +113,7 @@ private:
     void movePress(Pointer& p, glm::vec2 at);
     void endPress(Pointer& p);
     void reset();
-    const Pointer* oldestWith(Ref<GameObject> Pointer::* what) const;
+    const Pointer* oldestWith(Ref<GameObject> Pointer::*what) const;
 
     std::vector<Ref<Canvas>> canvases_;
     std::vector<Canvas*> roots_;  // scratch, sorted root canvases

@@ -20,7 +20,7 @@ class GameObject;
 enum class InputKind : std::uint8_t {
     TouchBegin = 1,  // the Input service's touches: a, x, y = finger, position
     TouchMove,
-    TouchEnd,     // a = finger
+    TouchEnd,      // a = finger
     UiTouchBegin,  // through the UI event system (EventSystem::touchBegin ...)
     UiTouchMove,
     UiTouchEnd,

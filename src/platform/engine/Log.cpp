@@ -26,13 +26,21 @@ void error(std::string_view line) {
     if (g_echo) std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
 }
 
-const std::vector<std::string>& infoLines() { return g_info; }
-const std::vector<std::string>& errorLines() { return g_error; }
+const std::vector<std::string>& infoLines() {
+    return g_info;
+}
+const std::vector<std::string>& errorLines() {
+    return g_error;
+}
 void clear() {
     g_info.clear();
     g_error.clear();
 }
-void setEcho(bool on) { g_echo = on; }
-void setEchoInfo(bool on) { g_echoInfo = on; }
+void setEcho(bool on) {
+    g_echo = on;
+}
+void setEchoInfo(bool on) {
+    g_echoInfo = on;
+}
 
 }  // namespace vx::log

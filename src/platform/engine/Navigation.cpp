@@ -98,11 +98,13 @@ struct NavigationWorld::Impl {
     }
     // Detour writes its links into the tile, so the mesh gets a copy of its own.
     const char* makeMesh(const detail::NavMeshData& data) {
-        auto* bytes = static_cast<unsigned char*>(dtAlloc(static_cast<int>(data.bytes.size()), DT_ALLOC_PERM));
+        auto* bytes =
+            static_cast<unsigned char*>(dtAlloc(static_cast<int>(data.bytes.size()), DT_ALLOC_PERM));
         if (!bytes) return "navigation mesh (out of memory)";
         std::memcpy(bytes, data.bytes.data(), data.bytes.size());
         mesh = dtAllocNavMesh();
-        if (!mesh || dtStatusFailed(mesh->init(bytes, static_cast<int>(data.bytes.size()), DT_TILE_FREE_DATA))) {
+        if (!mesh ||
+            dtStatusFailed(mesh->init(bytes, static_cast<int>(data.bytes.size()), DT_TILE_FREE_DATA))) {
             dtFree(bytes);  // not taken on failure
             return "navigation mesh";
         }
@@ -134,7 +136,9 @@ struct NavigationWorld::Impl {
         if (freeSlots.empty()) return -1;
         const int landed = crowd->addAgent(pos, &p);
         if (landed != 0) {  // slot 0 was taken after all: keep what Detour chose
-            if (landed > 0) std::erase(freeSlots, landed), std::make_heap(freeSlots.begin(), freeSlots.end(), std::greater<>());
+            if (landed > 0)
+                std::erase(freeSlots, landed),
+                    std::make_heap(freeSlots.begin(), freeSlots.end(), std::greater<>());
             return landed;
         }
         std::pop_heap(freeSlots.begin(), freeSlots.end(), std::greater<>());
@@ -280,7 +284,8 @@ bool NavigationWorld::buildNow() {
     lastBuildCached_ = data != nullptr;
     detail::NavMeshData built;
     std::string error;
-    if (!data && detail::buildNavMesh(in, settings_, built, error)) data = &impl_->cache.store(key, std::move(built));
+    if (!data && detail::buildNavMesh(in, settings_, built, error))
+        data = &impl_->cache.store(key, std::move(built));
     const char* failed = data ? impl_->makeMesh(*data) : nullptr;
     if (!failed && data) {
         const int needed = static_cast<int>(agents_.size() - agentHoles_);
@@ -451,7 +456,8 @@ void NavigationWorld::join(NavAgent& agent) {
     if (idx == -2 || (idx >= 0 && crowd->getAgent(idx)->state == DT_CROWDAGENT_STATE_INVALID)) {
         if (idx >= 0) impl_->removeAgent(idx);
         if (!agent.loggedOffMesh_)
-            log::error("NavAgent on '" + objectName(agent) + "': not on the navigation mesh; it will not move");
+            log::error("NavAgent on '" + objectName(agent) +
+                       "': not on the navigation mesh; it will not move");
         agent.loggedOffMesh_ = true;
         return;
     }
@@ -617,7 +623,8 @@ void NavigationWorld::writeBack(NavAgent& agent, float dt) {
     dtCrowdAgent* ag = crowd->getEditableAgent(idx);
     if (!ag->active || ag->state == DT_CROWDAGENT_STATE_INVALID) return;
     // Placed on the mesh and standing: from now on an obstacle only.
-    if (!agent.crowdWalking_ && ag->state == DT_CROWDAGENT_STATE_WALKING) ag->state = DT_CROWDAGENT_STATE_INVALID;
+    if (!agent.crowdWalking_ && ag->state == DT_CROWDAGENT_STATE_WALKING)
+        ag->state = DT_CROWDAGENT_STATE_INVALID;
 
     // A standing agent's transform is left alone: nothing under it is told of a move.
     Transform& t = agent.transform();

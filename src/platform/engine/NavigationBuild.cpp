@@ -114,7 +114,8 @@ rcConfig gridConfig(const NavInput& in, const NavigationWorld::BuildSettings& s)
     rcConfig cfg{};
     cfg.cs = s.cellSize;
     const float extent = std::max(bmax[0] - bmin[0], bmax[2] - bmin[2]);
-    if (extent / cfg.cs > static_cast<float>(s.maxGridCells)) cfg.cs = extent / static_cast<float>(s.maxGridCells);
+    if (extent / cfg.cs > static_cast<float>(s.maxGridCells))
+        cfg.cs = extent / static_cast<float>(s.maxGridCells);
     cfg.ch = s.cellHeight;
     cfg.walkableSlopeAngle = s.agentMaxSlope;
     cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / cfg.ch));
@@ -185,8 +186,8 @@ bool rasterizeBox(rcContext* ctx, rcHeightfield& hf, const glm::mat4& toWorld, b
             if (!inside || exitAxis < 0 || tmin >= tmax) continue;
             const int smin = std::clamp(cell(tmin), 0, RC_SPAN_MAX_HEIGHT - 1);
             const int smax = std::clamp(cell(tmax), smin + 1, RC_SPAN_MAX_HEIGHT);
-            if (!rcAddSpan(ctx, hf, x, z, static_cast<unsigned short>(smin), static_cast<unsigned short>(smax),
-                           topArea[exitAxis], mergeClimb))
+            if (!rcAddSpan(ctx, hf, x, z, static_cast<unsigned short>(smin),
+                           static_cast<unsigned short>(smax), topArea[exitAxis], mergeClimb))
                 return false;
         }
     }
@@ -208,10 +209,11 @@ const char* rasterize(BuildContext& ctx, const rcConfig& cfg, const NavInput& in
             const glm::vec3 a = vertexOf(in, t * 3), b = vertexOf(in, t * 3 + 1), c = vertexOf(in, t * 3 + 2);
             const glm::vec3 n = glm::cross(b - a, c - a);
             const float len = glm::length(n);
-            if (len > 1e-12f && std::abs(n.y) / len >= cosSlope) areas[static_cast<std::size_t>(t)] = RC_WALKABLE_AREA;
+            if (len > 1e-12f && std::abs(n.y) / len >= cosSlope)
+                areas[static_cast<std::size_t>(t)] = RC_WALKABLE_AREA;
         }
-        if (!rcRasterizeTriangles(&ctx, in.verts.data(), static_cast<int>(in.verts.size() / 3), in.indices.data(),
-                                  areas.data(), ntris, hf, cfg.walkableClimb))
+        if (!rcRasterizeTriangles(&ctx, in.verts.data(), static_cast<int>(in.verts.size() / 3),
+                                  in.indices.data(), areas.data(), ntris, hf, cfg.walkableClimb))
             return "rasterizing triangles";
     }
     for (int pass = 0; pass < 2; ++pass)

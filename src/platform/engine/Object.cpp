@@ -20,8 +20,12 @@ std::vector<std::uint32_t>& freeSlots() {
 std::size_t g_live = 0;
 }  // namespace
 
-Object::Object() { acquireSlot(); }
-Object::Object(const Object&) { acquireSlot(); }
+Object::Object() {
+    acquireSlot();
+}
+Object::Object(const Object&) {
+    acquireSlot();
+}
 
 void Object::acquireSlot() {
     auto& s = slots();
@@ -53,6 +57,8 @@ Object* Object::lookup(std::uint32_t slot, std::uint32_t generation) {
     return e.generation == generation ? e.object : nullptr;
 }
 
-std::size_t Object::liveCount() { return g_live; }
+std::size_t Object::liveCount() {
+    return g_live;
+}
 
 }  // namespace vx

@@ -154,8 +154,8 @@ struct ColliderEntry : Owner {
     PoseSnapshot pose;
     TransformWatch* watch = nullptr;
     ColliderEntry* nextOnWatch = nullptr;
-    bool moved = false;  // has moved since it was added: kinematic from then on
-    bool awake = false;  // in the world's awake list
+    bool moved = false;           // has moved since it was added: kinematic from then on
+    bool awake = false;           // in the world's awake list
     std::uint64_t movedStep = 0;  // step count when it last moved
     bool poseProblemLogged = false;
     // Trigger state: the objects its box overlaps, what it touches (by creation
@@ -247,7 +247,7 @@ struct PhysicsWorld::Impl {
     std::uint64_t shapeBuilds = 0;
     std::uint64_t pairTests = 0;
     std::uint64_t steps = 0;
-    std::size_t addedSinceSync = 0;  // colliders registered since the last sync
+    std::size_t addedSinceSync = 0;     // colliders registered since the last sync
     std::vector<ColliderEntry*> awake;  // moved colliders Bullet keeps active
 
     // Registered parts, creation order once sorted.
@@ -341,7 +341,8 @@ struct PhysicsWorld::Impl {
     void sleepResting();
     void applyMatrix();
     void prepareQuery() {
-        if (stale || matrixDirty) sync();
+        if (stale || matrixDirty)
+            sync();
         else if (!moved.empty())
             syncMoves();
     }

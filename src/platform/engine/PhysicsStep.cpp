@@ -72,7 +72,9 @@ struct TriggerSweep final : btCollisionWorld::ConvexResultCallback {
     PhysicsWorld::Impl& world;
     ColliderEntry& trigger;
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return triggerSees(world, trigger, proxy); }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return triggerSees(world, trigger, proxy);
+    }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
         const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         ColliderEntry* e = world.colliderOf(r.m_hitCollisionObject, child);

@@ -304,7 +304,8 @@ void PhysicsWorld::Impl::compact() {
     if (triggersDirty) {
         triggers.clear();
         for (ColliderEntry* e : colliders) {
-            if (e->trigger && e->object) triggers.push_back(e);
+            if (e->trigger && e->object)
+                triggers.push_back(e);
             else if (!e->hits.empty())
                 dropHits(*e);
         }

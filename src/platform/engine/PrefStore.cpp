@@ -186,14 +186,13 @@ int PrefStore::Impl::queryText(const char* sql, std::string& out) {
 }
 
 int PrefStore::Impl::prepareAll() {
-    const std::pair<sqlite3_stmt**, const char*> all[] = {
-        {&get, hasSums ? kGetSql : kGetLegacySql},
-        {&put, kPutSql},
-        {&del, kDelSql},
-        {&delAll, kDelAllSql},
-        {&begin, "BEGIN IMMEDIATE"},
-        {&commit, "COMMIT"},
-        {&rollback, "ROLLBACK"}};
+    const std::pair<sqlite3_stmt**, const char*> all[] = {{&get, hasSums ? kGetSql : kGetLegacySql},
+                                                          {&put, kPutSql},
+                                                          {&del, kDelSql},
+                                                          {&delAll, kDelAllSql},
+                                                          {&begin, "BEGIN IMMEDIATE"},
+                                                          {&commit, "COMMIT"},
+                                                          {&rollback, "ROLLBACK"}};
     for (auto& [stmt, sql] : all) {
         int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
         if (rc != SQLITE_OK) return rc;
@@ -209,9 +208,9 @@ bool PrefStore::Impl::openMemory(const std::vector<StoredRow>* rows) {
     close();
     hasSums = true;
     mode = Mode::Memory;
-    bool ok = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
-                  SQLITE_OK &&
-              exec(prefstore::kCreateSql) == SQLITE_OK && prepareAll() == SQLITE_OK;
+    bool ok =
+        sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK &&
+        exec(prefstore::kCreateSql) == SQLITE_OK && prepareAll() == SQLITE_OK;
     if (ok && rows) {
         ok = stepOnce(begin) == SQLITE_OK;
         for (std::size_t i = 0; ok && i < rows->size(); ++i)
@@ -235,7 +234,8 @@ void seeRow(sqlite3_stmt* s, prefstore::Seen& out) {
     out.ival = sqlite3_column_int64(s, 1);
     out.hasText = sqlite3_column_type(s, 2) != SQLITE_NULL;
     const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
-    out.text = t ? std::string_view(t, static_cast<std::size_t>(sqlite3_column_bytes(s, 2))) : std::string_view();
+    out.text =
+        t ? std::string_view(t, static_cast<std::size_t>(sqlite3_column_bytes(s, 2))) : std::string_view();
 }
 
 }  // namespace
@@ -460,7 +460,8 @@ int PrefStore::getInt(std::string_view key, int defaultValue) const {
     StmtUse use{impl_->get};
     prefstore::Seen s;
     if (!impl_->lookup(key, s, "read") || s.kind != Kind::kKindInt) return defaultValue;
-    if (!s.ivalIsInteger || s.ival < std::numeric_limits<int>::min() || s.ival > std::numeric_limits<int>::max()) {
+    if (!s.ivalIsInteger || s.ival < std::numeric_limits<int>::min() ||
+        s.ival > std::numeric_limits<int>::max()) {
         impl_->badValue(key, "not a 32-bit integer");
         return defaultValue;
     }

@@ -87,9 +87,9 @@ struct PrefStore::Impl {
 
     // Where reads come from and where writes go.
     enum class Mode {
-        Memory,    // an in-memory database that takes the writes (nothing behind it on disk)
-        File,      // a writable connection to the file
-        Copy,      // an in-memory copy of what the file gave: saving needs a writable reopen
+        Memory,  // an in-memory database that takes the writes (nothing behind it on disk)
+        File,    // a writable connection to the file
+        Copy,    // an in-memory copy of what the file gave: saving needs a writable reopen
     };
 
     sqlite3* db = nullptr;
@@ -122,12 +122,12 @@ struct PrefStore::Impl {
     mutable std::uint64_t digestValue = 0;
 
     // Saving trouble.
-    double now = 0;          // the last time retrySaving was given
-    double nextRetry = 0;    // no retry before this time
+    double now = 0;        // the last time retrySaving was given
+    double nextRetry = 0;  // no retry before this time
     double failingSince = 0;
-    bool failing = false;    // the last attempt to save failed
-    bool reported = false;   // this failure has been reported (log and notice)
-    bool neverSaves = false; // an in-memory fallback: no file will ever take the writes
+    bool failing = false;     // the last attempt to save failed
+    bool reported = false;    // this failure has been reported (log and notice)
+    bool neverSaves = false;  // an in-memory fallback: no file will ever take the writes
     int lastRc = SQLITE_OK;
     std::string lastError;  // SQLite's message for lastRc
 
@@ -167,7 +167,8 @@ struct PrefStore::Impl {
     bool readWithoutSharedMemory(const std::string& file, std::vector<StoredRow>& rows, std::string& why);
     // Copies the intact rows of a damaged file into a fresh one and moves the
     // damaged file aside; logs one line.
-    bool salvage(const std::string& file, const std::string& why, std::vector<StoredRow>& rows, bool lostSome);
+    bool salvage(const std::string& file, const std::string& why, std::vector<StoredRow>& rows,
+                 bool lostSome);
     // Tries to get a writable connection back for waiting writes, keeping the
     // current one when it cannot. True when the store now writes to the file.
     bool reopenWritable();

@@ -163,10 +163,11 @@ int readShape(sqlite3* db, TableShape& out) {
 // Appends the rows of the table in key order (or the reverse), stopping at the
 // first error, which it returns.
 int scanRows(sqlite3* db, bool hasSums, bool descending, std::vector<StoredRow>& out) {
-    const char* sql = hasSums ? (descending ? "SELECT key, kind, ival, fval, sval, sum FROM prefs ORDER BY key DESC"
-                                           : "SELECT key, kind, ival, fval, sval, sum FROM prefs ORDER BY key")
-                              : (descending ? "SELECT key, kind, ival, fval, sval, NULL FROM prefs ORDER BY key DESC"
-                                            : "SELECT key, kind, ival, fval, sval, NULL FROM prefs ORDER BY key");
+    const char* sql =
+        hasSums ? (descending ? "SELECT key, kind, ival, fval, sval, sum FROM prefs ORDER BY key DESC"
+                              : "SELECT key, kind, ival, fval, sval, sum FROM prefs ORDER BY key")
+                : (descending ? "SELECT key, kind, ival, fval, sval, NULL FROM prefs ORDER BY key DESC"
+                              : "SELECT key, kind, ival, fval, sval, NULL FROM prefs ORDER BY key");
     sqlite3_stmt* s = nullptr;
     int rc = sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
     while (rc == SQLITE_OK && (rc = sqlite3_step(s)) == SQLITE_ROW) {
@@ -225,7 +226,8 @@ std::vector<unsigned char> readBytes(const std::string& file) {
 // the schema, with the table's root on page 2, as in every store made here.
 bool freshFirstPage(int pageSize, std::vector<unsigned char>& page) {
     sqlite3* db = nullptr;
-    bool ok = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
+    bool ok =
+        sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
     const std::string size = "PRAGMA page_size=" + std::to_string(pageSize);
     ok = ok && sqlite3_exec(db, size.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK &&
          sqlite3_exec(db, prefstore::kCreateSql, nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -290,7 +292,8 @@ bool writeFreshStore(const std::string& file, const std::vector<StoredRow>& rows
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, prefstore::kCreateSql, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)
-        rc = sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs VALUES(?1, ?2, ?3, ?4, ?5, ?6)", -1, &s, nullptr);
+        rc = sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs VALUES(?1, ?2, ?3, ?4, ?5, ?6)", -1, &s,
+                                nullptr);
     for (std::size_t i = 0; rc == SQLITE_OK && i < rows.size(); ++i) {
         const StoredRow& r = rows[i];
         const prefstore::Value& v = r.value;
@@ -385,7 +388,8 @@ Outcome PrefStore::Impl::vet(std::string& why, std::vector<StoredRow>& rows, boo
     std::size_t bad = 0;
     for (const StoredRow& r : rows) bad += prefstore::intact(r) ? 0 : 1;
     if (bad) {
-        why = bad == 1 ? "a row's checksum does not match" : std::to_string(bad) + " rows' checksums do not match";
+        why = bad == 1 ? "a row's checksum does not match"
+                       : std::to_string(bad) + " rows' checksums do not match";
         return Outcome::Damaged;
     }
     return Outcome::Ok;
@@ -405,7 +409,8 @@ Outcome PrefStore::Impl::finishWritable(std::string& why, const std::vector<Stor
     int rc = queryText("PRAGMA journal_mode", journal);
     if (rc == SQLITE_OK && journal != "wal") rc = queryText("PRAGMA journal_mode=WAL", journal);
     if (rc != SQLITE_OK) return failed(rc, "cannot set the journal mode");
-    if (journal != "wal") log::info("prefs: " + label + ": write-ahead log unavailable, journal mode " + journal);
+    if (journal != "wal")
+        log::info("prefs: " + label + ": write-ahead log unavailable, journal mode " + journal);
     // NORMAL in WAL mode syncs at checkpoints only: a commit survives a
     // process crash (not a power cut) without a sync on every slider move.
     rc = exec("PRAGMA synchronous=NORMAL");
@@ -429,7 +434,8 @@ int PrefStore::Impl::addSums(const std::vector<StoredRow>& rows) {
     int rc = exec("BEGIN IMMEDIATE");
     if (rc == SQLITE_OK && !hasSums) rc = exec("ALTER TABLE prefs ADD COLUMN sum INTEGER");
     sqlite3_stmt* s = nullptr;
-    if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db, "UPDATE prefs SET sum = ?2 WHERE key = ?1", -1, &s, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_prepare_v2(db, "UPDATE prefs SET sum = ?2 WHERE key = ?1", -1, &s, nullptr);
     for (std::size_t i = 0; rc == SQLITE_OK && i < rows.size(); ++i) {
         if (rows[i].hasSum) continue;
         sqlite3_bind_text(s, 1, rows[i].key.data(), static_cast<int>(rows[i].key.size()), SQLITE_STATIC);
@@ -521,7 +527,8 @@ bool PrefStore::Impl::readWithoutSharedMemory(const std::string& file, std::vect
         bool partial = false;
         std::vector<StoredRow> got;
         if (readShape(db, shape) != SQLITE_OK) continue;
-        if (shape.exists && (!shape.columns || readRows(db, shape.hasSums, got, partial) != SQLITE_OK)) continue;
+        if (shape.exists && (!shape.columns || readRows(db, shape.hasSums, got, partial) != SQLITE_OK))
+            continue;
         for (StoredRow& r : got)
             if (prefstore::intact(r)) rows.push_back(std::move(r));
         close();
@@ -602,14 +609,16 @@ bool PrefStore::Impl::salvage(const std::string& file, const std::string& why, s
             repaired = false;
         }
     }
-    const std::string kept = std::to_string(keep.size()) + (keep.size() == 1 ? " intact value" : " intact values");
+    const std::string kept =
+        std::to_string(keep.size()) + (keep.size() == 1 ? " intact value" : " intact values");
     std::string losses;
     if (!lost.empty()) losses += "; lost " + keyList(lost);
     if (lostSome) losses += "; a damaged part of it could not be read";
     if (!lost.empty() || lostSome) say("Some saved progress was damaged and could not be restored");
     if (repaired) {
-        log::error("prefs: " + file + " is not a usable preference store (" + why + "); moved it to " + aside +
-                   " and " + (keep.empty() ? "started a fresh store" : "kept its " + kept + " in a fresh store") +
+        log::error("prefs: " + file + " is not a usable preference store (" + why + "); moved it to " +
+                   aside + " and " +
+                   (keep.empty() ? "started a fresh store" : "kept its " + kept + " in a fresh store") +
                    losses);
         std::string w;
         std::vector<StoredRow> again;
@@ -620,8 +629,9 @@ bool PrefStore::Impl::salvage(const std::string& file, const std::string& why, s
         }
         err = "cannot open the fresh store: " + w;
     } else {
-        log::error("prefs: " + file + " is damaged (" + why + ") and cannot be repaired now (" + err + "); read its " +
-                   kept + losses + "; the file is left as it is and changes are not saved until it is repaired");
+        log::error("prefs: " + file + " is damaged (" + why + ") and cannot be repaired now (" + err +
+                   "); read its " + kept + losses +
+                   "; the file is left as it is and changes are not saved until it is repaired");
     }
     // The damaged file is repaired at the next launch; until then nothing can be saved into it.
     if (repaired) log::error("prefs: " + err + "; keeping preferences in memory only");

@@ -110,9 +110,13 @@ const TypeInfo* TypeInfo::find(std::string_view name) {
     return nullptr;
 }
 
-const std::vector<const TypeInfo*>& TypeInfo::all() { return registry(); }
+const std::vector<const TypeInfo*>& TypeInfo::all() {
+    return registry();
+}
 
-void TypeInfo::registerType(TypeInfo* t) { registry().push_back(t); }
+void TypeInfo::registerType(TypeInfo* t) {
+    registry().push_back(t);
+}
 
 namespace {
 std::vector<const TypeInfo*>& listed() {
@@ -161,14 +165,22 @@ bool parseInt(std::string_view text, long long& out) {
 
 std::string toText(const TypeDesc& t, const void* addr) {
     switch (t.kind) {
-        case Kind::Bool: return *static_cast<const bool*>(addr) ? "true" : "false";
-        case Kind::Int: return std::to_string(*static_cast<const int*>(addr));
-        case Kind::Float: return formatFloat(*static_cast<const float*>(addr));
-        case Kind::Double: return formatFloat(*static_cast<const double*>(addr), true);
-        case Kind::String: return *static_cast<const std::string*>(addr);
-        case Kind::Vec2: return joinFloats(&static_cast<const glm::vec2*>(addr)->x, 2);
-        case Kind::Vec3: return joinFloats(&static_cast<const glm::vec3*>(addr)->x, 3);
-        case Kind::Vec4: return joinFloats(&static_cast<const glm::vec4*>(addr)->x, 4);
+        case Kind::Bool:
+            return *static_cast<const bool*>(addr) ? "true" : "false";
+        case Kind::Int:
+            return std::to_string(*static_cast<const int*>(addr));
+        case Kind::Float:
+            return formatFloat(*static_cast<const float*>(addr));
+        case Kind::Double:
+            return formatFloat(*static_cast<const double*>(addr), true);
+        case Kind::String:
+            return *static_cast<const std::string*>(addr);
+        case Kind::Vec2:
+            return joinFloats(&static_cast<const glm::vec2*>(addr)->x, 2);
+        case Kind::Vec3:
+            return joinFloats(&static_cast<const glm::vec3*>(addr)->x, 3);
+        case Kind::Vec4:
+            return joinFloats(&static_cast<const glm::vec4*>(addr)->x, 4);
         case Kind::Quat: {
             const glm::quat& q = *static_cast<const glm::quat*>(addr);
             const float v[4] = {q.x, q.y, q.z, q.w};
@@ -210,14 +222,26 @@ std::string toText(const TypeDesc& t, const void* addr) {
 
 bool toNumber(const TypeDesc& t, const void* addr, double& out) {
     switch (t.kind) {
-        case Kind::Bool: out = *static_cast<const bool*>(addr) ? 1 : 0; return true;
+        case Kind::Bool:
+            out = *static_cast<const bool*>(addr) ? 1 : 0;
+            return true;
         case Kind::Int:
-        case Kind::Enum: out = *static_cast<const int*>(addr); return true;
-        case Kind::Float: out = *static_cast<const float*>(addr); return true;
-        case Kind::Double: out = *static_cast<const double*>(addr); return true;
-        case Kind::String: return parseNumber(*static_cast<const std::string*>(addr), out);
-        case Kind::List: out = static_cast<double>(t.listOps->size(addr)); return false;
-        default: return false;
+        case Kind::Enum:
+            out = *static_cast<const int*>(addr);
+            return true;
+        case Kind::Float:
+            out = *static_cast<const float*>(addr);
+            return true;
+        case Kind::Double:
+            out = *static_cast<const double*>(addr);
+            return true;
+        case Kind::String:
+            return parseNumber(*static_cast<const std::string*>(addr), out);
+        case Kind::List:
+            out = static_cast<double>(t.listOps->size(addr));
+            return false;
+        default:
+            return false;
     }
 }
 
@@ -225,8 +249,10 @@ bool fromText(const TypeDesc& t, void* addr, std::string_view text, std::string&
     switch (t.kind) {
         case Kind::Bool: {
             std::string_view s = trim(text);
-            if (s == "true" || s == "1" || s == "True") *static_cast<bool*>(addr) = true;
-            else if (s == "false" || s == "0" || s == "False") *static_cast<bool*>(addr) = false;
+            if (s == "true" || s == "1" || s == "True")
+                *static_cast<bool*>(addr) = true;
+            else if (s == "false" || s == "0" || s == "False")
+                *static_cast<bool*>(addr) = false;
             else {
                 error = quoted(text, " is not a bool (true or false)");
                 return false;
@@ -249,11 +275,15 @@ bool fromText(const TypeDesc& t, void* addr, std::string_view text, std::string&
                 error = quoted(text, " is not a number");
                 return false;
             }
-            if (t.kind == Kind::Float) *static_cast<float*>(addr) = static_cast<float>(v);
-            else *static_cast<double*>(addr) = v;
+            if (t.kind == Kind::Float)
+                *static_cast<float*>(addr) = static_cast<float>(v);
+            else
+                *static_cast<double*>(addr) = v;
             return true;
         }
-        case Kind::String: *static_cast<std::string*>(addr) = std::string(text); return true;
+        case Kind::String:
+            *static_cast<std::string*>(addr) = std::string(text);
+            return true;
         case Kind::Vec2:
         case Kind::Vec3:
         case Kind::Vec4: {
@@ -297,7 +327,9 @@ bool fromText(const TypeDesc& t, void* addr, std::string_view text, std::string&
             error = "a reference is set from a path, not from text";
             return false;
         case Kind::Record:
-        case Kind::List: error = "a record or list cannot be set from text as a whole"; return false;
+        case Kind::List:
+            error = "a record or list cannot be set from text as a whole";
+            return false;
     }
     return false;
 }

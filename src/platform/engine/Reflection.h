@@ -32,7 +32,15 @@ class Routine;
 struct TypeInfo;
 
 enum class Kind : std::uint8_t {
-    Bool, Int, Float, Double, String, Vec2, Vec3, Vec4, Quat,
+    Bool,
+    Int,
+    Float,
+    Double,
+    String,
+    Vec2,
+    Vec3,
+    Vec4,
+    Quat,
     ObjectRef,     // Ref<GameObject>
     ComponentRef,  // Ref<T> for a component type T (target names T)
     Enum,          // enum stored as int, names in `enumNames`
@@ -50,8 +58,8 @@ struct TypeDesc {
     Kind kind;
     // ComponentRef, Record: resolved lazily, so a type may refer to itself.
     const TypeInfo& (*targetType)() = nullptr;
-    const TypeDesc* element = nullptr;         // List
-    const ListOps* listOps = nullptr;          // List
+    const TypeDesc* element = nullptr;                    // List
+    const ListOps* listOps = nullptr;                     // List
     const std::vector<std::string>* enumNames = nullptr;  // Enum
 };
 
@@ -166,7 +174,9 @@ concept NamedEnum = std::is_enum_v<T> && requires(T v) {
 };
 
 template <class T>
-concept Reflected = requires { T::staticType(); };
+concept Reflected = requires {
+    T::staticType();
+};
 
 template <class T>
 const TypeDesc& describe();
@@ -187,9 +197,12 @@ const TypeDesc& scalarDesc(Kind k);
 template <class T>
 const TypeDesc& describe() {
     using U = std::remove_cvref_t<T>;
-    if constexpr (std::is_same_v<U, bool>) return detail::scalarDesc(Kind::Bool);
-    else if constexpr (std::is_same_v<U, float>) return detail::scalarDesc(Kind::Float);
-    else if constexpr (std::is_same_v<U, double>) return detail::scalarDesc(Kind::Double);
+    if constexpr (std::is_same_v<U, bool>)
+        return detail::scalarDesc(Kind::Bool);
+    else if constexpr (std::is_same_v<U, float>)
+        return detail::scalarDesc(Kind::Float);
+    else if constexpr (std::is_same_v<U, double>)
+        return detail::scalarDesc(Kind::Double);
     else if constexpr (std::is_enum_v<U>) {
         static_assert(sizeof(U) == sizeof(int), "reflected enums are int-sized");
         if constexpr (NamedEnum<U>) {
@@ -198,15 +211,22 @@ const TypeDesc& describe() {
         } else {
             return detail::scalarDesc(Kind::Int);
         }
-    } else if constexpr (std::is_same_v<U, int>) return detail::scalarDesc(Kind::Int);
-    else if constexpr (std::is_same_v<U, std::string>) return detail::scalarDesc(Kind::String);
-    else if constexpr (std::is_same_v<U, glm::vec2>) return detail::scalarDesc(Kind::Vec2);
-    else if constexpr (std::is_same_v<U, glm::vec3>) return detail::scalarDesc(Kind::Vec3);
-    else if constexpr (std::is_same_v<U, glm::vec4>) return detail::scalarDesc(Kind::Vec4);
-    else if constexpr (std::is_same_v<U, glm::quat>) return detail::scalarDesc(Kind::Quat);
+    } else if constexpr (std::is_same_v<U, int>)
+        return detail::scalarDesc(Kind::Int);
+    else if constexpr (std::is_same_v<U, std::string>)
+        return detail::scalarDesc(Kind::String);
+    else if constexpr (std::is_same_v<U, glm::vec2>)
+        return detail::scalarDesc(Kind::Vec2);
+    else if constexpr (std::is_same_v<U, glm::vec3>)
+        return detail::scalarDesc(Kind::Vec3);
+    else if constexpr (std::is_same_v<U, glm::vec4>)
+        return detail::scalarDesc(Kind::Vec4);
+    else if constexpr (std::is_same_v<U, glm::quat>)
+        return detail::scalarDesc(Kind::Quat);
     else if constexpr (RefTraits<U>::value) {
         using R = typename RefTraits<U>::type;
-        if constexpr (std::is_same_v<R, GameObject>) return detail::scalarDesc(Kind::ObjectRef);
+        if constexpr (std::is_same_v<R, GameObject>)
+            return detail::scalarDesc(Kind::ObjectRef);
         else {
             static const TypeDesc d{Kind::ComponentRef, &R::staticType};
             return d;
@@ -250,8 +270,10 @@ const TypeDesc& paramDesc() {
 
 template <class P>
 decltype(auto) passArg(typename ArgStorage<P>::type& stored) {
-    if constexpr (std::is_pointer_v<P>) return stored.get();
-    else return (stored);
+    if constexpr (std::is_pointer_v<P>)
+        return stored.get();
+    else
+        return (stored);
 }
 
 template <class T, auto F, class C, class R, class... P>
@@ -296,8 +318,10 @@ struct OpTraits<T, F, R (C::*)(P...)> {
     static std::vector<const TypeDesc*> params() { return {&paramDesc<P>()...}; }
     static constexpr bool routine = std::is_same_v<R, Routine>;
     static const TypeDesc* result() {
-        if constexpr (std::is_void_v<R> || std::is_same_v<R, Routine>) return nullptr;
-        else return &describe<R>();
+        if constexpr (std::is_void_v<R> || std::is_same_v<R, Routine>)
+            return nullptr;
+        else
+            return &describe<R>();
     }
 };
 }  // namespace detail
@@ -367,22 +391,22 @@ private:
 // ---- registration macros ----------------------------------------------------
 
 // Inside a component class: gives it its TypeInfo and deep-copy support.
-#define VX_COMPONENT(Type)                                                              \
-public:                                                                                 \
-    static const ::vx::TypeInfo& staticType();                                          \
-    const ::vx::TypeInfo& type() const override { return staticType(); }                \
-    ::vx::Component* cloneInto(::vx::GameObject& owner) const override;                 \
-    unsigned phases() const override {                                                  \
-        return phasesOverridden<decltype(&Type::start), decltype(&Type::fixedUpdate),   \
-                                decltype(&Type::update),                                \
-                                decltype(&Type::lateUpdate)>();                         \
-    }                                                                                   \
-                                                                                        \
+#define VX_COMPONENT(Type)                                                               \
+public:                                                                                  \
+    static const ::vx::TypeInfo& staticType();                                           \
+    const ::vx::TypeInfo& type() const override {                                        \
+        return staticType();                                                             \
+    }                                                                                    \
+    ::vx::Component* cloneInto(::vx::GameObject& owner) const override;                  \
+    unsigned phases() const override {                                                   \
+        return phasesOverridden<decltype(&Type::start), decltype(&Type::fixedUpdate),    \
+                                decltype(&Type::update), decltype(&Type::lateUpdate)>(); \
+    }                                                                                    \
+                                                                                         \
 private:
 
 // Inside a plain record (a struct nested in a component) that should be reflected.
-#define VX_RECORD(Type) \
-    static const ::vx::TypeInfo& staticType();
+#define VX_RECORD(Type) static const ::vx::TypeInfo& staticType();
 
 // In the .cpp: the reflection of a component. The body follows in braces and
 // sees `t` (a TypeBuilder<Type>). The .cpp must include GameObject.h (the
@@ -390,45 +414,43 @@ private:
 // initialisation: list the type in its layer's registerXTypes() so it is
 // known by name from the start.
 #define VX_REFLECT(Type) VX_REFLECT_NAMED(Type, #Type)
-#define VX_REFLECT_NAMED(Type, Name)                                                    \
-    static void vxReflectBody_##Type(::vx::TypeBuilder<Type>& t);                       \
-    const ::vx::TypeInfo& Type::staticType() {                                          \
-        static ::vx::TypeInfo* info = [] {                                              \
-            auto* i = new ::vx::TypeInfo();                                             \
-            i->name = Name;                                                             \
-            i->isComponent = true;                                                      \
-            i->self = [](::vx::Component* c) -> void* { return static_cast<Type*>(c); }; \
-            i->isInstance = [](const ::vx::Component* c) {                              \
-                return dynamic_cast<const Type*>(c) != nullptr;                         \
-            };                                                                          \
-            i->create = [](::vx::GameObject& g) -> ::vx::Component* {                   \
-                return g.addComponent<Type>();                                          \
-            };                                                                          \
-            ::vx::TypeInfo::registerType(i);                                            \
-            ::vx::TypeBuilder<Type> b(*i);                                              \
-            vxReflectBody_##Type(b);                                                    \
-            return i;                                                                   \
-        }();                                                                            \
-        return *info;                                                                   \
-    }                                                                                   \
-    ::vx::Component* Type::cloneInto(::vx::GameObject& owner) const {                   \
-        return owner.adoptComponent(std::make_unique<Type>(*this));                     \
-    }                                                                                   \
+#define VX_REFLECT_NAMED(Type, Name)                                                                    \
+    static void vxReflectBody_##Type(::vx::TypeBuilder<Type>& t);                                       \
+    const ::vx::TypeInfo& Type::staticType() {                                                          \
+        static ::vx::TypeInfo* info = [] {                                                              \
+            auto* i = new ::vx::TypeInfo();                                                             \
+            i->name = Name;                                                                             \
+            i->isComponent = true;                                                                      \
+            i->self = [](::vx::Component* c) -> void* { return static_cast<Type*>(c); };                \
+            i->isInstance = [](const ::vx::Component* c) {                                              \
+                return dynamic_cast<const Type*>(c) != nullptr;                                         \
+            };                                                                                          \
+            i->create = [](::vx::GameObject& g) -> ::vx::Component* { return g.addComponent<Type>(); }; \
+            ::vx::TypeInfo::registerType(i);                                                            \
+            ::vx::TypeBuilder<Type> b(*i);                                                              \
+            vxReflectBody_##Type(b);                                                                    \
+            return i;                                                                                   \
+        }();                                                                                            \
+        return *info;                                                                                   \
+    }                                                                                                   \
+    ::vx::Component* Type::cloneInto(::vx::GameObject& owner) const {                                   \
+        return owner.adoptComponent(std::make_unique<Type>(*this));                                     \
+    }                                                                                                   \
     static void vxReflectBody_##Type([[maybe_unused]] ::vx::TypeBuilder<Type>& t)
 
 // Reflection of a record; `Id` is a plain identifier for the helper names.
-#define VX_REFLECT_RECORD(Type, Id, Name)                                               \
-    static void vxReflectBody_##Id(::vx::TypeBuilder<Type>& t);                         \
-    const ::vx::TypeInfo& Type::staticType() {                                          \
-        static ::vx::TypeInfo* info = [] {                                              \
-            auto* i = new ::vx::TypeInfo();                                             \
-            i->name = Name;                                                             \
-            ::vx::TypeBuilder<Type> b(*i);                                              \
-            vxReflectBody_##Id(b);                                                      \
-            return i;                                                                   \
-        }();                                                                            \
-        return *info;                                                                   \
-    }                                                                                   \
+#define VX_REFLECT_RECORD(Type, Id, Name)                       \
+    static void vxReflectBody_##Id(::vx::TypeBuilder<Type>& t); \
+    const ::vx::TypeInfo& Type::staticType() {                  \
+        static ::vx::TypeInfo* info = [] {                      \
+            auto* i = new ::vx::TypeInfo();                     \
+            i->name = Name;                                     \
+            ::vx::TypeBuilder<Type> b(*i);                      \
+            vxReflectBody_##Id(b);                              \
+            return i;                                           \
+        }();                                                    \
+        return *info;                                           \
+    }                                                           \
     static void vxReflectBody_##Id([[maybe_unused]] ::vx::TypeBuilder<Type>& t)
 
 #define VX_SELF std::remove_reference_t<decltype(t)>::Self

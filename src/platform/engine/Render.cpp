@@ -13,10 +13,9 @@ namespace vx {
 // ---- meshes and materials ---------------------------------------------------
 
 const std::vector<std::string_view>& MeshRef::names() {
-    static const std::vector<std::string_view> n{kBox,        kSphere, kCapsule,  kCylinder,
-                                                 kPlane,      kQuad,   kBuilding, kCharacter,
-                                                 kHelicopter, kGun,    kTerrain,  kHouse,
-                                                 kTree,       kVehicle, kStall,   kCrane};
+    static const std::vector<std::string_view> n{
+        kBox,        kSphere, kCapsule, kCylinder, kPlane, kQuad,    kBuilding, kCharacter,
+        kHelicopter, kGun,    kTerrain, kHouse,    kTree,  kVehicle, kStall,    kCrane};
     return n;
 }
 
@@ -158,7 +157,8 @@ Camera* Camera::top() {
     if (!list) return nullptr;
     Camera* best = nullptr;
     for (Camera* cam : list->live)
-        if (cam->isActiveAndEnabled() && !cam->gameObject().isTemplate() && (!best || cam->depth >= best->depth))
+        if (cam->isActiveAndEnabled() && !cam->gameObject().isTemplate() &&
+            (!best || cam->depth >= best->depth))
             best = cam;
     return best;
 }

@@ -19,8 +19,8 @@ struct MeshRef {
                                       kCylinder = "cylinder", kPlane = "plane", kQuad = "quad",
                                       kBuilding = "building", kCharacter = "character",
                                       kHelicopter = "helicopter", kGun = "gun", kTerrain = "terrain",
-                                      kHouse = "house", kTree = "tree", kVehicle = "vehicle", kStall = "stall",
-                                      kCrane = "crane";
+                                      kHouse = "house", kTree = "tree", kVehicle = "vehicle",
+                                      kStall = "stall", kCrane = "crane";
     static bool isKnown(std::string_view name);
     static const std::vector<std::string_view>& names();
 };

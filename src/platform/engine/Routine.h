@@ -81,9 +81,15 @@ struct WaitAwaiter {
 };
 }  // namespace detail
 
-inline detail::WaitAwaiter waitSeconds(double seconds) { return {{WaitKind::Scaled, seconds, {}}}; }
-inline detail::WaitAwaiter waitRealtime(double seconds) { return {{WaitKind::Real, seconds, {}}}; }
-inline detail::WaitAwaiter nextFrame() { return {{WaitKind::Frame, 0.0, {}}}; }
+inline detail::WaitAwaiter waitSeconds(double seconds) {
+    return {{WaitKind::Scaled, seconds, {}}};
+}
+inline detail::WaitAwaiter waitRealtime(double seconds) {
+    return {{WaitKind::Real, seconds, {}}};
+}
+inline detail::WaitAwaiter nextFrame() {
+    return {{WaitKind::Frame, 0.0, {}}};
+}
 inline detail::WaitAwaiter waitUntil(std::function<bool()> pred) {
     return {{WaitKind::Until, 0.0, std::move(pred)}};
 }

@@ -10,13 +10,13 @@ float timeScale();
 void setTimeScale(float scale);  // negative values are clamped to 0
 float deltaTime();               // scaled frame time
 float unscaledDeltaTime();
-float smoothDeltaTime();         // scaled, exponentially smoothed
-float fixedDeltaTime();          // physics step, scaled seconds (default 0.02)
+float smoothDeltaTime();                // scaled, exponentially smoothed
+float fixedDeltaTime();                 // physics step, scaled seconds (default 0.02)
 void setFixedDeltaTime(float seconds);  // clamped to [0.0001, 1]
-double time();                   // scaled game time since start
+double time();                          // scaled game time since start
 double unscaledTime();
 double realtimeSinceStartup();
-double timeSinceLevelLoad();     // scaled time since the active scene was loaded
+double timeSinceLevelLoad();  // scaled time since the active scene was loaded
 long long frameCount();
 
 }  // namespace vx::Time

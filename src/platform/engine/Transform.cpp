@@ -4,8 +4,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/engine/GameObject.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/MathUtil.h"
 
 namespace vx {
@@ -121,10 +121,18 @@ void Transform::setRotation(const glm::quat& world) {
     localRotation = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * world : world);
 }
 
-glm::vec3 Transform::eulerAngles() const { return math::quatToEuler(rotation()); }
-void Transform::setEulerAngles(const glm::vec3& degrees) { setRotation(math::eulerToQuat(degrees)); }
-glm::vec3 Transform::localEulerAngles() const { return math::quatToEuler(localRotation); }
-void Transform::setLocalEulerAngles(const glm::vec3& degrees) { localRotation = math::eulerToQuat(degrees); }
+glm::vec3 Transform::eulerAngles() const {
+    return math::quatToEuler(rotation());
+}
+void Transform::setEulerAngles(const glm::vec3& degrees) {
+    setRotation(math::eulerToQuat(degrees));
+}
+glm::vec3 Transform::localEulerAngles() const {
+    return math::quatToEuler(localRotation);
+}
+void Transform::setLocalEulerAngles(const glm::vec3& degrees) {
+    localRotation = math::eulerToQuat(degrees);
+}
 
 glm::vec3 Transform::lossyScale() const {
     if (!parent_) return localScale;
@@ -132,9 +140,15 @@ glm::vec3 Transform::lossyScale() const {
     return worldScale_;
 }
 
-glm::vec3 Transform::forward() const { return rotation() * glm::vec3(0.f, 0.f, 1.f); }
-glm::vec3 Transform::right() const { return rotation() * glm::vec3(1.f, 0.f, 0.f); }
-glm::vec3 Transform::up() const { return rotation() * glm::vec3(0.f, 1.f, 0.f); }
+glm::vec3 Transform::forward() const {
+    return rotation() * glm::vec3(0.f, 0.f, 1.f);
+}
+glm::vec3 Transform::right() const {
+    return rotation() * glm::vec3(1.f, 0.f, 0.f);
+}
+glm::vec3 Transform::up() const {
+    return rotation() * glm::vec3(0.f, 1.f, 0.f);
+}
 
 glm::vec3 Transform::transformPoint(const glm::vec3& local) const {
     return glm::vec3(localToWorld() * glm::vec4(local, 1.f));
@@ -142,7 +156,9 @@ glm::vec3 Transform::transformPoint(const glm::vec3& local) const {
 glm::vec3 Transform::inverseTransformPoint(const glm::vec3& world) const {
     return glm::vec3(worldToLocal() * glm::vec4(world, 1.f));
 }
-glm::vec3 Transform::transformDirection(const glm::vec3& local) const { return rotation() * local; }
+glm::vec3 Transform::transformDirection(const glm::vec3& local) const {
+    return rotation() * local;
+}
 
 void Transform::lookAt(const glm::vec3& worldTarget, const glm::vec3& up) {
     glm::vec3 dir = worldTarget - position();

@@ -102,7 +102,7 @@ public:
     glm::vec2 referenceResolution{1280.f, 720.f};
     float matchWidthOrHeight = 0.5f;  // 0 = width only, 1 = height only
     CanvasScreenMatch screenMatch = CanvasScreenMatch::MatchWidthOrHeight;
-    float constantScale = 1.f;        // ConstantPixelSize
+    float constantScale = 1.f;  // ConstantPixelSize
 
     // Canvas units to pixels on the current screen (vx::app() size). Only the
     // root canvas's factor applies; nested canvases follow their root.

@@ -38,12 +38,12 @@ public:
     float height = 1.8f;  // metres
     float girth = 1.f;    // width of the body against an average build (0.8 slim .. 1.3 heavy)
     bool soldier = false;
-    int carry = 0;       // humanoid::Carry: 0 none, 1 rifle, 2 pistol
-    int headgear = 0;    // 0 none, 1 helmet, 2 cap, 3 beret, 4 headscarf, 5 wide-brimmed hat
-    int hairStyle = 0;   // 0 short, 1 long, 2 bald, 3 ponytail, 4 curly
-    int topStyle = 0;    // 0 t-shirt, 1 shirt, 2 jacket, 3 dress, 4 uniform blouse
-    int legStyle = 0;    // 0 trousers, 1 shorts, 2 skirt (a dress covers the legs itself)
-    int gear = 0;        // 0 none, 1 vest with pouches, 2 vest and backpack, 3 shoulder bag
+    int carry = 0;      // humanoid::Carry: 0 none, 1 rifle, 2 pistol
+    int headgear = 0;   // 0 none, 1 helmet, 2 cap, 3 beret, 4 headscarf, 5 wide-brimmed hat
+    int hairStyle = 0;  // 0 short, 1 long, 2 bald, 3 ponytail, 4 curly
+    int topStyle = 0;   // 0 t-shirt, 1 shirt, 2 jacket, 3 dress, 4 uniform blouse
+    int legStyle = 0;   // 0 trousers, 1 shorts, 2 skirt (a dress covers the legs itself)
+    int gear = 0;       // 0 none, 1 vest with pouches, 2 vest and backpack, 3 shoulder bag
     glm::vec4 skin{0.86f, 0.67f, 0.53f, 1.f};
     glm::vec4 hair{0.2f, 0.13f, 0.08f, 1.f};
     glm::vec4 top{0.6f, 0.6f, 0.6f, 1.f};
@@ -52,8 +52,8 @@ public:
     glm::vec4 accent{0.25f, 0.28f, 0.2f, 1.f};  // headgear, vest or bag
 
     // ---- hit zones ----
-    Ref<Transform> headZone;         // a child with the head sphere (may be empty)
-    Ref<CapsuleCollider> bodyZone;   // the body capsule (a child's or the root's own)
+    Ref<Transform> headZone;        // a child with the head sphere (may be empty)
+    Ref<CapsuleCollider> bodyZone;  // the body capsule (a child's or the root's own)
 
     // The pose of this frame, for drawing and tests.
     humanoid::PoseInput poseInput() const;

@@ -63,8 +63,8 @@ enum Channel : std::uint8_t {
     ChestBend,
     ChestTwist,
     NeckBend,
-    HeadNod,   // forward
-    HeadTurn,  // to its right
+    HeadNod,       // forward
+    HeadTurn,      // to its right
     ShoulderLFwd,  // the left arm swings forward
     ShoulderLOut,  // and away from the body
     ShoulderLTwist,

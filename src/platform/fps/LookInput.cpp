@@ -6,13 +6,13 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/EventSystem.h"
 #include "platform/engine/GameObject.h"
-#include "platform/engine/InputTap.h"
 #include "platform/engine/Input.h"
+#include "platform/engine/InputTap.h"
 #include "platform/engine/Render.h"
 
 #include "platform/engine/MathUtil.h"
-#include "platform/fps/PlayerAvatar.h"
 #include "platform/engine/Transform.h"
+#include "platform/fps/PlayerAvatar.h"
 
 namespace vx::fps {
 

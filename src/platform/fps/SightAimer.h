@@ -41,7 +41,7 @@ public:
     float targetFov() const;
 
 private:
-    Ref<Camera> camera_;  // the camera on this object (a handle: it may go before us)
+    Ref<Camera> camera_;       // the camera on this object (a handle: it may go before us)
     Ref<Component> fovOwner_;  // the weapon component whose zoomFOV field is cached
     const FieldInfo* fovField_ = nullptr;
 };

@@ -17,8 +17,14 @@ void TouchButton::hold(bool on) {
     Engine::current().service<Input>().setButton(binding, on);
 }
 
-void TouchButton::onPointerDown(const PointerEvent&) { hold(true); }
-void TouchButton::onPointerUp(const PointerEvent&) { hold(false); }
-void TouchButton::onDisable() { hold(false); }
+void TouchButton::onPointerDown(const PointerEvent&) {
+    hold(true);
+}
+void TouchButton::onPointerUp(const PointerEvent&) {
+    hold(false);
+}
+void TouchButton::onDisable() {
+    hold(false);
+}
 
 }  // namespace vx

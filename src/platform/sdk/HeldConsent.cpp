@@ -70,7 +70,7 @@ void HeldConsent::loadForm(
     std::function<void(std::shared_ptr<ConsentForm>, std::optional<FormError>)> onLoaded) {
     auto shared = shared_;
     inner_.loadForm([cb = std::move(onLoaded), shared](std::shared_ptr<ConsentForm> form,
-                                                      std::optional<FormError> error) {
+                                                       std::optional<FormError> error) {
         if (form) form = std::make_shared<Form>(std::move(form), shared);
         if (cb) cb(std::move(form), std::move(error));
     });

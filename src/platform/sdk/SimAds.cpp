@@ -41,7 +41,10 @@ LoadAdError noFill() {
 class SimBanner final : public BannerView, public std::enable_shared_from_this<SimBanner> {
 public:
     SimBanner(std::string adUnitId, AdSize size, AdPosition position, std::uint64_t epoch)
-        : adUnitId_(std::move(adUnitId)), size_(size), position_(position), epoch_(epoch),
+        : adUnitId_(std::move(adUnitId)),
+          size_(size),
+          position_(position),
+          epoch_(epoch),
           name_(bannerName(size, position)) {}
 
     void loadAd(const AdRequest& request) override {
