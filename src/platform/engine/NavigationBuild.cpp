@@ -13,6 +13,7 @@
 
 #include <glm/gtc/constants.hpp>
 
+#include "platform/engine/Fnv.h"
 #include "platform/engine/NavigationInternal.h"
 
 namespace vx::detail {
@@ -67,19 +68,6 @@ glm::vec3 vertexOf(const NavInput& in, int index) {
     const std::size_t v = static_cast<std::size_t>(in.indices[static_cast<std::size_t>(index)]) * 3;
     return {in.verts[v], in.verts[v + 1], in.verts[v + 2]};
 }
-
-// 64-bit FNV-1a over raw bytes.
-struct Hash {
-    std::uint64_t h = 1469598103934665603ull;
-    void bytes(const void* data, std::size_t n) {
-        const auto* p = static_cast<const unsigned char*>(data);
-        for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
-    }
-    template <class T>
-    void value(const T& v) {
-        bytes(&v, sizeof v);
-    }
-};
 
 // Grid and agent values of the build: bounds of everything, heights lined up
 // with the largest flat walkable top (normally the ground, so the most
@@ -299,7 +287,7 @@ const char* detourData(const rcConfig& cfg, const NavigationWorld::BuildSettings
 }  // namespace
 
 std::uint64_t navMeshKey(const NavInput& in, const NavigationWorld::BuildSettings& s) {
-    Hash h;
+    Fnv1a h;
     h.value(kBuilderVersion);
     h.value(static_cast<std::uint64_t>(DT_NAVMESH_VERSION));
     h.value(static_cast<std::uint64_t>(sizeof(void*)));
