@@ -211,14 +211,14 @@ void assembleField(vx::Engine& engine, int count) {
     for (int i = 0; i < count; ++i) {
         const float x = (static_cast<float>(i % side) + 0.5f) * kSpacing;
         const float z = (static_cast<float>(i / side) + 0.5f) * kSpacing;
-        scenes::CharacterSpec spec;
-        spec.name = "Person" + std::to_string(i);
-        spec.role = i % 3 == 0 ? scenes::CharacterRole::Enemy : scenes::CharacterRole::Civilian;
-        spec.position = {x, 0.f, z};
-        spec.notWalking = i % 2 == 1;
-        spec.animationFlags = {spec.notWalking ? "IsTalking" : "IsWalking"};
-        GameObject* g = scenes::makeCharacter(people, spec);
-        if (!spec.notWalking) {
+        scenes::CharacterDesc desc;
+        desc.name = "Person" + std::to_string(i);
+        desc.role = i % 3 == 0 ? scenes::CharacterRole::Enemy : scenes::CharacterRole::Civilian;
+        desc.position = {x, 0.f, z};
+        desc.notWalking = i % 2 == 1;
+        desc.animationFlags = {desc.notWalking ? "IsTalking" : "IsWalking"};
+        GameObject* g = scenes::makeCharacter(people, desc);
+        if (!desc.notWalking) {
             const float dir = (i / side) % 2 == 0 ? 1.f : -1.f;
             GameObject* target =
                 scenes::makeMarker(people, "Target" + std::to_string(i), {x + dir * kWalk, 0.f, z});

@@ -443,7 +443,7 @@ void buildCharacters(const LevelContent& level, GameObject* levelRoot, MissionCo
     int enemies = 0, civilians = 0;
     for (std::size_t i = 0; i < level.characters.size(); ++i) {
         const CharacterContent& c = level.characters[i];
-        CharacterSpec desc;
+        CharacterDesc desc;
         desc.role = c.enemy ? CharacterRole::Enemy : CharacterRole::Civilian;
         desc.name = (c.enemy ? "Enemy" : "Civilian") + std::to_string(level.level) + "_" +
                     std::to_string(c.enemy ? ++enemies : ++civilians);
@@ -546,7 +546,7 @@ void buildWaves(const LevelContent& level, GameObject* levelRoot, const vec3& pl
         const WaveContent& wave = w.list[i];
         GameObject* t = Engine::current().createTemplate("WaveEnemy" + std::to_string(level.level) + "_" +
                                                          std::to_string(i + 1));
-        CharacterSpec desc;
+        CharacterDesc desc;
         desc.name = soldierName;
         desc.hitPoints = wave.hitPoints;
         desc.attackDamage = w.attackDamage;

@@ -191,7 +191,7 @@ void addHitZone(Collider* collider, const char* tag, int marker, float factor, f
 
 }  // namespace
 
-GameObject* makeCharacter(GameObject* parent, const CharacterSpec& desc) {
+GameObject* makeCharacter(GameObject* parent, const CharacterDesc& desc) {
     const bool enemy = desc.role == CharacterRole::Enemy;
     GameObject* root = engine().createObject(desc.name, parent);
     root->tag = "Flesh";

@@ -84,7 +84,7 @@ GameObject* makeBuilding(GameObject* parent, std::string name, glm::vec3 footCen
 
 enum class CharacterRole { Enemy, Civilian };
 
-struct CharacterSpec {
+struct CharacterDesc {
     std::string name;
     CharacterRole role = CharacterRole::Enemy;
     glm::vec3 position{0.f};
@@ -107,7 +107,7 @@ inline constexpr int kCharacterLayer = 13;
 // ("AttackBody") and a head ("AttackHead", head zone) collider as children;
 // civilians are hit on their root collider, tagged "Flesh" (a forbidden
 // target). Unknown animation flags log an error and are skipped.
-GameObject* makeCharacter(GameObject* parent, const CharacterSpec& desc);
+GameObject* makeCharacter(GameObject* parent, const CharacterDesc& desc);
 LevelController* levelControllerOf(GameObject* character);
 
 }  // namespace vx::scenes

@@ -40,7 +40,7 @@ protected:
 
     GameObject* person(const std::string& name, bool enemy, std::vector<std::string> flags) {
         engine().beginAssembly();
-        scenes::CharacterSpec d;
+        scenes::CharacterDesc d;
         d.name = name;
         d.role = enemy ? scenes::CharacterRole::Enemy : scenes::CharacterRole::Civilian;
         d.position = {static_cast<float>(count_++) * 3.f, 0.f, 0.f};

@@ -535,7 +535,7 @@ public:
         w.camera->transform().lookAt({0.f, 0.9f, 0.f});
         const Picture empty = draw();
         for (std::size_t i = 0; i < flags.size(); ++i) {
-            CharacterSpec d;
+            CharacterDesc d;
             d.name = (soldiers ? "Soldier" : "Civilian") + std::to_string(i);
             d.role = soldiers ? CharacterRole::Enemy : CharacterRole::Civilian;
             d.position = {x0 + spacing * static_cast<float>(i), 0.f, 0.f};
@@ -633,7 +633,7 @@ TEST_F(PeopleTest, ASoldierAndACivilianReadApartAtScopeDistance) {
     w.camera->transform().lookAt({0.f, 0.9f, 60.f});
     const Picture empty = draw();
     for (int i = 0; i < 2; ++i) {
-        CharacterSpec d;
+        CharacterDesc d;
         d.name = i == 0 ? "Soldier" : "Civilian";
         d.role = i == 0 ? CharacterRole::Enemy : CharacterRole::Civilian;
         d.position = {i == 0 ? -1.2f : 1.2f, 0.f, 60.f};
