@@ -6,6 +6,8 @@
 namespace vx {
 
 GameObject::GameObject(std::string name) : name_(std::move(name)) {
+    // Room for a character's components without growing one by one.
+    components_.reserve(8);
     auto t = std::make_unique<Transform>();
     t->owner_ = this;
     transform_ = t.get();

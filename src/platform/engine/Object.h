@@ -3,7 +3,9 @@
 // and components. Each live Object owns a slot in a process-wide table; a slot's
 // generation rises when its object dies, so a Ref to a dead object reads null.
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <type_traits>
 
 namespace vx {
@@ -15,6 +17,14 @@ public:
     Object(const Object&);
     Object& operator=(const Object&) { return *this; }
     virtual ~Object();
+
+    // Scene objects and components are made and dropped by the tens of
+    // thousands as scenes load: their memory comes from free lists by size
+    // (Object.cpp), not from a malloc call each. Main thread only, as objects are.
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, std::align_val_t align);
+    static void operator delete(void* p, std::size_t size) noexcept;
+    static void operator delete(void* p, std::size_t size, std::align_val_t align) noexcept;
 
     std::uint32_t slot() const { return slot_; }
     std::uint32_t generation() const { return generation_; }
