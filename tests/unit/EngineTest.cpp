@@ -206,6 +206,27 @@ INSTANTIATE_TEST_SUITE_P(
         DestroyCase{"destroyOtherNow", OnDestroy::destroyOtherNow, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Objects come from free lists by size: the next component of a size takes the
+// block the last one left, starts from its own defaults, and a handle to the
+// one that died still reads null.
+TEST_F(EngineFixture, AFreedComponentsBlockGoesToTheNextOfItsSize) {
+    Recorder* first = make("first");
+    first->value = 7;
+    const Ref<Recorder> old(first);
+    const void* block = first;
+    engine.destroyImmediate(&first->gameObject());
+    EXPECT_EQ(old.get(), nullptr);
+    Recorder* next = make("next");
+    EXPECT_EQ(old.get(), nullptr);
+    EXPECT_EQ(Ref<Recorder>(next).get(), next);
+    EXPECT_EQ(next->value, 0);
+#if !defined(__SANITIZE_ADDRESS__)  // there every object has a block of its own
+    EXPECT_EQ(static_cast<const void*>(next), block);
+#else
+    (void)block;
+#endif
+}
+
 // A handle is made from a pointer and read back on purpose, never by accident.
 static_assert(!std::is_convertible_v<Ref<GameObject>, GameObject*>);
 static_assert(!std::is_convertible_v<GameObject*, Ref<GameObject>>);
