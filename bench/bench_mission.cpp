@@ -125,11 +125,24 @@ BENCHMARK_CAPTURE(BM_AssembleGameplay, mode2, "Vize Vari")->Unit(benchmark::kMil
 // does and played for a stretch of game time with nobody at the controls:
 // characters walk, helicopters fly, waves come, clocks run. The time column is
 // the median frame over all levels; worst_us is the median frame of the most
-// expensive level (so one slow level is not averaged away).
+// expensive level (so one slow level is not averaged away). VX_BENCH_LEVEL=M:N
+// plays only level N of mode M (for a profiler's run of one level).
 constexpr double kWarmUpSeconds = 2.0;
 constexpr double kPlaySeconds = 20.0;
 
+// The one level VX_BENCH_LEVEL names ("2:26"), or {0, 0} for all of them.
+std::pair<int, int> onlyLevel() {
+    const char* v = std::getenv("VX_BENCH_LEVEL");
+    int mode = 0, level = 0;
+    if (v && std::sscanf(v, "%d:%d", &mode, &level) != 2) {
+        std::fprintf(stderr, "VX_BENCH_LEVEL: '%s' is not MODE:LEVEL (such as 2:26)\n", v);
+        std::exit(2);
+    }
+    return {mode, level};
+}
+
 void BM_GameplayFrameAllLevels(benchmark::State& state) {
+    const auto [onlyMode, onlyNumber] = onlyLevel();
     const double dt = vx::GameRuntime::kDefaultFrameTime;
     const int warmUp = static_cast<int>(kWarmUpSeconds / dt);
     const int frames = static_cast<int>(kPlaySeconds / dt);
@@ -142,11 +155,13 @@ void BM_GameplayFrameAllLevels(benchmark::State& state) {
         worst = worstFrame = 0.0;
         allocs = allocFrames = measured = levels = 0;
         for (const MissionMode& mode : kModes) {
+            if (onlyMode != 0 && mode.number != onlyMode) continue;
             const std::string_view scene = mode.scene;
-            load(scene, 1);
+            load(scene, onlyNumber > 0 ? onlyNumber : 1);
             const int count = static_cast<int>(activeMissionController()->LevelToActive.size());
             for (int n = 1; n <= count; ++n) {
-                if (n > 1) load(scene, n);
+                if (onlyNumber > 0 && n != onlyNumber) continue;
+                if (n > 1 && onlyNumber == 0) load(scene, n);
                 MissionController* gm = activeMissionController();
                 gm->ObjectiveCameraoff();
                 gm->StartboolFunc();
