@@ -4,10 +4,7 @@
 
 namespace vx {
 namespace {
-struct Slot {
-    Object* object = nullptr;
-    std::uint32_t generation = 1;
-};
+using Slot = Object::Slot;
 // Slot 0 is never handed out: a zero handle is the null handle.
 std::vector<Slot>& slots() {
     static std::vector<Slot> s(1);
@@ -102,6 +99,8 @@ void Object::acquireSlot() {
     } else {
         slot_ = static_cast<std::uint32_t>(s.size());
         s.push_back({});
+        table_ = s.data();
+        tableSize_ = static_cast<std::uint32_t>(s.size());
     }
     s[slot_].object = this;
     generation_ = s[slot_].generation;
@@ -114,13 +113,6 @@ Object::~Object() {
     ++s[slot_].generation;
     freeSlots().push_back(slot_);
     --g_live;
-}
-
-Object* Object::lookup(std::uint32_t slot, std::uint32_t generation) {
-    auto& s = slots();
-    if (slot == 0 || slot >= s.size()) return nullptr;
-    const Slot& e = s[slot];
-    return e.generation == generation ? e.object : nullptr;
 }
 
 std::size_t Object::liveCount() {

@@ -29,16 +29,32 @@ public:
     std::uint32_t slot() const { return slot_; }
     std::uint32_t generation() const { return generation_; }
 
-    // Looks up a live object; nullptr when the slot is stale or empty.
+    // Looks up a live object; nullptr when the slot is stale or empty. Inline:
+    // every handle read comes here, hundreds of times a frame.
     static Object* lookup(std::uint32_t slot, std::uint32_t generation);
     // Number of live objects (tests and diagnostics).
     static std::size_t liveCount();
 
+    struct Slot {
+        Object* object = nullptr;
+        std::uint32_t generation = 1;
+    };
+
 private:
     void acquireSlot();
+    // The slot table as lookup reads it (set by acquireSlot as the table grows).
+    static inline const Slot* table_ = nullptr;
+    static inline std::uint32_t tableSize_ = 0;
     std::uint32_t slot_ = 0;
     std::uint32_t generation_ = 0;
 };
+
+inline Object* Object::lookup(std::uint32_t slot, std::uint32_t generation) {
+    // Slot 0 (the null handle) is never live: its generation is never 0.
+    if (slot >= tableSize_) return nullptr;
+    const Slot& e = table_[slot];
+    return e.generation == generation ? e.object : nullptr;
+}
 
 // The untyped part of a Ref: slot and generation. Reflection reads and writes
 // references through it.
