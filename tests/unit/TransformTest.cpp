@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,46 @@ TEST_F(TransformFixture, AWatchedTransformLogsEachMoveOnceUntilTaken) {
     mid->setParent(nullptr);  // reparenting the chain counts too
     EXPECT_EQ(log.size(), 1u);
     t.setMoveWatch(nullptr);
+}
+
+// The cached world values are glm's own products, to the bit (signed zeros
+// included): saved state hashes and recordings compare them exactly.
+TEST_F(TransformFixture, WorldValuesAreGlmsProductsToTheBit) {
+    struct Pose {
+        glm::vec3 p;
+        glm::vec3 euler;
+        glm::vec3 s;
+    } poses[] = {
+        {{0.f, 0.f, 0.f}, {0.f, 0.f, 0.f}, {1.f, 1.f, 1.f}},
+        {{-0.f, 0.f, -0.f}, {0.f, 180.f, 0.f}, {1.f, -1.f, 1.f}},
+        {{12.5f, -3.25f, 0.1f}, {10.f, 33.f, -7.f}, {0.5f, 2.f, 1.5f}},
+        {{-0.f, 1e-20f, -4.f}, {90.f, 0.f, 0.f}, {-0.f, 3.f, 1.f}},
+        {{1e6f, -1e-6f, 7.f}, {-45.f, 270.f, 12.f}, {1.f, 1.f, 0.25f}},
+    };
+    const auto local = [](const Transform& t) {
+        return glm::translate(glm::mat4(1.f), t.localPosition.get()) * glm::mat4_cast(t.localRotation.get()) *
+               glm::scale(glm::mat4(1.f), t.localScale.get());
+    };
+    const auto sameBits = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (const Pose& r : poses)
+        for (const Pose& m : poses) {
+            root->transform().localPosition = r.p;
+            root->transform().localRotation = math::eulerToQuat(r.euler);
+            root->transform().localScale = r.s;
+            mid->transform().localPosition = m.p;
+            mid->transform().localRotation = math::eulerToQuat(m.euler);
+            mid->transform().localScale = m.s;
+            leaf->transform().localPosition = r.p + m.p;
+            const glm::mat4 rootWorld = local(root->transform());
+            const glm::mat4 midWorld = rootWorld * local(mid->transform());
+            EXPECT_TRUE(sameBits(mid->transform().localToWorld(), midWorld));
+            const glm::vec3 leafAt =
+                glm::vec3(midWorld * glm::vec4(leaf->transform().localPosition.get(), 1.f));
+            EXPECT_TRUE(sameBits(leaf->transform().position(), leafAt));
+            const glm::vec3 point(-0.f, 2.f, 0.f);
+            EXPECT_TRUE(sameBits(mid->transform().transformPoint(point),
+                                 glm::vec3(midWorld * glm::vec4(point, 1.f))));
+        }
 }
 
 }  // namespace

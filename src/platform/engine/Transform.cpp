@@ -8,7 +8,51 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/MathUtil.h"
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 namespace vx {
+
+namespace {
+
+// glm's products, lane by lane in glm's own order of operations, so the
+// results are the same to the bit; with SSE four lanes at a time, as every
+// moved object's world matrix is rebuilt from three of them.
+glm::mat4 mul(const glm::mat4& a, const glm::mat4& b) {
+#if defined(__SSE__)
+    const __m128 a0 = _mm_loadu_ps(&a[0][0]), a1 = _mm_loadu_ps(&a[1][0]);
+    const __m128 a2 = _mm_loadu_ps(&a[2][0]), a3 = _mm_loadu_ps(&a[3][0]);
+    glm::mat4 r;
+    for (int c = 0; c < 4; ++c) {
+        // ((a0 * b.x + a1 * b.y) + a2 * b.z) + a3 * b.w, as glm sums a column.
+        __m128 sum = _mm_add_ps(_mm_mul_ps(a0, _mm_set1_ps(b[c][0])), _mm_mul_ps(a1, _mm_set1_ps(b[c][1])));
+        sum = _mm_add_ps(sum, _mm_mul_ps(a2, _mm_set1_ps(b[c][2])));
+        sum = _mm_add_ps(sum, _mm_mul_ps(a3, _mm_set1_ps(b[c][3])));
+        _mm_storeu_ps(&r[c][0], sum);
+    }
+    return r;
+#else
+    return a * b;
+#endif
+}
+
+glm::vec3 mulPoint(const glm::mat4& m, const glm::vec3& p) {
+#if defined(__SSE__)
+    // (m0 * x + m1 * y) + (m2 * z + m3 * 1), as glm sums a matrix times a vector.
+    const __m128 lo = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(&m[0][0]), _mm_set1_ps(p.x)),
+                                 _mm_mul_ps(_mm_loadu_ps(&m[1][0]), _mm_set1_ps(p.y)));
+    const __m128 hi = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(&m[2][0]), _mm_set1_ps(p.z)),
+                                 _mm_mul_ps(_mm_loadu_ps(&m[3][0]), _mm_set1_ps(1.f)));
+    alignas(16) float out[4];
+    _mm_store_ps(out, _mm_add_ps(lo, hi));
+    return {out[0], out[1], out[2]};
+#else
+    return glm::vec3(m * glm::vec4(p, 1.f));
+#endif
+}
+
+}  // namespace
 
 VX_REFLECT(Transform) {
     VX_PROPERTY_RW("localPosition", getLocalPosition, setLocalPosition);
@@ -53,11 +97,12 @@ void Transform::refreshRotation() const {
 
 void Transform::refresh() const {
     if (!stale_) return;
-    const glm::mat4 m = glm::translate(glm::mat4(1.f), localPosition.get()) *
-                        glm::mat4_cast(localRotation.get()) * glm::scale(glm::mat4(1.f), localScale.get());
+    const glm::mat4 m =
+        mul(mul(glm::translate(glm::mat4(1.f), localPosition.get()), glm::mat4_cast(localRotation.get())),
+            glm::scale(glm::mat4(1.f), localScale.get()));
     if (parent_) {
         parent_->refresh();
-        world_ = parent_->world_ * m;
+        world_ = mul(parent_->world_, m);
         worldRotation_ = parent_->worldRotation_ * localRotation.get();
         worldScale_ = parent_->worldScale_ * localScale.get();
     } else {
@@ -89,7 +134,9 @@ void Transform::setMoveWatch(MoveWatch* watch) {
 
 void Transform::takeMoved() const {
     if (watch_) watch_->logged = false;
-    refresh();
+    // A fresh world rotation is enough for the next change to log again (see
+    // poseChanged); the matrix is built when something reads it.
+    refreshRotation();
 }
 
 glm::mat4 Transform::localToWorld() const {
@@ -104,11 +151,11 @@ glm::mat4 Transform::worldToLocal() const {
 glm::vec3 Transform::position() const {
     if (!parent_) return localPosition;
     parent_->refresh();
-    return glm::vec3(parent_->world_ * glm::vec4(localPosition.get(), 1.f));
+    return mulPoint(parent_->world_, localPosition.get());
 }
 
 void Transform::setPosition(const glm::vec3& world) {
-    localPosition = parent_ ? glm::vec3(parent_->inverseWorld() * glm::vec4(world, 1.f)) : world;
+    localPosition = parent_ ? mulPoint(parent_->inverseWorld(), world) : world;
 }
 
 glm::quat Transform::rotation() const {
@@ -136,8 +183,10 @@ void Transform::setLocalEulerAngles(const glm::vec3& degrees) {
 
 glm::vec3 Transform::lossyScale() const {
     if (!parent_) return localScale;
-    refresh();
-    return worldScale_;
+    if (!stale_) return worldScale_;
+    // What refresh() would store, without building this transform's matrix.
+    parent_->refresh();
+    return parent_->worldScale_ * localScale.get();
 }
 
 glm::vec3 Transform::forward() const {
@@ -151,10 +200,11 @@ glm::vec3 Transform::up() const {
 }
 
 glm::vec3 Transform::transformPoint(const glm::vec3& local) const {
-    return glm::vec3(localToWorld() * glm::vec4(local, 1.f));
+    refresh();
+    return mulPoint(world_, local);
 }
 glm::vec3 Transform::inverseTransformPoint(const glm::vec3& world) const {
-    return glm::vec3(worldToLocal() * glm::vec4(world, 1.f));
+    return mulPoint(inverseWorld(), world);
 }
 glm::vec3 Transform::transformDirection(const glm::vec3& local) const {
     return rotation() * local;

@@ -105,7 +105,7 @@ public:
     void setMoveWatch(MoveWatch* watch);
     MoveWatch* moveWatch() const { return watch_; }
     // Called by the watcher as it takes the watch out of its log: brings the
-    // cached world pose up to date, so the next change logs it again.
+    // cached world rotation up to date, so the next change logs it again.
     void takeMoved() const;
 
 private:
