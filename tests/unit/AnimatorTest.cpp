@@ -204,3 +204,24 @@ TEST_F(AnimatorFixture, CrossFadeBlendsAndPlayEndsAFade) {
     EXPECT_TRUE(a->fade().from.empty());
     EXPECT_EQ(a->stateName(), "wave");
 }
+
+// A layer that gets states later starts then, whether the list grew or was
+// replaced; its name and time read the same through both accessors.
+TEST_F(AnimatorFixture, LayersAddedToTheListStartAtTheNextUpdate) {
+    Animator* a = make({state("Idle", 1.f)});
+    frames(2);
+    EXPECT_EQ(a->layerCount(), 1);
+    EXPECT_EQ(a->currentStateName(1), "");
+    a->states.push_back(state("Aim", 2.f, true, 1));
+    frames(1);
+    EXPECT_EQ(a->layerCount(), 2);
+    EXPECT_EQ(a->currentStateName(1), "Aim");
+    EXPECT_EQ(a->currentState(1).name, a->currentStateName(1));
+    EXPECT_EQ(a->currentState(1).seconds, a->currentStateSeconds(1));
+    EXPECT_FLOAT_EQ(a->currentStateSeconds(1), static_cast<float>(kDt));
+    a->states = {state("Idle", 1.f), state("Aim", 2.f, true, 1), state("Wave", 1.f, true, 2)};
+    frames(1);
+    EXPECT_EQ(a->layerCount(), 3);
+    EXPECT_EQ(a->currentStateName(2), "Wave");
+    EXPECT_EQ(a->currentStateName(7), "") << "no such layer";
+}

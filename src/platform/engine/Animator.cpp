@@ -133,9 +133,16 @@ const AnimatorState* Animator::defaultState(int layer) const {
 }
 
 int Animator::layerCount() const {
-    int n = 1;
-    for (auto& s : states) n = std::max(n, s.layer + 1);
-    return std::min(n, kMaxLayers);
+    // Counted again only when the list is replaced or changes size: every
+    // frame of every character asks.
+    if (states.data() != countedStates_ || states.size() != countedSize_) {
+        int n = 1;
+        for (auto& s : states) n = std::max(n, s.layer + 1);
+        layerCount_ = std::min(n, kMaxLayers);
+        countedStates_ = states.data();
+        countedSize_ = states.size();
+    }
+    return layerCount_;
 }
 
 const AnimatorState* Animator::stateOf(const Layer& l) const {
@@ -245,6 +252,20 @@ AnimatorStateInfo Animator::currentState(int layer) const {
     info.normalizedTime = l.started ? l.time / info.length : 0.f;
     info.seconds = l.started ? l.time : 0.f;
     return info;
+}
+
+std::string_view Animator::currentStateName(int layer) const {
+    if (layer < 0 || layer >= kMaxLayers) return {};
+    const Layer& l = layers_[layer];
+    if (l.started) return l.state;
+    const AnimatorState* s = defaultState(layer);
+    return s ? std::string_view(s->name) : std::string_view();
+}
+
+float Animator::currentStateSeconds(int layer) const {
+    if (layer < 0 || layer >= kMaxLayers) return 0.f;
+    const Layer& l = layers_[layer];
+    return l.started ? l.time : 0.f;
 }
 
 AnimatorFade Animator::fade(int layer) const {
@@ -361,6 +382,10 @@ bool Animator::setDynamic(std::string_view path, std::string_view value, std::st
 }
 
 // ---- lifecycle and service --------------------------------------------------
+
+void Animator::awake() {
+    parameters.reserve(parameters.size() + kSpareParameters);
+}
 
 void Animator::onEnable() {
     if (Engine::hasCurrent()) Engine::current().service<AnimatorSystem>().add(this);

@@ -8,7 +8,9 @@
 // States are content: a list of names with their length in seconds, per layer;
 // the first state of a layer is its default. A state an animator does not list
 // is looked up in the shared table of the AnimatorSystem (lengths that every
-// character's controller has in common), which sets no defaults. Rules:
+// character's controller has in common), which sets no defaults. The layers
+// the list uses are counted again when the list is resized or its storage
+// replaced (not when a state's layer is edited in place). Rules:
 // - play / crossFade set the layer's state (normalized time 0, or the given time).
 // - A trigger stays set until reset or used. At the next update, a set trigger
 //   whose name is the name of a state plays that state and is used up.
@@ -82,6 +84,7 @@ class Animator final : public Component {
 public:
     static constexpr int kMaxLayers = 4;
     static constexpr int kTriggerHistory = 64;
+    static constexpr std::size_t kSpareParameters = 16;
 
     float speed = 1.f;
     bool updateUnscaled = false;
@@ -108,10 +111,15 @@ public:
     void play(std::string_view state, int layer = 0, float normalizedTime = 0.f);
     void crossFade(std::string_view state, float duration, int layer = 0);
     AnimatorStateInfo currentState(int layer = 0) const;
+    // currentState's name and seconds alone (no look-up of the state's length).
+    std::string_view currentStateName(int layer = 0) const;
+    float currentStateSeconds(int layer = 0) const;
     AnimatorFade fade(int layer = 0) const;
     int layerCount() const;
-    // Changes whenever a state of layer 0 starts (play, fade, trigger, end).
+    // Changes whenever a state of layer 0 starts (play, fade, trigger, end):
+    // once layer 0 has started, its state's name changes only with the serial.
     std::uint32_t stateSerial() const { return serial_; }
+    bool layerStarted(int layer) const { return layer >= 0 && layer < kMaxLayers && layers_[layer].started; }
     bool isInitialized() const { return initialized_; }
 
     // One update step (the animator service calls it; tests may too).
@@ -119,6 +127,9 @@ public:
 
     bool getDynamic(std::string_view path, std::string& out) const override;
     bool setDynamic(std::string_view path, std::string_view value, std::string& error) override;
+    // Room for the parameters game code adds by name later (a character's
+    // flags at its start), so setting them allocates nothing mid-level.
+    void awake() override;
     void onEnable() override;
     void onDisable() override;
 
@@ -153,6 +164,10 @@ private:
     bool initialized_ = false;
     bool paramsChanged_ = true;
     std::uint32_t serial_ = 0;
+    // layerCount() of the list at countedStates_ with countedSize_ entries.
+    mutable int layerCount_ = 1;
+    mutable const AnimatorState* countedStates_ = nullptr;
+    mutable std::size_t countedSize_ = 0;
     friend class AnimatorSystem;
     std::size_t systemSlot_ = static_cast<std::size_t>(-1);  // index in the system's list
 };

@@ -33,6 +33,8 @@ public:
     Transform& transform() const;
 
     bool enabled() const { return enabled_; }
+    // Destroyed and waiting to go at the end of the frame (getComponent skips it).
+    bool isDestroyed() const { return destroyed_; }
     void setEnabled(bool on);
     // Enabled and on an object that is active in the hierarchy.
     bool isActiveAndEnabled() const;

@@ -78,9 +78,14 @@ humanoid::PoseInput CharacterRig::poseInput() const {
     in.height = height;
     in.carry = static_cast<humanoid::Carry>(std::clamp(carry, 0, 2));
     if (const Animator* a = animator()) {
-        const AnimatorStateInfo now = a->currentState(0);
-        in.clip = current_.of(now.name);
-        in.seconds = now.seconds + current_.extra;
+        // The name is compared only after a change of state (every frame of every walker).
+        if (a != clipOwner_ || a->stateSerial() != clipSerial_ || !a->layerStarted(0)) {
+            current_.of(a->currentStateName(0));
+            clipOwner_ = a->layerStarted(0) ? a : nullptr;
+            clipSerial_ = a->stateSerial();
+        }
+        in.clip = current_.clip;
+        in.seconds = a->currentStateSeconds(0) + current_.extra;
         const AnimatorFade f = a->fade(0);
         if (!f.from.empty()) {
             in.from = from_.of(f.from);

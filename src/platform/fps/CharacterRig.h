@@ -82,6 +82,9 @@ private:
     Ref<Animator> anim_;
     Ref<NavAgent> agent_;
     mutable ClipOfState current_, from_;
+    // The animator and its state serial when current_ was last looked up.
+    mutable const Animator* clipOwner_ = nullptr;
+    mutable std::uint32_t clipSerial_ = 0;
     std::size_t systemSlot_ = static_cast<std::size_t>(-1);  // index in the system's list
     std::uint32_t serial_ = ~0u;
     bool following_ = false;

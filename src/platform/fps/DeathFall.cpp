@@ -47,9 +47,19 @@ void DeathFall::begin(const DamageReceiver& r) {
     if (auto* a = gameObject().getComponent<Animator>()) a->setBool(kDeadParameter, true);
 }
 
+const DamageReceiver* DeathFall::receiver() {
+    // Components are only ever appended, so the first live one stays first
+    // until it is destroyed; a copy's handle names the original's and is refused.
+    const DamageReceiver* r = receiver_.get();
+    if (r && !r->isDestroyed() && &r->gameObject() == &gameObject()) return r;
+    DamageReceiver* found = gameObject().getComponent<DamageReceiver>();
+    receiver_ = found;
+    return found;
+}
+
 void DeathFall::update() {
     if (!falling) {
-        const auto* r = gameObject().getComponent<DamageReceiver>();
+        const DamageReceiver* r = receiver();
         if (!r || !r->isDead()) return;
         begin(*r);
     }

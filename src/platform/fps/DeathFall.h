@@ -33,11 +33,14 @@ public:
 
 private:
     void begin(const DamageReceiver& r);
+    // The receiver getComponent finds, kept: every character asks every frame.
+    const DamageReceiver* receiver();
 
     glm::vec3 startPos_{0.f};
     glm::quat startRot_{1.f, 0.f, 0.f, 0.f};
     glm::vec3 axis_{1.f, 0.f, 0.f};
     float time_ = 0.f;
+    Ref<DamageReceiver> receiver_;
 };
 
 }  // namespace vx::fps
