@@ -1,7 +1,9 @@
 #include "platform/engine/Collider.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/engine/GameObject.h"
@@ -122,6 +124,21 @@ int Collider::shapeParams(float* out) const {
     return 0;
 }
 
+namespace {
+bool sameBits(float a, float b) {
+    std::uint32_t x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+}
+}  // namespace
+
+bool Collider::sameShapeParams(const float* key, int count) const {
+    std::array<float, kMaxParams> p{};
+    const int n = shapeParams(p.data());
+    return n == count && std::memcmp(p.data(), key, sizeof(float) * static_cast<std::size_t>(n)) == 0;
+}
+
 void Collider::buildShape(detail::BuiltShape& out, const glm::vec3& scale) const {
     (void)scale;
     out = {};
@@ -130,6 +147,10 @@ void Collider::buildShape(detail::BuiltShape& out, const glm::vec3& scale) const
 int BoxCollider::shapeParams(float* out) const {
     std::memcpy(out, &size, sizeof(glm::vec3));
     return 3;
+}
+
+bool BoxCollider::sameShapeParams(const float* key, int count) const {
+    return count == 3 && sameBits(size.x, key[0]) && sameBits(size.y, key[1]) && sameBits(size.z, key[2]);
 }
 
 void BoxCollider::buildShape(detail::BuiltShape& out, const glm::vec3& scale) const {
@@ -152,6 +173,10 @@ int SphereCollider::shapeParams(float* out) const {
     return 1;
 }
 
+bool SphereCollider::sameShapeParams(const float* key, int count) const {
+    return count == 1 && sameBits(radius, key[0]);
+}
+
 void SphereCollider::buildShape(detail::BuiltShape& out, const glm::vec3& scale) const {
     out = {};
     centerProblem(center, out.problem);
@@ -167,6 +192,11 @@ int CapsuleCollider::shapeParams(float* out) const {
     out[1] = height;
     out[2] = static_cast<float>(direction);
     return 3;
+}
+
+bool CapsuleCollider::sameShapeParams(const float* key, int count) const {
+    return count == 3 && sameBits(radius, key[0]) && sameBits(height, key[1]) &&
+           sameBits(static_cast<float>(direction), key[2]);
 }
 
 void CapsuleCollider::buildShape(detail::BuiltShape& out, const glm::vec3& scale) const {

@@ -53,6 +53,9 @@ public:
     // centre is not one: a standalone collider whose centre moves is only moved.
     static constexpr int kMaxParams = 8;
     virtual int shapeParams(float* out) const;
+    // Whether shapeParams would write `count` values equal to `key`'s, bit for
+    // bit (the physics world asks of every collider every step: no copy).
+    virtual bool sameShapeParams(const float* key, int count) const;
     // Builds the Bullet shape with the object's scale baked in. Leaves out.shape
     // empty for a collider with nothing to collide; sets out.problem when a
     // size had to be clamped.
@@ -77,6 +80,7 @@ public:
     glm::vec3 size{1.f};  // full edge lengths, local units
 
     int shapeParams(float* out) const override;
+    bool sameShapeParams(const float* key, int count) const override;
     void buildShape(detail::BuiltShape& out, const glm::vec3& scale) const override;
 };
 
@@ -88,6 +92,7 @@ public:
     float radius = 0.5f;  // scaled by the largest scale component
 
     int shapeParams(float* out) const override;
+    bool sameShapeParams(const float* key, int count) const override;
     void buildShape(detail::BuiltShape& out, const glm::vec3& scale) const override;
 };
 
@@ -102,6 +107,7 @@ public:
     int direction = 1;   // axis of the height: 0 = X, 1 = Y, 2 = Z
 
     int shapeParams(float* out) const override;
+    bool sameShapeParams(const float* key, int count) const override;
     void buildShape(detail::BuiltShape& out, const glm::vec3& scale) const override;
 };
 

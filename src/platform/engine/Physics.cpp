@@ -175,6 +175,7 @@ PhysicsWorld::Impl::Impl() {
     entered.reserve(16);
     awake.reserve(64);
     scratchHits.reserve(32);
+    hitScratch.reserve(32);
     rawHits.reserve(64);
     rayStack.reserve(128);
     overlapScratch.reserve(64);
@@ -214,6 +215,15 @@ void PhysicsWorld::Impl::detachAll() {
     entered.clear();
 }
 
+namespace {
+// Transforms from t up to its root, and a little more for a later reparenting.
+std::size_t chainRoom(const Transform& t) {
+    std::size_t n = 2;
+    for (const Transform* p = &t; p; p = p->parent()) ++n;
+    return n;
+}
+}  // namespace
+
 void PhysicsWorld::Impl::addCollider(Collider& c) {
     if (c.entry_) return;
     auto* e = new ColliderEntry();
@@ -221,6 +231,7 @@ void PhysicsWorld::Impl::addCollider(Collider& c) {
     e->order = c.creationIndex();
     e->layer = c.gameObject().layer();
     e->wantTrigger = e->trigger = c.isTrigger;
+    e->pose.reserve(chainRoom(c.transform()));
     e->index = colliders.size();
     if (!colliders.empty() && colliders.back() && colliders.back()->order > e->order)
         collidersUnsorted = true;
@@ -264,6 +275,7 @@ void PhysicsWorld::Impl::addBody(RigidBody& rb) {
     auto* b = new BodyEntry();
     b->rb = &rb;
     b->order = rb.creationIndex();
+    b->pose.reserve(chainRoom(rb.transform()));
     b->index = bodies.size();
     if (!bodies.empty() && bodies.back() && bodies.back()->order > b->order) bodiesUnsorted = true;
     bodies.push_back(b);

@@ -87,6 +87,9 @@ public:
             links_.push_back({p, p->localPosition, p->localRotation, p->localScale});
     }
     void reset() { links_.clear(); }
+    // Room for a chain of `depth` transforms, made when the watch starts so
+    // the first capture in a step allocates nothing.
+    void reserve(std::size_t depth) { links_.reserve(depth); }
 
 private:
     struct Link {
@@ -155,6 +158,7 @@ struct ColliderEntry : Owner {
     TransformWatch* watch = nullptr;
     ColliderEntry* nextOnWatch = nullptr;
     bool moved = false;           // has moved since it was added: kinematic from then on
+    bool boxCurrent = false;      // the broadphase holds the box of the object's present pose
     bool awake = false;           // in the world's awake list
     std::uint64_t movedStep = 0;  // step count when it last moved
     bool poseProblemLogged = false;
@@ -188,6 +192,17 @@ struct BodyEntry : Owner {
     int layer = 0;
     bool inWorld = false;
     bool poseProblemLogged = false;
+};
+
+// Bullet's dynamics world, but a step does not measure again the box of a
+// standalone collider that the broadphase already holds for its present pose
+// (moved colliders are placed, box and all, by the sync just before the step,
+// and stay awake a step after). Such a box's setAabb would change nothing but
+// the proxy's place in its stage list and a counter, and that is what is done
+// instead, so the broadphase ends the same to the last link.
+struct StepWorld final : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void updateAabbs() override;
 };
 
 // Broadphase pair filter: layers, ignore pairs, and only pairs that involve a
@@ -231,7 +246,7 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    detail::StepWorld world{&dispatcher, &broadphase, &solver, &config};
     detail::PairFilter filter;
     detail::TriggerPairs triggerPairs;
 
@@ -332,6 +347,8 @@ struct PhysicsWorld::Impl {
     void sync();
     // Only the poses of the colliders and bodies whose transforms moved.
     void syncMoves();
+    // Whether a collider's settings are as last synced (syncSettings has nothing to do).
+    static bool settingsHold(const ColliderEntry& e);
     void syncSettings(ColliderEntry& e);
     void syncPose(ColliderEntry& e);
     void syncSettings(BodyEntry& b);

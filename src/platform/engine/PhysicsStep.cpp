@@ -104,6 +104,49 @@ bool PhysicsWorld::Impl::pairAllowed(const ColliderEntry& trigger, const Owner& 
     return &bg != &tg && b.rb != ownBody && !bg.isDestroyed();
 }
 
+namespace detail {
+
+namespace {
+// What btDbvtBroadphase::setAabb does with the box a proxy already has: the
+// proxy moves to the front of the current stage's list and the update is counted.
+void restage(btDbvtBroadphase& bp, btDbvtProxy* proxy) {
+    ++bp.m_updates_call;
+    btDbvtProxy*& from = bp.m_stageRoots[proxy->stage];
+    if (proxy->links[0])
+        proxy->links[0]->links[1] = proxy->links[1];
+    else
+        from = proxy->links[1];
+    if (proxy->links[1]) proxy->links[1]->links[0] = proxy->links[0];
+    proxy->stage = bp.m_stageCurrent;
+    btDbvtProxy*& to = bp.m_stageRoots[bp.m_stageCurrent];
+    proxy->links[0] = nullptr;
+    proxy->links[1] = to;
+    if (to) to->links[0] = proxy;
+    to = proxy;
+}
+}  // namespace
+
+void StepWorld::updateAabbs() {
+    auto& bp = static_cast<btDbvtBroadphase&>(*getBroadphase());
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* o = m_collisionObjects[i];
+        if (!m_forceUpdateAllAabbs && !o->isActive()) continue;
+        auto* owner = static_cast<Owner*>(o->getUserPointer());
+        ColliderEntry* e =
+            owner && owner->kind == Owner::Kind::Collider ? static_cast<ColliderEntry*>(owner) : nullptr;
+        auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
+        // A proxy in the fixed set would move to the dynamic one: a real update.
+        if (e && e->boxCurrent && proxy && proxy->stage != btDbvtBroadphase::STAGECOUNT) {
+            restage(bp, proxy);
+            continue;
+        }
+        updateSingleAabb(o);
+        if (e) e->boxCurrent = o->getActivationState() != DISABLE_SIMULATION;
+    }
+}
+
+}  // namespace detail
+
 void PhysicsWorld::Impl::step(float dt) {
     sync();
     for (BodyEntry* b : bodies) {

@@ -1,6 +1,7 @@
 // Shapes, Bullet objects and the transform sync of the physics world.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -23,6 +24,15 @@ bool worldPose(const Transform& t, glm::vec3& pos, glm::quat& rot) {
     const float len = glm::length(rot);
     rot = len > 1e-6f ? rot / len : glm::quat(1.f, 0.f, 0.f, 0.f);
     return true;
+}
+
+// Bitwise equality (a NaN that stays the same is no change), inline: every
+// collider's centre is compared every step, and memcmp of 12 bytes is a call.
+bool sameBits(const glm::vec3& a, const glm::vec3& b) {
+    std::uint32_t x[3], y[3];
+    std::memcpy(x, &a, sizeof x);
+    std::memcpy(y, &b, sizeof y);
+    return x[0] == y[0] && x[1] == y[1] && x[2] == y[2];
 }
 
 void logPoseProblem(const Component& c, bool bad, bool& logged) {
@@ -61,7 +71,12 @@ void PhysicsWorld::Impl::placeStandalone(ColliderEntry& e, bool updateAabb) {
     const btTransform tr(toBt(rot), toBt(origin));
     e.object->setWorldTransform(tr);
     e.object->setInterpolationWorldTransform(tr);
-    if (updateAabb && e.object->getBroadphaseHandle()) world.updateSingleAabb(e.object.get());
+    e.boxCurrent = false;
+    if (updateAabb && e.object->getBroadphaseHandle()) {
+        world.updateSingleAabb(e.object.get());
+        // Disabled: the box was too big to keep (Bullet gave up on it).
+        e.boxCurrent = e.object->getActivationState() != DISABLE_SIMULATION;
+    }
     e.changed = ++version;
     if (e.moved) wake(e);
 }
@@ -114,6 +129,7 @@ void PhysicsWorld::Impl::removeStandalone(ColliderEntry& e) {
     }
     world.removeCollisionObject(e.object.get());  // its trigger pairs go with it
     e.object.reset();
+    e.boxCurrent = false;
     e.candidateCount = 0;
     e.changed = ++version;
     if (e.trigger) triggersDirty = true;
@@ -121,6 +137,7 @@ void PhysicsWorld::Impl::removeStandalone(ColliderEntry& e) {
 
 void PhysicsWorld::Impl::makeKinematic(ColliderEntry& e) {
     e.moved = true;
+    e.boxCurrent = false;
     if (!e.object) return;
     int flags = e.object->getCollisionFlags();
     flags = (flags & ~btCollisionObject::CF_STATIC_OBJECT) | btCollisionObject::CF_KINEMATIC_OBJECT;
@@ -333,6 +350,12 @@ void PhysicsWorld::Impl::applyMatrix() {
         }
 }
 
+bool PhysicsWorld::Impl::settingsHold(const ColliderEntry& e) {
+    const Collider& c = *e.collider;
+    return c.isTrigger == e.wantTrigger && c.gameObject().layer() == e.layer &&
+           c.sameShapeParams(e.params.data(), e.paramCount) && sameBits(c.center, e.center);
+}
+
 void PhysicsWorld::Impl::syncSettings(ColliderEntry& e) {
     Collider& c = *e.collider;
     if (c.isTrigger != e.wantTrigger) {
@@ -354,11 +377,8 @@ void PhysicsWorld::Impl::syncSettings(ColliderEntry& e) {
             insertStandalone(e);
         }
     }
-    // Whole fixed-size keys (unused tails zero) compare inline, without a memcmp call.
-    std::array<float, Collider::kMaxParams> p{};
-    const int n = c.shapeParams(p.data());
-    if (n == e.paramCount && std::memcmp(p.data(), e.params.data(), sizeof p) == 0) {
-        if (std::memcmp(&c.center, &e.center, sizeof(glm::vec3)) == 0) return;
+    if (c.sameShapeParams(e.params.data(), e.paramCount)) {
+        if (sameBits(c.center, e.center)) return;
         // A standalone collider whose centre moved keeps its shape and moves (a
         // character's body zone follows its pose this way). A bad centre is
         // rebuilt so that it is reported; a part of a body rebuilds the compound.
@@ -389,7 +409,7 @@ void PhysicsWorld::Impl::syncPose(ColliderEntry& e) {
     if (e.pose.matches(t)) return;
     e.pose.capture(t);
     const glm::vec3 scale = t.lossyScale();
-    if (std::memcmp(&scale, &e.scale, sizeof scale) != 0) {
+    if (!sameBits(scale, e.scale)) {
         if (BodyEntry* b = e.body) {
             releaseShape(e, *b);
             e.childIndex = -1;
@@ -467,10 +487,10 @@ void PhysicsWorld::Impl::sync() {
     // pairs in one pass over its trees at the next step, not one search each.
     if (addedSinceSync >= detail::kBulkInsert) broadphase.m_deferedcollide = true;
     addedSinceSync = 0;
-    // Shape values are plain fields, so every collider's are compared; poses
-    // only for the transforms that logged a move.
+    // Shape values are plain fields, so every collider's are compared (inline,
+    // the changes are rare); poses only for the transforms that logged a move.
     for (std::size_t i = 0; i < colliders.size(); ++i)
-        if (colliders[i]) syncSettings(*colliders[i]);
+        if (ColliderEntry* e = colliders[i]; e && !settingsHold(*e)) syncSettings(*e);
     for (std::size_t i = 0; i < bodies.size(); ++i)
         if (bodies[i]) syncSettings(*bodies[i]);
     syncMoves();
