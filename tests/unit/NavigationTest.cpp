@@ -41,6 +41,14 @@ struct NavFixture : ::testing::Test {
     }
     // A 20 x 20 floor, top at y = 0.
     void flatFloor() { nav.addWalkableBox({0.f, -0.5f, 0.f}, {20.f, 1.f, 20.f}); }
+    // A floor of its own 40 m away, for agents that only make the crowd large
+    // (kLargeCrowd is 64); call before the build, then addBystanders after it.
+    void bystanderFloor() { nav.addWalkableBox({40.f, -0.5f, 0.f}, {20.f, 1.f, 20.f}); }
+    void addBystanders(int n) {
+        for (int i = 0; i < n; ++i)
+            agent("bystander" + std::to_string(i),
+                  {31.f + 1.5f * static_cast<float>(i % 12), 0.f, -9.f + 1.5f * static_cast<float>(i / 12)});
+    }
     NavAgent* agent(const std::string& name, const glm::vec3& at, float speed = 1.f) {
         engine.beginAssembly();
         GameObject* g = engine.createObject(name);
@@ -91,19 +99,23 @@ struct SpeedCase {
     const char* name;
     float speed;
     double minSeconds, maxSeconds;
+    int bystanders = 0;  // a large crowd walks its walkers by velocity
 };
 class NavSpeed : public NavFixture, public ::testing::WithParamInterface<SpeedCase> {};
 
 TEST_P(NavSpeed, WalksToTheDestinationInTheExpectedTime) {
     const SpeedCase c = GetParam();
     flatFloor();
+    if (c.bystanders) bystanderFloor();
     ASSERT_TRUE(nav.buildNow());
+    addBystanders(c.bystanders);
     NavAgent* a = agent("walker", {-6.f, 0.f, 0.f}, c.speed);
     const glm::vec3 goal{6.f, 0.f, 0.f};
     EXPECT_TRUE(a->setDestination(goal));
     EXPECT_TRUE(a->hasPath());
     EXPECT_NEAR(a->remainingDistance(), 12.f, 0.1f);
     const int n = framesToArrive(a);
+    EXPECT_EQ(nav.largeCrowd(), c.bystanders > 0);
     ASSERT_GT(n, 0);
     EXPECT_GE(n * kDt, c.minSeconds);
     EXPECT_LE(n * kDt, c.maxSeconds);
@@ -119,7 +131,9 @@ TEST_P(NavSpeed, WalksToTheDestinationInTheExpectedTime) {
 
 INSTANTIATE_TEST_SUITE_P(Speeds, NavSpeed,
                          ::testing::Values(SpeedCase{"slow", 1.f, 11.8, 12.5},
-                                           SpeedCase{"fast", 5.f, 2.3, 3.3}),
+                                           SpeedCase{"fast", 5.f, 2.3, 3.3},
+                                           SpeedCase{"slowInALargeCrowd", 1.f, 11.8, 12.5, 70},
+                                           SpeedCase{"fastInALargeCrowd", 5.f, 2.3, 3.3, 70}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NavFixture, StandsStillWhileTheTimeScaleIsZero) {
@@ -267,6 +281,7 @@ enum class Block { Wall, LowWall, Hole };
 struct DetourCase {
     const char* name;
     Block block;
+    int bystanders = 0;  // a large crowd walks the path's corners by velocity
 };
 class NavDetour : public NavFixture, public ::testing::WithParamInterface<DetourCase> {};
 
@@ -288,7 +303,9 @@ TEST_P(NavDetour, GoesAroundAndReachesTheGoal) {
             nav.addWalkableBox({0.f, -0.5f, -8.f}, {2.f, 1.f, 4.f});
             break;
     }
+    if (GetParam().bystanders) bystanderFloor();
     ASSERT_TRUE(nav.buildNow());
+    addBystanders(GetParam().bystanders);
     const glm::vec3 from{-6.f, 0.f, 0.f}, goal{6.f, 0.f, 0.f};
     EXPECT_GT(nav.pathLength(from, goal), 16.f);  // round the end of the 12 m block
     NavAgent* a = agent("walker", from, 4.f);
@@ -300,6 +317,7 @@ TEST_P(NavDetour, GoesAroundAndReachesTheGoal) {
         const glm::vec3 p = pos(a);
         crossed = crossed || (std::abs(p.x) < bx && std::abs(p.z) < bz);
     }
+    EXPECT_EQ(nav.largeCrowd(), GetParam().bystanders > 0);
     EXPECT_FALSE(a->hasPath());
     EXPECT_FALSE(crossed);
     EXPECT_LT(flatDistance(pos(a), goal), 0.1f);
@@ -308,7 +326,9 @@ TEST_P(NavDetour, GoesAroundAndReachesTheGoal) {
 INSTANTIATE_TEST_SUITE_P(Blocks, NavDetour,
                          ::testing::Values(DetourCase{"wall", Block::Wall},
                                            DetourCase{"lowWall", Block::LowWall},
-                                           DetourCase{"hole", Block::Hole}),
+                                           DetourCase{"hole", Block::Hole},
+                                           DetourCase{"wallInALargeCrowd", Block::Wall, 70},
+                                           DetourCase{"holeInALargeCrowd", Block::Hole, 70}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NavFixture, RaisedBoxTopIsAPlaceOfItsOwn) {

@@ -91,8 +91,16 @@ private:
     glm::vec3 lastWritten_{0.f};  // where the crowd last put the transform
     glm::vec3 meshTarget_{0.f};   // the destination snapped onto the mesh
     bool finalApproach_ = false;  // steering the last stretch by velocity
-    bool crowdWalking_ = false;   // the crowd steers it (it has a target to walk to)
-    std::size_t agentSlot_ = 0;   // index in the world's list of registered agents
+    // A walker of a large crowd walks its path's next corners by velocity.
+    static constexpr int kRouteCorners = 4;
+    glm::vec3 route_[kRouteCorners]{};
+    glm::vec3 routeFrom_{0.f};  // where it stood when it took the corners
+    int routeCount_ = 0;
+    int routeAt_ = 0;         // the corner it heads for
+    bool routeEnds_ = false;  // the last corner is the goal
+    bool cornerWalk_ = false;
+    bool crowdWalking_ = false;  // the crowd steers it (it has a target to walk to)
+    std::size_t agentSlot_ = 0;  // index in the world's list of registered agents
 };
 
 }  // namespace vx

@@ -40,6 +40,14 @@ constexpr float kMovedTolerance2 = 1e-6f;  // squared metres: the game moved the
 constexpr float kFaceMinSpeed = 0.1f;
 // The crowd grows by doubling up to this many agents.
 constexpr int kMaxCrowd = 1 << 16;
+// A crowd this big (a level has some tens of agents at most) steers its walkers
+// more cheaply: no velocity sampling around others, a shorter neighbour range,
+// and walkers follow their path's corners by velocity, without a corridor the
+// crowd pulls taut every frame.
+constexpr int kLargeCrowd = 64;
+// Frames between a straight walker's checks that nothing has come between it
+// and its goal (it was pushed round a corner, say).
+constexpr long long kSightCheckFrames = 30;
 
 glm::vec3 toVec(const float* v) {
     return {v[0], v[1], v[2]};
@@ -66,9 +74,11 @@ struct NavigationWorld::Impl {
     dtCrowd* crowd = nullptr;
     dtQueryFilter filter;
     int polygons = 0;
-    int capacity = 0;   // agents the crowd has room for
-    int inCrowd = 0;    // agents in it now
-    int crowdHigh = 0;  // one past the highest crowd index in use
+    int capacity = 0;    // agents the crowd has room for
+    int inCrowd = 0;     // agents in it now
+    int crowdHigh = 0;   // one past the highest crowd index in use
+    bool large = false;  // steering as a large crowd (kLargeCrowd)
+    long long updates = 0;
     // Free crowd slots, lowest first (a min-heap). Slot 0 is never given out:
     // Detour adds an agent to its lowest free slot, found by walking the slots,
     // so it always lands in 0 at once and is moved to the slot chosen here.
@@ -88,6 +98,7 @@ struct NavigationWorld::Impl {
         mesh = nullptr;
         polygons = 0;
         capacity = inCrowd = crowdHigh = 0;
+        large = false;
         freeSlots.clear();
     }
     dtPolyRef nearest(const glm::vec3& p, const float* ext, float* out) const {
@@ -118,6 +129,7 @@ struct NavigationWorld::Impl {
         crowd = dtAllocCrowd();
         capacity = agents;
         inCrowd = crowdHigh = 0;
+        large = false;
         freeSlots.clear();
         for (int i = 1; i <= agents; ++i) freeSlots.push_back(i);  // ascending: already a min-heap
         if (!crowd || !crowd->init(agents + 1, kMaxAgentRadius, mesh)) return false;
@@ -381,19 +393,22 @@ namespace {
 // aside by the others, and walkers still steer around it.
 constexpr unsigned char kWalkingFlags =
     DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_TOPO;
+// In a large crowd walkers are kept apart by separation and the crowd's
+// collision pass alone, and corridors are not re-planned along the way.
+constexpr unsigned char kLargeCrowdFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_SEPARATION;
 
-dtCrowdAgentParams agentParams(const NavAgent& a, bool walking) {
+dtCrowdAgentParams agentParams(const NavAgent& a, bool walking, bool large) {
     dtCrowdAgentParams p{};
     p.radius = std::min(a.radius(), kMaxAgentRadius);
     p.height = a.height();
     p.maxAcceleration = a.acceleration();
     p.maxSpeed = a.speed();
-    p.collisionQueryRange = p.radius * 12.f;
+    p.collisionQueryRange = p.radius * (large ? 5.f : 12.f);
     p.pathOptimizationRange = p.radius * 30.f;
     p.separationWeight = 2.f;
     // No per-frame visibility raycast: the funnel already pulls paths taut and the
     // periodic topology pass shortens corridors; it was a sixth of the crowd's cost.
-    p.updateFlags = walking ? kWalkingFlags : 0;
+    p.updateFlags = walking ? (large ? kLargeCrowdFlags : kWalkingFlags) : 0;
     p.obstacleAvoidanceType = 0;
     p.queryFilterType = 0;
     return p;
@@ -443,7 +458,7 @@ void NavigationWorld::join(NavAgent& agent) {
     }
     const glm::vec3 pos = agent.transform().position();
     agent.crowdWalking_ = false;
-    const dtCrowdAgentParams p = agentParams(agent, false);
+    const dtCrowdAgentParams p = agentParams(agent, false, impl_->large);
     // Detour places the agent on the nearest polygon within its own (shorter)
     // search box; only an agent it cannot place is snapped from farther.
     const float at[3] = {pos.x, pos.y, pos.z};
@@ -503,6 +518,7 @@ void NavigationWorld::leave(NavAgent& agent) {
 void NavigationWorld::haltInCrowd(NavAgent& agent) {
     if (agent.crowdIndex_ < 0) return;
     agent.finalApproach_ = false;
+    agent.cornerWalk_ = false;
     setWalking(agent, false);
     impl_->crowd->resetMoveTarget(agent.crowdIndex_);
     dtCrowdAgent* ag = impl_->crowd->getEditableAgent(agent.crowdIndex_);
@@ -526,6 +542,7 @@ void NavigationWorld::requestTarget(NavAgent& agent) {
     }
     agent.meshTarget_ = toVec(target);
     agent.finalApproach_ = false;
+    agent.cornerWalk_ = false;
     setWalking(agent, true);
     impl_->crowd->requestMoveTarget(agent.crowdIndex_, ref, target);
 }
@@ -536,15 +553,27 @@ void NavigationWorld::requestTarget(NavAgent& agent) {
 void NavigationWorld::setWalking(NavAgent& agent, bool walking) {
     if (agent.crowdWalking_ == walking) return;
     agent.crowdWalking_ = walking;
-    const dtCrowdAgentParams p = agentParams(agent, walking);
+    const dtCrowdAgentParams p = agentParams(agent, walking, impl_->large);
     impl_->crowd->updateAgentParameters(agent.crowdIndex_, &p);
     if (walking) impl_->crowd->getEditableAgent(agent.crowdIndex_)->state = DT_CROWDAGENT_STATE_WALKING;
 }
 
 void NavigationWorld::parametersChanged(NavAgent& agent) {
     if (agent.crowdIndex_ < 0) return;
-    const dtCrowdAgentParams p = agentParams(agent, agent.crowdWalking_);
+    const dtCrowdAgentParams p = agentParams(agent, agent.crowdWalking_, impl_->large);
     impl_->crowd->updateAgentParameters(agent.crowdIndex_, &p);
+}
+
+bool NavigationWorld::largeCrowd() const {
+    return impl_->large;
+}
+
+void NavigationWorld::setLargeCrowd(bool large) {
+    if (impl_->large == large) return;
+    impl_->large = large;
+    for (int i = 0; i < impl_->crowdHigh; ++i)
+        if (NavAgent* a = crowdOwners_[static_cast<std::size_t>(i)].get(); a && a->crowdIndex_ >= 0)
+            parametersChanged(*a);
 }
 
 void NavigationWorld::steer(NavAgent& agent) {
@@ -554,15 +583,42 @@ void NavigationWorld::steer(NavAgent& agent) {
     if (agent.pathState_ != NavAgent::PathState::Walking || agent.stopped_) return;
     dtCrowd* crowd = impl_->crowd;
     const dtCrowdAgent* ag = crowd->getAgent(agent.crowdIndex_);
-    if (!agent.finalApproach_) {
-        if (ag->targetState != DT_CROWDAGENT_TARGET_VALID || ag->ncorners != 1 ||
-            !(ag->cornerFlags[0] & DT_STRAIGHTPATH_END))
-            return;
-        const float brake = agent.speed_ * agent.speed_ / (2.f * std::max(agent.acceleration_, 0.1f));
-        const float reach = agent.stoppingDistance_ + std::max(2.f * agent.radius_, brake + 0.1f);
-        if (distance2D(ag->npos, ag->cornerVerts) > reach) return;
-        agent.finalApproach_ = true;
-        agent.meshTarget_ = toVec(ag->cornerVerts);  // the end of a partial path, too
+    if (agent.cornerWalk_ && !followCorners(agent, ag->npos, ag->corridor.getFirstPoly())) return;
+    if (!agent.finalApproach_ && !agent.cornerWalk_) {
+        if (ag->targetState != DT_CROWDAGENT_TARGET_VALID || ag->ncorners < 1) return;
+        // In a large crowd a walker with the whole path to its goal walks the
+        // path's corners by velocity, so the crowd keeps no corridor for it.
+        const bool whole = impl_->large && ag->corridor.getLastPoly() == ag->targetRef;
+        if (ag->ncorners == 1 && (ag->cornerFlags[0] & DT_STRAIGHTPATH_END)) {
+            const float brake = agent.speed_ * agent.speed_ / (2.f * std::max(agent.acceleration_, 0.1f));
+            const float reach = agent.stoppingDistance_ + std::max(2.f * agent.radius_, brake + 0.1f);
+            if (!whole && distance2D(ag->npos, ag->cornerVerts) > reach) return;
+            agent.finalApproach_ = true;
+            agent.meshTarget_ = toVec(ag->cornerVerts);  // the end of a partial path, too
+        } else {
+            if (!whole) return;
+            agent.cornerWalk_ = true;
+            agent.routeCount_ = ag->ncorners;
+            agent.routeAt_ = 0;
+            agent.routeEnds_ = (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END) != 0;
+            agent.routeFrom_ = toVec(ag->npos);
+            static_assert(NavAgent::kRouteCorners >= DT_CROWDAGENT_MAX_CORNERS);
+            for (int i = 0; i < ag->ncorners; ++i) agent.route_[i] = toVec(&ag->cornerVerts[i * 3]);
+            if (!followCorners(agent, ag->npos, ag->corridor.getFirstPoly())) return;
+        }
+    } else if (agent.finalApproach_ && impl_->large && sightDue(agent) &&
+               !inSight(ag->corridor.getFirstPoly(), ag->npos, agent.meshTarget_)) {
+        requestTarget(agent);  // pushed out of sight of the goal: back to a path
+        return;
+    }
+    if (agent.cornerWalk_) {
+        const glm::vec3& w = agent.route_[agent.routeAt_];
+        const float dx = w.x - ag->npos[0], dz = w.z - ag->npos[2];
+        const float d = std::sqrt(dx * dx + dz * dz);
+        const float k = d > 1e-6f ? agent.speed_ / d : 0.f;
+        const float vel[3] = {dx * k, 0.f, dz * k};
+        crowd->requestMoveVelocity(agent.crowdIndex_, vel);
+        return;
     }
     const float dx = agent.meshTarget_.x - ag->npos[0], dz = agent.meshTarget_.z - ag->npos[2];
     const float d = std::sqrt(dx * dx + dz * dz);
@@ -571,6 +627,49 @@ void NavigationWorld::steer(NavAgent& agent) {
     const float k = d > 1e-6f ? v / d : 0.f;
     const float vel[3] = {dx * k, 0.f, dz * k};
     crowd->requestMoveVelocity(agent.crowdIndex_, vel);
+}
+
+bool NavigationWorld::sightDue(const NavAgent& agent) const {
+    return (impl_->updates + agent.crowdIndex_) % kSightCheckFrames == 0;
+}
+
+bool NavigationWorld::inSight(unsigned int fromPoly, const float* from, const glm::vec3& to) const {
+    dtRaycastHit hit{};
+    const float end[3] = {to.x, to.y, to.z};
+    return !dtStatusSucceed(impl_->query->raycast(fromPoly, from, end, &impl_->filter, 0, &hit)) ||
+           hit.t > 1.f;
+}
+
+// Moves a corner walker on to its next corner once it has reached or passed
+// the one it heads for; on the last corner before the goal it turns to the
+// final approach. False when it went back to the crowd for a path (it walked
+// all the corners it knew, or one went out of sight).
+bool NavigationWorld::followCorners(NavAgent& agent, const float* pos, unsigned int poly) {
+    constexpr float kCornerReach2 = 0.3f * 0.3f;
+    for (;;) {
+        const glm::vec3& w = agent.route_[agent.routeAt_];
+        if (agent.routeEnds_ && agent.routeAt_ + 1 == agent.routeCount_) {
+            agent.cornerWalk_ = false;
+            agent.finalApproach_ = true;
+            agent.meshTarget_ = w;
+            return true;
+        }
+        const glm::vec3 from = agent.routeAt_ > 0 ? agent.route_[agent.routeAt_ - 1] : agent.routeFrom_;
+        const float tx = w.x - pos[0], tz = w.z - pos[2];
+        const bool passed = (w.x - from.x) * tx + (w.z - from.z) * tz <= 0.f;
+        if (tx * tx + tz * tz > kCornerReach2 && !passed) break;
+        if (agent.routeAt_ + 1 < agent.routeCount_) {
+            ++agent.routeAt_;
+            continue;
+        }
+        requestTarget(agent);  // the goal lies beyond the corners it knew
+        return false;
+    }
+    if (sightDue(agent) && !inSight(poly, pos, agent.route_[agent.routeAt_])) {
+        requestTarget(agent);
+        return false;
+    }
+    return true;
 }
 
 void NavigationWorld::destinationChanged(NavAgent& agent) {
@@ -603,6 +702,13 @@ float NavigationWorld::agentRemainingDistance(const NavAgent& agent) const {
     if (agent.crowdIndex_ < 0 || !impl_->crowd)
         return glm::distance(agent.transform().position(), agent.destination_);
     const dtCrowdAgent* ag = impl_->crowd->getAgent(agent.crowdIndex_);
+    if (agent.pathState_ == NavAgent::PathState::Walking && agent.cornerWalk_) {
+        float len = glm::distance(toVec(ag->npos), agent.route_[agent.routeAt_]);
+        for (int i = agent.routeAt_ + 1; i < agent.routeCount_; ++i)
+            len += glm::distance(agent.route_[i - 1], agent.route_[i]);
+        if (!agent.routeEnds_) len += glm::distance(agent.route_[agent.routeCount_ - 1], agent.meshTarget_);
+        return len;
+    }
     if (agent.pathState_ == NavAgent::PathState::Walking && !agent.finalApproach_ &&
         ag->targetState == DT_CROWDAGENT_TARGET_VALID && ag->ncorners > 0) {
         float len = dtVdist(ag->npos, &ag->cornerVerts[0]);
@@ -677,6 +783,8 @@ void NavigationWorld::afterUpdate() {
         return;
     }
 
+    setLargeCrowd(impl_->inCrowd >= kLargeCrowd);
+    ++impl_->updates;
     for (int i = 0; i < impl_->crowdHigh; ++i) {
         NavAgent* a = crowdOwners_[static_cast<std::size_t>(i)].get();
         if (!a) {

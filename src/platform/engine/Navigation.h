@@ -117,6 +117,8 @@ public:
     glm::vec3 agentVelocity(const NavAgent& agent) const;
     float agentRemainingDistance(const NavAgent& agent) const;
     int agentCount() const { return static_cast<int>(agents_.size() - agentHoles_); }
+    // True while the crowd steers as a large one (diagnostics; see Navigation.cpp).
+    bool largeCrowd() const;
 
 private:
     struct Impl;
@@ -130,7 +132,11 @@ private:
     void requestTarget(NavAgent& agent);
     void haltInCrowd(NavAgent& agent);
     void setWalking(NavAgent& agent, bool walking);
+    void setLargeCrowd(bool large);
     void steer(NavAgent& agent);
+    bool followCorners(NavAgent& agent, const float* pos, unsigned int poly);
+    bool sightDue(const NavAgent& agent) const;
+    bool inSight(unsigned int fromPoly, const float* from, const glm::vec3& to) const;
     void writeBack(NavAgent& agent, float dt);
 
     BuildSettings settings_;
