@@ -68,28 +68,40 @@ struct BuiltShape {
 };
 
 // The local poses of a transform and its ancestors, as last seen. Comparing
-// them is far cheaper than building world matrices.
+// them is far cheaper than building world matrices. Kept inside its entry for
+// the usual depths (no second block to fetch every step), longer chains go on.
 class PoseSnapshot {
 public:
     bool matches(const Transform& t) const {
         std::size_t i = 0;
         for (const Transform* p = &t; p; p = p->parent(), ++i) {
-            if (i >= links_.size()) return false;
-            const Link& l = links_[i];
+            if (i >= count_) return false;
+            const Link& l = link(i);
             if (l.t != p || l.p != p->localPosition || l.r != p->localRotation || l.s != p->localScale)
                 return false;
         }
-        return i == links_.size();
+        return i == count_;
     }
     void capture(const Transform& t) {
-        links_.clear();
-        for (const Transform* p = &t; p; p = p->parent())
-            links_.push_back({p, p->localPosition, p->localRotation, p->localScale});
+        reset();
+        for (const Transform* p = &t; p; p = p->parent()) {
+            const Link l{p, p->localPosition, p->localRotation, p->localScale};
+            if (count_ < kInline)
+                inline_[count_] = l;
+            else
+                more_.push_back(l);
+            ++count_;
+        }
     }
-    void reset() { links_.clear(); }
+    void reset() {
+        count_ = 0;
+        more_.clear();
+    }
     // Room for a chain of `depth` transforms, made when the watch starts so
     // the first capture in a step allocates nothing.
-    void reserve(std::size_t depth) { links_.reserve(depth); }
+    void reserve(std::size_t depth) {
+        if (depth > kInline) more_.reserve(depth - kInline);
+    }
 
 private:
     struct Link {
@@ -98,7 +110,11 @@ private:
         glm::quat r;
         glm::vec3 s;
     };
-    std::vector<Link> links_;
+    static constexpr std::size_t kInline = 5;
+    const Link& link(std::size_t i) const { return i < kInline ? inline_[i] : more_[i - kInline]; }
+    std::array<Link, kInline> inline_{};
+    std::vector<Link> more_;
+    std::size_t count_ = 0;
 };
 
 // Who a Bullet collision object belongs to (its user pointer).
@@ -139,16 +155,17 @@ struct TriggerCandidate {
 
 struct ColliderEntry : Owner {
     ColliderEntry() : Owner(Kind::Collider) {}
+    // What every step compares (settingsHold) first, in the entry's first two cache lines.
     Collider* collider = nullptr;
-    std::uint64_t order = 0;  // creation index of the component
-    std::size_t index = 0;    // position in the world's collider list
-    BuiltShape built;
     std::array<float, Collider::kMaxParams> params{};
     int paramCount = -1;
     glm::vec3 center{0.f};  // the collider's centre when last placed
-    glm::vec3 scale{1.f};
     int layer = 0;
     bool wantTrigger = false;
+    glm::vec3 scale{1.f};
+    std::uint64_t order = 0;  // creation index of the component
+    std::size_t index = 0;    // position in the world's collider list
+    BuiltShape built;
     // Standalone collision object; null while the collider is part of a body
     // or has no shape.
     std::unique_ptr<btCollisionObject> object;
