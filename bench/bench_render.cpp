@@ -9,6 +9,8 @@
 // `--gles` runs them all on an OpenGL ES 3.0 context (a phone's) instead of
 // desktop OpenGL 3.3 core.
 // The two-core budget: LP_NUM_THREADS=2 ./build/release/bench_render
+// `cpu_ms` is the processor time of every thread (the driver's too) per frame:
+// steadier than the clock when other work shares the machine.
 // Under a profiler, VX_PROFILE_FRAMES=N draws N frames of each stage once
 // instead of timing them (instruction counts are steadier than clocks on a
 // shared machine).
@@ -19,6 +21,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include <time.h>
 
 #include <SDL.h>
 
@@ -137,7 +141,16 @@ struct Counts {
     }
 };
 
-void finish(benchmark::State& state, long long before, const Counts& counts) {
+double processSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void finish(benchmark::State& state, long long before, double cpuBefore, const Counts& counts) {
+    state.counters["cpu_ms"] =
+        (processSeconds() - cpuBefore) * 1e3 /
+        static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["allocs/frame"] = static_cast<double>(g_allocations.load() - before) /
@@ -173,11 +186,12 @@ void drawOnly(benchmark::State& state, const char* setup, bool high = false) {
     }
     Counts counts;
     const long long before = g_allocations.load();
+    const double cpuBefore = processSeconds();
     for (auto _ : state) {
         s.draw();
         counts.add(s.renderer);
     }
-    finish(state, before, counts);
+    finish(state, before, cpuBefore, counts);
 }
 
 void wholeFrame(benchmark::State& state, const char* setup) {
@@ -189,13 +203,14 @@ void wholeFrame(benchmark::State& state, const char* setup) {
     for (int i = 0; i < 5; ++i) s.draw();
     Counts counts;
     const long long before = g_allocations.load();
+    const double cpuBefore = processSeconds();
     for (auto _ : state) {
         s.runtime->frame();
         s.overlays.update(s.runtime->frameTime());
         s.draw();
         counts.add(s.renderer);
     }
-    finish(state, before, counts);
+    finish(state, before, cpuBefore, counts);
 }
 
 // The floor: clearing and presenting an empty frame.
