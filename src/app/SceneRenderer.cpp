@@ -25,7 +25,9 @@ const Environment& defaultEnvironment() {
     return e;
 }
 
-constexpr int kSkyCols = 32, kSkyRows = 18;
+// The sky grid: fine columns where the sun's glow is in view, else a quarter
+// as many (away from the sun the colour hardly changes along a row).
+constexpr int kSkyCols = 32, kSkyRows = 18, kSkyCoarse = 4;
 
 bool underObject(const GameObject* g, const GameObject* ancestor) {
     for (int depth = 0; g && depth < 16; g = g->parent(), ++depth)
@@ -146,14 +148,18 @@ bool SceneRenderer::init(std::string& error) {
             grid.push_back(-1.f + 2.f * i / kSkyCols);
             grid.push_back(-1.f + 2.f * j / kSkyRows);
         }
-    for (int j = 0; j < kSkyRows; ++j)
-        for (int i = 0; i < kSkyCols; ++i) {
-            const auto a = static_cast<std::uint16_t>(j * (kSkyCols + 1) + i);
-            const auto b = static_cast<std::uint16_t>(a + kSkyCols + 1);
-            idx.insert(idx.end(), {a, b, static_cast<std::uint16_t>(a + 1), static_cast<std::uint16_t>(a + 1),
-                                   b, static_cast<std::uint16_t>(b + 1)});
-        }
-    skyCount_ = static_cast<GLsizei>(idx.size());
+    // Band by band from the bottom, so a draw can start at any band; the fine
+    // cells first, then the coarse ones.
+    for (int step : {1, kSkyCoarse})
+        for (int j = 0; j < kSkyRows; ++j)
+            for (int i = 0; i < kSkyCols; i += step) {
+                const auto a = static_cast<std::uint16_t>(j * (kSkyCols + 1) + i);
+                const auto b = static_cast<std::uint16_t>(a + kSkyCols + 1);
+                const auto s = static_cast<std::uint16_t>(step);
+                idx.insert(idx.end(),
+                           {a, b, static_cast<std::uint16_t>(a + s), static_cast<std::uint16_t>(a + s), b,
+                            static_cast<std::uint16_t>(b + s)});
+            }
     glGenVertexArrays(1, &skyVao_);
     glGenBuffers(1, &skyVbo_);
     glGenBuffers(1, &skyIbo_);
@@ -542,6 +548,38 @@ void SceneRenderer::ensureResolve(int w, int h) {
     resolveH_ = h;
 }
 
+float SceneRenderer::groundCover(const glm::vec3& eye) const {
+    // A ray from the eye that goes down more steeply than the ground's nearest
+    // edge (seen from its lowest surface) ends on the ground before that edge,
+    // and before the far plane.
+    float best = -2.f;
+    for (const Item& it : items_) {
+        if (!it.ground || it.viewModel || it.color.a < 0.999f || it.tint.a > 0.f) continue;
+        // Terrains are boxes with a flat top; planes lie at their middle.
+        const float top = it.renderer->mesh == MeshRef::kTerrain ? 0.5f : 0.f;
+        const glm::vec3 c = glm::vec3(it.model * glm::vec4(0.f, top, 0.f, 1.f));
+        const glm::vec2 ax = glm::vec2(it.model[0].x, it.model[0].z) * 0.5f,
+                        az = glm::vec2(it.model[2].x, it.model[2].z) * 0.5f;
+        const float h = eye.y - c.y;
+        if (h <= 0.f || std::abs(it.model[0].y) > 1e-4f || std::abs(it.model[2].y) > 1e-4f) continue;
+        float edge = 1e9f;
+        for (const glm::vec2& a : {ax, az}) {
+            const float len = glm::length(a);
+            if (len < 1e-4f) {
+                edge = -1.f;
+                break;
+            }
+            const float along = glm::dot(glm::vec2(eye.x - c.x, eye.z - c.z), a / len);
+            edge = std::min(edge, len - std::abs(along));
+        }
+        if (edge <= 0.f) continue;
+        const float far = std::max(1.f, camera_->farClipPlane);
+        const float down = std::max(std::atan2(h, edge), std::asin(std::min(1.f, h / far)));
+        best = std::max(best, -std::sin(down) - 0.002f);
+    }
+    return best;
+}
+
 // Drawn after the opaque pass on the far plane, so only pixels left open are shaded.
 void SceneRenderer::drawSky(const glm::mat4& invViewProj, const glm::vec3& eye) {
     glEnable(GL_DEPTH_TEST);
@@ -557,10 +595,38 @@ void SceneRenderer::drawSky(const glm::mat4& invViewProj, const glm::vec3& eye) 
     glUniform3fv(skyHorizon_, 1, glm::value_ptr(horizon_));
     const glm::vec3 below = glm::mix(horizon_, ground_c_ * 1.6f, 0.5f);
     glUniform3fv(skyBelow_, 1, glm::value_ptr(below));
+    // Bands of the grid that the ground is sure to hide are left out rather
+    // than depth-tested pixel by pixel (the directions below a limit form a
+    // convex cone: what lies between a band's corners is hidden too). Fine
+    // columns only where the sun's glow may show.
+    const float covered = groundCover(eye);
+    int first = -1;
+    bool glow = false;
+    for (int j = 0; j <= kSkyRows && (first < 0 || !glow); ++j) {
+        bool hidden = true;
+        for (int i = 0; i <= kSkyCols; ++i) {
+            const glm::vec4 far =
+                invViewProj * glm::vec4(-1.f + 2.f * i / kSkyCols, -1.f + 2.f * j / kSkyRows, 1.f, 1.f);
+            const glm::vec3 dir = glm::normalize(glm::vec3(far) / far.w - eye);
+            glow = glow || glm::dot(dir, sunDir_) > 0.6f;
+            hidden = hidden && dir.y <= covered;
+        }
+        // Band j - 1 lies between rows j - 1 and j.
+        if (first < 0 && !hidden) first = std::max(0, j - 1);
+    }
+    if (first < 0) first = kSkyRows;
+    const int cols = glow ? kSkyCols : kSkyCols / kSkyCoarse;
+    const GLsizei fineCount = kSkyRows * kSkyCols * 6;
+    const GLsizei count = (kSkyRows - first) * cols * 6;
+    const GLsizei start = (glow ? 0 : fineCount) + first * cols * 6;
     glBindVertexArray(skyVao_);
-    glDrawElements(GL_TRIANGLES, skyCount_, GL_UNSIGNED_SHORT, nullptr);
-    ++stats_.drawCalls;
-    stats_.triangles += skyCount_ / 3;
+    if (count > 0) {
+        glDrawElements(
+            GL_TRIANGLES, count, GL_UNSIGNED_SHORT,
+            reinterpret_cast<const void*>(static_cast<std::uintptr_t>(start) * sizeof(std::uint16_t)));
+        ++stats_.drawCalls;
+        stats_.triangles += count / 3;
+    }
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
 }

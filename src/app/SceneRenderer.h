@@ -126,6 +126,9 @@ private:
     glm::mat4 heldMotion(const Item& it, fps::humanoid::PartMatrices& parts) const;
     void setPose(GLint bones, GLint palette, const Item& it);
     void drawSky(const glm::mat4& invViewProj, const glm::vec3& eye);
+    // The sine of the shallowest look down at which the ground is sure to fill
+    // the view (-2 when it may not).
+    float groundCover(const glm::vec3& eye) const;
     void drawParticles(const glm::mat4& viewProj, const glm::mat4& view);
     void ensureShadowMap(int size);
     void ensureTarget(int w, int h, int samples);
@@ -139,7 +142,6 @@ private:
     WorldProgram world_[2][2], gloss_[2], viewModel_;
     GLuint depth_ = 0, sky_ = 0, particle_ = 0;
     GLuint skyVao_ = 0, skyVbo_ = 0, skyIbo_ = 0, particleVao_ = 0, particleVbo_ = 0;
-    GLsizei skyCount_ = 0;
     std::size_t particleCapacity_ = 0;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     GLuint targetFbo_ = 0, targetColor_ = 0, targetDepth_ = 0;  // the scaled (or multisampled) 3D view

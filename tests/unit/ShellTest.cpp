@@ -388,6 +388,39 @@ TEST_F(ShellRenderTest, SunCastsShadowsOnlyWhileTheQualityAllowsThem) {
     EXPECT_NEAR(luma(p.at(shaded.x, shaded.y)), luma(p.at(lit.x, lit.y)), 12) << "shadows stay off";
 }
 
+// The sky leaves out only what the ground is sure to hide: past the ground's
+// edge, however high the eye and steep the look, no pixel keeps the clear colour.
+TEST_F(ShellRenderTest, TheSkyFillsWhateverTheGroundLeavesOpen) {
+    World w = buildWorld(engine(), false);
+    struct Case {
+        const char* name;
+        glm::vec3 eye, target;
+        bool groundInView;
+    } cases[] = {
+        {"level at the middle", {0.f, 2.f, 0.f}, {0.f, 2.f, 50.f}, true},
+        {"down over the edge", {50.f, 40.f, 0.f}, {160.f, 0.f, 0.f}, true},
+        {"down from high above", {0.f, 300.f, -150.f}, {0.f, 0.f, 150.f}, true},
+        {"beside the ground, facing away", {130.f, 20.f, 0.f}, {200.f, 0.f, 0.f}, false},
+        {"straight up", {0.f, 2.f, 0.f}, {0.f, 50.f, 0.1f}, false},
+    };
+    for (const Case& c : cases) {
+        w.camera->transform().setPosition(c.eye);
+        w.camera->transform().lookAt(c.target);
+        const Picture p = draw();
+        keep(p, std::string("sky-") + c.name);
+        const double open = p.fraction(0, 0, kW, kH, [](Rgb x) {
+            return std::abs(x.r - kBackdrop.r) <= 2 && std::abs(x.g - kBackdrop.g) <= 2 &&
+                   std::abs(x.b - kBackdrop.b) <= 2;
+        });
+        EXPECT_EQ(open, 0.0) << c.name;
+        const double ground = p.fraction(0, 0, kW, kH, [](Rgb x) { return x.g > x.b + 10; });
+        if (c.groundInView)
+            EXPECT_GT(ground, 0.05) << c.name;
+        else
+            EXPECT_LT(ground, 0.01) << c.name;
+    }
+}
+
 TEST_F(ShellRenderTest, NarrowerFieldOfViewMagnifiesTheTarget) {
     World w = buildWorld(engine());
     w.camera->transform().setPosition({0.f, 3.f, -60.f});
