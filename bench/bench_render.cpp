@@ -13,7 +13,8 @@
 // steadier than the clock when other work shares the machine.
 // Under a profiler, VX_PROFILE_FRAMES=N draws N frames of each stage once
 // instead of timing them (instruction counts are steadier than clocks on a
-// shared machine).
+// shared machine); with VX_TRACE_ALLOCATIONS set as well, the last of them
+// prints each allocation's call stack on stderr.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -178,7 +179,11 @@ void drawOnly(benchmark::State& state, const char* setup, bool high = false) {
     }
     for (int i = 0; i < 5; ++i) s.draw();  // warm the caches, the driver and the frame-late counts
     if (profileFrames) {
-        for (int i = std::atoi(profileFrames); i > 0; --i) s.draw();
+        for (int i = std::atoi(profileFrames); i > 0; --i) {
+            traceAllocations(i == 1);  // the last frame's, with VX_TRACE_ALLOCATIONS
+            s.draw();
+        }
+        traceAllocations(false);
         profiled = true;
         for (auto _ : state) {
         }

@@ -15,6 +15,7 @@ namespace vx::shell {
 
 bool ShellRenderer::init(std::string& error) {
     if (!scene_.init(error) || !painter_.init(error)) return false;
+    painter_.setBackdropAsClear(true);
     uiOpaquePixels_.init();
     uiBlendedPixels_.init();
     pixels_.reserve(1280 * 720 * 4);
@@ -96,7 +97,9 @@ void ShellRenderer::draw(Engine& engine, Overlays* overlays, int w, int h, doubl
     glViewport(0, 0, w, h);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
-    glClearColor(0.04f, 0.05f, 0.07f, 1.f);  // the menus' dark backdrop
+    glm::vec4 clear{0.04f, 0.05f, 0.07f, 1.f};  // the menus' dark backdrop, unless the UI has one
+    painter_.backdrop(clear);
+    glClearColor(clear.r, clear.g, clear.b, 1.f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     // Low quality caps the 3D resolution; an anti-aliased view is drawn
     // elsewhere too (unless the frames were too slow for it).

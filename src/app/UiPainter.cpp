@@ -90,7 +90,8 @@ bool UiPainter::init(std::string& error) {
     uScreen_ = glGetUniformLocation(program_, "uScreen");
     uTextScreen_ = glGetUniformLocation(textProgram_, "uScreen");
     uFlatScreen_ = glGetUniformLocation(flatProgram_, "uScreen");
-    runs_.reserve(1024);
+    segments_.reserve(4096);
+    batches_.reserve(256);
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glBindVertexArray(vao_);
@@ -108,6 +109,7 @@ bool UiPainter::init(std::string& error) {
     glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(24));
     glBindVertexArray(0);
     verts_.reserve(64 * 1024);
+    ordered_.reserve(64 * 1024);
     opaque_.reserve(16 * 1024);
     opaqueFlat_.reserve(16 * 1024);
     lines_.reserve(64);
@@ -194,8 +196,10 @@ void UiPainter::begin(int w, int h) {
     verts_.clear();
     opaque_.clear();
     opaqueFlat_.clear();
-    runs_.clear();
+    segments_.clear();
     order_ = 0;
+    backdropOrder_ = -1;
+    backdropLeftOut_ = false;
     depth_ = 1.f;
     uploaded_ = false;
     stats_ = {};
@@ -216,9 +220,13 @@ void UiPainter::emit(float x, float y, float u, float v, const std::uint8_t* c, 
         u *= fontScale_.x;
         v = fontOffsetV_ + v * fontScale_.y;
     }
-    // Runs of sprites, text and plain colours alternate; each is one draw with its own shader.
     const int kind = mode < 0.5f ? kSprite : mode < 2.5f ? kText : kFlat;
-    if (runs_.empty() || runs_.back().kind != kind) runs_.push_back({verts_.size(), kind});
+    if (segments_.empty() || segments_.back().kind != kind || segments_.back().depth != depth_)
+        segments_.push_back({verts_.size(), 0, x, y, x, y, depth_, kind, -1});
+    Segment& g = segments_.back();
+    ++g.count;
+    g.x0 = std::min(g.x0, x), g.y0 = std::min(g.y0, y);
+    g.x1 = std::max(g.x1, x), g.y1 = std::max(g.y1, y);
     verts_.push_back(UiVertex{x, y, u, v, c[0], c[1], c[2], c[3], mode, depth_});
 }
 
@@ -270,7 +278,7 @@ void UiPainter::quad(glm::vec2 p0, glm::vec2 p1, glm::vec2 uv0, glm::vec2 uv1, g
 }
 
 void UiPainter::gradient(glm::vec2 p0, glm::vec2 p1, glm::vec4 bottom, glm::vec4 top, const Clip& clip,
-                         float rotation, glm::vec2 pivot) {
+                         float rotation, glm::vec2 pivot, bool opaque) {
     if (p1.x <= p0.x || p1.y <= p0.y || (bottom.a <= 0.f && top.a <= 0.f)) return;
     if (clip.active() && rotation == 0.f) {
         const ScreenRect& c = clip.rect;
@@ -293,7 +301,11 @@ void UiPainter::gradient(glm::vec2 p0, glm::vec2 p1, glm::vec4 bottom, glm::vec4
     const std::uint8_t ct[4] = {u8(top.r), u8(top.g), u8(top.b), u8(top.a)};
     const std::uint8_t* corner[4] = {cb, cb, ct, ct};
     static constexpr int kIdx[6] = {0, 1, 2, 0, 2, 3};
-    for (int i : kIdx) emit(q[i].x, q[i].y, 0.f, 0.f, corner[i], 3.f);
+    for (int i : kIdx)
+        if (opaque)
+            emitOpaque(q[i].x, q[i].y, 0.f, 0.f, corner[i], true);
+        else
+            emit(q[i].x, q[i].y, 0.f, 0.f, corner[i], 3.f);
 }
 
 void UiPainter::rect(const ScreenRect& r, glm::vec4 color, const Clip& clip) {
@@ -357,11 +369,30 @@ void UiPainter::sprite(const Sprite& s, const SpriteDraw& d) {
     // UVs with v0 at the picture's top: the bottom-left corner samples (u0, v1).
     const glm::vec2 uvBL{s.u0, s.v1}, uvTR{s.u1, s.v0};
     if (s.ramp && d.fill == FillMethod::None) {
+        const bool onBackdrop = backdropOrder_ == order_ - 1 && rot == 0.f && !d.clip.active() &&
+                                r.x >= 0.f && r.y >= 0.f && r.x + r.w <= screenW_ && r.y + r.h <= screenH_;
+        if (onBackdrop) {
+            // Clear at the bottom, its colour at its alpha at the top: over one
+            // plain colour that mixes linearly, as the quad's colours do.
+            const glm::vec3 top = glm::vec3(d.color) * d.color.a + backdrop_ * (1.f - d.color.a);
+            gradient({r.x, r.y}, {r.x + r.w, r.y + r.h}, glm::vec4(backdrop_, 1.f), glm::vec4(top, 1.f),
+                     d.clip, rot, pivot, true);
+            return;
+        }
         gradient({r.x, r.y}, {r.x + r.w, r.y + r.h}, glm::vec4(glm::vec3(d.color), 0.f), d.color, d.clip, rot,
                  pivot);
         return;
     }
     if (s.borderUV <= 0.f) {
+        if (s.flat && s.opaque && d.color.a >= 1.f && rot == 0.f && !d.clip.active() && r.x <= 0.f &&
+            r.y <= 0.f && r.x + r.w >= screenW_ && r.y + r.h >= screenH_) {
+            backdropOrder_ = order_;
+            backdrop_ = glm::vec3(d.color);
+            if (backdropAsClear_ && order_ == 1) {
+                backdropLeftOut_ = true;
+                return;
+            }
+        }
         quad({r.x, r.y}, {r.x + r.w, r.y + r.h}, uvBL, uvTR, d.color, s.flat ? 3.f : 0.f, d.clip, rot, pivot,
              s.opaque);
         return;
@@ -681,9 +712,10 @@ void UiPainter::upload() {
     if (!opaque_.empty())
         glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(opaque_.size() * sizeof(UiVertex)),
                         opaque_.data());
-    if (!verts_.empty())
+    batchBlended();
+    if (!ordered_.empty())
         glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(opaque_.size() * sizeof(UiVertex)),
-                        static_cast<GLsizeiptr>(verts_.size() * sizeof(UiVertex)), verts_.data());
+                        static_cast<GLsizeiptr>(ordered_.size() * sizeof(UiVertex)), ordered_.data());
     glUseProgram(textProgram_);
     glUniform2f(uTextScreen_, static_cast<float>(screenW_), static_cast<float>(screenH_));
     glUseProgram(flatProgram_);
@@ -691,6 +723,51 @@ void UiPainter::upload() {
     glUseProgram(program_);
     glUniform2f(uScreen_, static_cast<float>(screenW_), static_cast<float>(screenH_));
     stats_.opaqueTriangles = static_cast<long>(opaque_.size() / 3);
+}
+
+void UiPainter::batchBlended() {
+    batches_.clear();
+    auto overlaps = [](const auto& a, const auto& b) {
+        return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+    };
+    for (int i = 0; i < static_cast<int>(segments_.size()); ++i) {
+        Segment& s = segments_[static_cast<std::size_t>(i)];
+        // The last batch that must stay under this segment.
+        int after = -1;
+        for (int b = static_cast<int>(batches_.size()) - 1; b >= 0 && after < 0; --b) {
+            if (!overlaps(batches_[static_cast<std::size_t>(b)], s)) continue;
+            for (int j = batches_[static_cast<std::size_t>(b)].head; j >= 0;
+                 j = segments_[static_cast<std::size_t>(j)].next)
+                if (overlaps(segments_[static_cast<std::size_t>(j)], s)) {
+                    after = b;
+                    break;
+                }
+        }
+        int into = -1;
+        for (int b = std::max(after, 0); b < static_cast<int>(batches_.size()); ++b)
+            if (batches_[static_cast<std::size_t>(b)].kind == s.kind) {
+                into = b;
+                break;
+            }
+        if (into < 0) {
+            into = static_cast<int>(batches_.size());
+            batches_.push_back({s.x0, s.y0, s.x1, s.y1, 0, s.kind, i, i});
+        } else {
+            Batch& b = batches_[static_cast<std::size_t>(into)];
+            segments_[static_cast<std::size_t>(b.tail)].next = i;
+            b.tail = i;
+            b.x0 = std::min(b.x0, s.x0), b.y0 = std::min(b.y0, s.y0);
+            b.x1 = std::max(b.x1, s.x1), b.y1 = std::max(b.y1, s.y1);
+        }
+        batches_[static_cast<std::size_t>(into)].count += s.count;
+    }
+    ordered_.clear();
+    for (const Batch& b : batches_)
+        for (int j = b.head; j >= 0; j = segments_[static_cast<std::size_t>(j)].next) {
+            const Segment& s = segments_[static_cast<std::size_t>(j)];
+            const auto from = verts_.begin() + static_cast<std::ptrdiff_t>(s.first);
+            ordered_.insert(ordered_.end(), from, from + static_cast<std::ptrdiff_t>(s.count));
+        }
 }
 
 void UiPainter::flushOpaque() {
@@ -736,16 +813,15 @@ void UiPainter::flushBlended() {
         glDisable(GL_CULL_FACE);
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        const auto base = static_cast<GLint>(opaque_.size());
+        auto first = static_cast<GLint>(opaque_.size());
         int bound = -1;
-        for (std::size_t i = 0; i < runs_.size(); ++i) {
-            const std::size_t first = runs_[i].first;
-            const std::size_t end = i + 1 < runs_.size() ? runs_[i + 1].first : verts_.size();
-            if (runs_[i].kind != bound) {
-                bound = runs_[i].kind;
+        for (const Batch& b : batches_) {
+            if (b.kind != bound) {
+                bound = b.kind;
                 glUseProgram(bound == kText ? textProgram_ : bound == kFlat ? flatProgram_ : program_);
             }
-            glDrawArrays(GL_TRIANGLES, base + static_cast<GLint>(first), static_cast<GLsizei>(end - first));
+            glDrawArrays(GL_TRIANGLES, first, static_cast<GLsizei>(b.count));
+            first += static_cast<GLint>(b.count);
             ++stats_.drawCalls;
         }
         stats_.triangles += static_cast<long>(verts_.size() / 3);
@@ -757,7 +833,8 @@ void UiPainter::flushBlended() {
     verts_.clear();
     opaque_.clear();
     opaqueFlat_.clear();
-    runs_.clear();
+    segments_.clear();
+    batches_.clear();
 }
 
 void UiPainter::flush() {

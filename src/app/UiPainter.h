@@ -12,7 +12,8 @@
 // rest in the painter's order with blending, tested against that depth. Pixels
 // hidden under opaque UI are never shaded twice, and the 3D view can be drawn
 // between the passes so it is not shaded under them either. Clear round
-// middles of rings and of the scope's lens are not drawn at all.
+// middles of rings and of the scope's lens are not drawn at all, and a menu's
+// plain full-screen backdrop is the frame's clear colour instead of a draw.
 
 #include <cstdint>
 #include <string_view>
@@ -90,6 +91,17 @@ public:
     void releaseAtlases(std::vector<std::string>& dropped);
 
     void begin(int screenW, int screenH);
+    // With it on, a plain opaque colour over the whole screen drawn first is
+    // left out of the batch for the caller to clear the frame to (backdrop()):
+    // a clear costs a software renderer next to nothing, a full-screen draw a
+    // shaded pixel each.
+    void setBackdropAsClear(bool on) { backdropAsClear_ = on; }
+    // The colour the frame must be cleared to, when this frame's batch left its backdrop out.
+    bool backdrop(glm::vec4& colour) const {
+        if (!backdropLeftOut_) return false;
+        colour = glm::vec4(backdrop_, 1.f);
+        return true;
+    }
     void sprite(const Sprite& s, const SpriteDraw& d);
     void rect(const ScreenRect& r, glm::vec4 color, const Clip& clip = {});
     // Rounded panel / button shortcuts for overlays.
@@ -117,9 +129,9 @@ private:
     void layout(std::string_view s, float px, float maxWidth, bool wrap);
     void quad(glm::vec2 p0, glm::vec2 p1, glm::vec2 uv0, glm::vec2 uv1, glm::vec4 color, float mode,
               const Clip& clip, float rotation, glm::vec2 pivot, bool opaque = false);
-    // A plain quad whose colour runs from `bottom` to `top`.
+    // A plain quad whose colour runs from `bottom` to `top` (opaque: both are).
     void gradient(glm::vec2 p0, glm::vec2 p1, glm::vec4 bottom, glm::vec4 top, const Clip& clip,
-                  float rotation, glm::vec2 pivot);
+                  float rotation, glm::vec2 pivot, bool opaque = false);
     void tri(const glm::vec2* p, const glm::vec2* uv, glm::vec4 color, float mode, bool opaque = false);
     void emit(float x, float y, float u, float v, const std::uint8_t* c, float mode);
     void emitOpaque(float x, float y, float u, float v, const std::uint8_t* c, bool flat);
@@ -145,18 +157,39 @@ private:
     std::size_t flatFirst_ = 0;  // where the plain opaque triangles start, once uploaded
     float depth_ = 1.f;
     int order_ = 0;
+    // The last draw when it was an opaque plain colour over the whole screen: a
+    // fading glow drawn straight over it is laid as one opaque gradient of the
+    // two mixed, not blended over it.
+    int backdropOrder_ = -1;
+    glm::vec3 backdrop_{0.f};
+    bool backdropAsClear_ = false, backdropLeftOut_ = false;
     bool uploaded_ = false;
     UiStats stats_;
     int screenW_ = 1, screenH_ = 1;
     // Sprites and glyphs share one texture (sprites on top, glyph distances below,
     // in alpha); sprites, text and plain colours each have a shader of their own
-    // without branches, drawn in runs that keep the painter's order.
+    // without branches. Each draw's blended triangles of one kind are a segment;
+    // a segment joins the first batch of its kind after the last batch holding
+    // a segment it overlaps, so blending sees the painter's order wherever it
+    // matters and a screen of buttons and labels takes a few draws, not one
+    // per label (each draw costs the driver its setup and heap blocks).
     enum Kind : int { kSprite, kText, kFlat };
-    struct Run {
-        std::size_t first;
+    struct Segment {
+        std::size_t first, count;
+        float x0, y0, x1, y1;  // bounds on screen
+        float depth;
         int kind;
+        int next;  // the next segment of its batch, -1 at the end
     };
-    std::vector<Run> runs_;
+    struct Batch {
+        float x0, y0, x1, y1;  // bounds of its segments
+        std::size_t count;     // vertices
+        int kind, head, tail;
+    };
+    void batchBlended();
+    std::vector<Segment> segments_;
+    std::vector<Batch> batches_;
+    std::vector<UiVertex> ordered_;  // the blended vertices batch by batch
     GLuint program_ = 0, textProgram_ = 0, flatProgram_ = 0, vao_ = 0, vbo_ = 0, texture_ = 0;
     GLint uTextScreen_ = -1, uFlatScreen_ = -1;
     glm::vec2 spriteScale_{1.f}, fontScale_{1.f};

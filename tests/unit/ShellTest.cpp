@@ -292,6 +292,67 @@ TEST_F(ShellRenderTest, LongTextShrinksToStayInsideItsRect) {
     EXPECT_EQ(p.fraction(400, 0, kW, kH, bright), 0.0);
 }
 
+// Blended layers are drawn in batches of one shader each: a layer may move
+// past others it does not touch, never past one it covers or that covers it.
+TEST_F(ShellRenderTest, BlendedLayersKeepTheirOrderWhereTheyOverlapAndShareDrawsWhereTheyDoNot) {
+    using namespace scenes;
+    GameObject* canvas = makeCanvas("Canvas");
+    for (int i = 0; i < 8; ++i) {
+        Image* card = makeImage(canvas, "Card" + std::to_string(i), anchor::Center,
+                                {-560.f + 160.f * i, 200.f}, {140.f, 80.f}, {0.2f, 0.3f, 0.5f, 0.8f});
+        makeText(&card->gameObject(), "Label" + std::to_string(i), "A", anchor::Center, {0.f, 0.f},
+                 {140.f, 80.f}, 40);
+    }
+    const glm::vec4 halfRed{1.f, 0.f, 0.f, 0.5f};
+    // Left: a red veil over white text; right: white text over a red veil.
+    makeText(canvas, "Under", "MMMM", anchor::Center, {-300.f, -150.f}, {300.f, 100.f}, 80);
+    makeImage(canvas, "Veil", anchor::Center, {-300.f, -150.f}, {300.f, 100.f}, halfRed, "white");
+    makeImage(canvas, "Backing", anchor::Center, {300.f, -150.f}, {300.f, 100.f}, halfRed, "white");
+    makeText(canvas, "Over", "MMMM", anchor::Center, {300.f, -150.f}, {300.f, 100.f}, 80);
+    const Picture p = draw();
+    keep(p, "blended-order");
+    EXPECT_LE(renderer_->uiStats().drawCalls, 5) << "cards and labels side by side share their draws";
+    auto white = [](Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; };
+    auto pink = [](Rgb c) { return c.r > 200 && c.g > 100 && c.g < 170; };
+    EXPECT_EQ(p.fraction(95, 80, 245, 130, white), 0.0) << "text showed through the veil over it";
+    EXPECT_GT(p.fraction(95, 80, 245, 130, pink), 0.02) << "no text under the veil";
+    EXPECT_GT(p.fraction(395, 80, 545, 130, white), 0.02) << "text under the veil it was drawn over";
+    auto cardBlue = [](Rgb c) { return c.b > 90 && c.r < 80; };
+    auto labelWhite = [&](int i) {
+        const int cx = 320 + (-560 + 160 * i) / 2;
+        return p.fraction(cx - 30, 260, cx + 30, 300, white);
+    };
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_GT(
+            p.fraction(320 + (-560 + 160 * i) / 2 - 33, 262, 320 + (-560 + 160 * i) / 2 + 33, 298, cardBlue),
+            0.4)
+            << "card " << i;
+        EXPECT_GT(labelWhite(i), 0.008) << "label " << i << " is under its card";
+    }
+}
+
+// A fading glow straight over a plain full-screen backdrop (a menu's
+// background) is mixed into one opaque gradient; it reads as if blended.
+TEST_F(ShellRenderTest, AGlowOverAFullScreenBackdropMixesAsIfBlended) {
+    using namespace scenes;
+    GameObject* canvas = makeCanvas("Canvas");
+    const glm::vec4 back{0.05f, 0.07f, 0.11f, 1.f}, glow{0.12f, 0.2f, 0.3f, 0.6f};
+    makeImage(canvas, "Backdrop", anchor::Center, {0.f, 0.f}, {1280.f, 720.f}, back, "white");
+    makeImage(canvas, "Glow", anchor::Center, {0.f, 180.f}, {1280.f, 360.f}, glow, "gradient");
+    const Picture p = draw();
+    for (const int y : {40, 178, 200, 270, 340, 359}) {
+        // The glow's alpha runs from 0 at its bottom (180) to its own at the top.
+        const float a = glow.a * std::clamp((y + 0.5f - 180.f) / 180.f, 0.f, 1.f);
+        const glm::vec3 want = (glm::vec3(glow) * a + glm::vec3(back) * (1.f - a)) * 255.f;
+        const Rgb w{static_cast<int>(std::lround(want.r)), static_cast<int>(std::lround(want.g)),
+                    static_cast<int>(std::lround(want.b))};
+        for (const int x : {3, 320, 636})
+            EXPECT_TRUE(near(p.at(x, y), w, 3))
+                << "at " << x << "," << y << ": got " << p.at(x, y).r << "," << p.at(x, y).g << ","
+                << p.at(x, y).b << ", want " << w.r << "," << w.g << "," << w.b;
+    }
+}
+
 TEST_F(ShellRenderTest, PressedButtonDarkensUntilReleased) {
     using namespace scenes;
     GameObject* canvas = makeCanvas("Canvas");
