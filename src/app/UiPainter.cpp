@@ -346,7 +346,9 @@ void UiPainter::sprite(const Sprite& s, const SpriteDraw& d) {
     }
 
     const float fill = std::clamp(d.fillAmount, 0.f, 1.f);
-    if (d.fill == FillMethod::None && s.ringInner > 0.3f && s.ringOuter <= 1.f && !d.clip.active() &&
+    // (A ring with marks out to its rect's edge, the zoom ring's, measures a
+    // hair over 1 with the margin: its outline strays a pixel into the clear gutter.)
+    if (d.fill == FillMethod::None && s.ringInner > 0.3f && s.ringOuter <= 1.02f && !d.clip.active() &&
         std::abs(r.w - r.h) < 1.f) {
         ring(s, r, s.ringInner, s.ringOuter, d.color, rot, false);
         return;
