@@ -711,13 +711,11 @@ void UiPainter::upload() {
         vboCapacity_ = std::max(bytes, vboCapacity_ * 2);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboCapacity_), nullptr, GL_STREAM_DRAW);
     }
-    if (!opaque_.empty())
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(opaque_.size() * sizeof(UiVertex)),
-                        opaque_.data());
+    // One upload: each is a transfer the driver allocates for.
+    ordered_.assign(opaque_.begin(), opaque_.end());
     batchBlended();
-    if (!ordered_.empty())
-        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(opaque_.size() * sizeof(UiVertex)),
-                        static_cast<GLsizeiptr>(ordered_.size() * sizeof(UiVertex)), ordered_.data());
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ordered_.size() * sizeof(UiVertex)),
+                    ordered_.data());
     glUseProgram(textProgram_);
     glUniform2f(uTextScreen_, static_cast<float>(screenW_), static_cast<float>(screenH_));
     glUseProgram(flatProgram_);
@@ -763,7 +761,6 @@ void UiPainter::batchBlended() {
         }
         batches_[static_cast<std::size_t>(into)].count += s.count;
     }
-    ordered_.clear();
     for (const Batch& b : batches_)
         for (int j = b.head; j >= 0; j = segments_[static_cast<std::size_t>(j)].next) {
             const Segment& s = segments_[static_cast<std::size_t>(j)];

@@ -189,7 +189,7 @@ private:
     void batchBlended();
     std::vector<Segment> segments_;
     std::vector<Batch> batches_;
-    std::vector<UiVertex> ordered_;  // the blended vertices batch by batch
+    std::vector<UiVertex> ordered_;  // the opaque vertices, then the blended ones batch by batch
     GLuint program_ = 0, textProgram_ = 0, flatProgram_ = 0, vao_ = 0, vbo_ = 0, texture_ = 0;
     GLint uTextScreen_ = -1, uFlatScreen_ = -1;
     glm::vec2 spriteScale_{1.f}, fontScale_{1.f};
