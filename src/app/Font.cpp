@@ -121,14 +121,18 @@ bool Font::load(const std::string& path, std::string& error) {
             std::copy_n(b.pixels + r * b.w, b.w,
                         atlas_.data() + static_cast<std::size_t>(py + r) * atlasW_ + px);
         Glyph& g = glyphs_[static_cast<std::size_t>(b.slot)];
-        g.u0 = static_cast<float>(px) / atlasW_;
-        g.v0 = static_cast<float>(py) / atlasH_;
-        g.u1 = static_cast<float>(px + b.w) / atlasW_;
-        g.v1 = static_cast<float>(py + b.h) / atlasH_;
-        g.x0 = static_cast<float>(b.xoff);
-        g.x1 = static_cast<float>(b.xoff + b.w);
-        g.y1 = static_cast<float>(-b.yoff);  // stb's y grows down from the baseline
-        g.y0 = static_cast<float>(-b.yoff - b.h);
+        // The quad leaves out the outer part of the spread: the softest edge
+        // drawn (small bold text) ends within kDrawnSpread of the outline, and
+        // every pixel of the quad is shaded and blended.
+        const float t = kPadding - kDrawnSpread;
+        g.u0 = (px + t) / atlasW_;
+        g.v0 = (py + t) / atlasH_;
+        g.u1 = (px + b.w - t) / atlasW_;
+        g.v1 = (py + b.h - t) / atlasH_;
+        g.x0 = b.xoff + t;
+        g.x1 = b.xoff + b.w - t;
+        g.y1 = -b.yoff - t;  // stb's y grows down from the baseline
+        g.y0 = -b.yoff - b.h + t;
         stbtt_FreeSDF(b.pixels, nullptr);
     }
     fallbackSlot_ = '?';

@@ -15,8 +15,9 @@ namespace vx::shell {
 class Font {
 public:
     static constexpr const char* kDefaultPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    static constexpr float kBakeSize = 40.f;  // pixel height of the bake
-    static constexpr int kPadding = 5;        // SDF spread in bake pixels
+    static constexpr float kBakeSize = 40.f;     // pixel height of the bake
+    static constexpr int kPadding = 5;           // SDF spread in bake pixels
+    static constexpr float kDrawnSpread = 3.5f;  // of it, what a glyph's quad keeps
 
     struct Glyph {
         float u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // atlas UVs (v0 at the glyph's top)
