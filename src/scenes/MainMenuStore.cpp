@@ -70,6 +70,11 @@ Image* addStatRow(GameObject* panel, const char* id, const char* label, int row,
 
 }  // namespace
 
+// The studio behind the side panels is dark and even, so they are opaque in
+// the colour the dark translucent panel shows over it: the 3D view is not
+// shaded under a third of the screen.
+constexpr glm::vec4 kSidePanel{13.f / 255.f, 19.f / 255.f, 27.f / 255.f, 1.f};
+
 void buildGunStand(MenuManagerScript& menu, const GunTable& guns) {
     Engine& engine = Engine::current();
     GameObject* camera = engine.createObject("MenuCamera");
@@ -89,10 +94,16 @@ void buildGunStand(MenuManagerScript& menu, const GunTable& guns) {
 
     GameObject* stand = engine.createObject("GunManager");
     // A dark studio: floor and back wall around the stand.
-    makeBox(stand, "StandFloor", {0.f, -0.05f, 0.f}, {14.f, 0.1f, 14.f}, "box", {0.07f, 0.09f, 0.12f, 1.f},
-            false);
-    makeBox(stand, "StandBackdrop", {0.f, 3.f, 3.5f}, {14.f, 6.f, 0.2f}, "box", {0.09f, 0.12f, 0.17f, 1.f},
-            false);
+    GameObject* floor = makeBox(stand, "StandFloor", {0.f, -0.05f, 0.f}, {14.f, 0.1f, 14.f}, "box",
+                                {0.07f, 0.09f, 0.12f, 1.f}, false);
+    GameObject* backdrop = makeBox(stand, "StandBackdrop", {0.f, 3.f, 3.5f}, {14.f, 6.f, 0.2f}, "box",
+                                   {0.09f, 0.12f, 0.17f, 1.f}, false);
+    // The sun throws the stand's shadow less than 2 m over the floor, well short
+    // of the backdrop, and neither of them shades anything in view: half the
+    // view spared the shadow lookup, the shadow map spared the two largest boxes.
+    floor->getComponent<Renderer>()->castShadows = false;
+    backdrop->getComponent<Renderer>()->castShadows = false;
+    backdrop->getComponent<Renderer>()->receiveShadows = false;
     makeBox(stand, "StandBase", {0.f, 0.35f, 0.f}, {0.8f, 0.7f, 0.8f}, "cylinder", kStandMetal, false);
     GameObject* spot = makeMarker(stand, "StandSpot", {0.f, 3.2f, -0.6f});
     spot->transform().lookAt({0.f, 0.9f, 0.f});
@@ -126,7 +137,8 @@ GameObject* buildStorePanel(GameObject* canvas, MenuManagerScript& menu, const G
               palette::White, TextAlignment::MiddleLeft, true);
 
     // Left: the six guns.
-    GameObject* list = makePanel(store, "GunList", anchor::MiddleLeft, {24.f, 10.f}, {256.f, 520.f});
+    GameObject* list =
+        makePanel(store, "GunList", anchor::MiddleLeft, {24.f, 10.f}, {256.f, 520.f}, kSidePanel);
     makeLabel(list, "GunListTitle", "RIFLES", anchor::TopCenter, {0.f, -14.f}, {232.f, 40.f}, 26,
               colors::Muted, TextAlignment::MiddleCenter, true);
     for (int i = 0; i < MenuManagerScript::kGunCount; ++i)
@@ -145,7 +157,8 @@ GameObject* buildStorePanel(GameObject* canvas, MenuManagerScript& menu, const G
                       {300.f, 70.f}, {call("MenuManagerScript.Wvfmoney")}, palette::Good);
 
     // Right: description, stats, price, buy / select.
-    GameObject* info = makePanel(store, "GunInfo", anchor::MiddleRight, {-24.f, 10.f}, {404.f, 520.f});
+    GameObject* info =
+        makePanel(store, "GunInfo", anchor::MiddleRight, {-24.f, 10.f}, {404.f, 520.f}, kSidePanel);
     for (int i = 0; i < MenuManagerScript::kGunCount; ++i)
         menu.GunsDescription.emplace_back(addDescription(info, i, guns.store[static_cast<std::size_t>(i)]));
     // Prices and the stat rows come from the same table the weapons are tuned from.
