@@ -126,7 +126,8 @@ BENCHMARK_CAPTURE(BM_AssembleGameplay, mode2, "Vize Vari")->Unit(benchmark::kMil
 // characters walk, helicopters fly, waves come, clocks run. The time column is
 // the median frame over all levels; worst_us is the median frame of the most
 // expensive level (so one slow level is not averaged away). VX_BENCH_LEVEL=M:N
-// plays only level N of mode M (for a profiler's run of one level).
+// plays only level N of mode M (for a profiler's run of one level);
+// VX_BENCH_PER_LEVEL=1 prints each level's median frame.
 constexpr double kWarmUpSeconds = 2.0;
 constexpr double kPlaySeconds = 20.0;
 
@@ -143,6 +144,7 @@ std::pair<int, int> onlyLevel() {
 
 void BM_GameplayFrameAllLevels(benchmark::State& state) {
     const auto [onlyMode, onlyNumber] = onlyLevel();
+    const bool perLevel = std::getenv("VX_BENCH_PER_LEVEL") != nullptr;
     const double dt = vx::GameRuntime::kDefaultFrameTime;
     const int warmUp = static_cast<int>(kWarmUpSeconds / dt);
     const int frames = static_cast<int>(kPlaySeconds / dt);
@@ -183,7 +185,10 @@ void BM_GameplayFrameAllLevels(benchmark::State& state) {
                 ++levels;
                 worstFrame = std::max(worstFrame, *std::max_element(level.begin(), level.end()));
                 all.insert(all.end(), level.begin(), level.end());
-                if (const double m = median(level); m > worst) {
+                const double m = median(level);
+                if (perLevel)
+                    std::fprintf(stderr, "%s level %d: %.2f us\n", std::string(scene).c_str(), n, m);
+                if (m > worst) {
                     worst = m;
                     worstName = std::string(scene) + " level " + std::to_string(n);
                 }
