@@ -1,5 +1,6 @@
 #include "platform/engine/Input.h"
 
+#include <bit>
 #include <cassert>
 
 #include "platform/engine/InputTap.h"
@@ -81,7 +82,13 @@ void Input::frameBegin() {
     for (auto& b : mouseButtons_) b.latch();
     scroll_ = scrollPending_;
     scrollPending_ = 0.f;
-    for (auto& k : keys_) k.latch();
+    for (std::size_t w = 0; w < keysUnsettled_.size(); ++w)
+        for (std::uint64_t bits = keysUnsettled_[w]; bits; bits &= bits - 1) {
+            const int k = static_cast<int>(w * 64) + std::countr_zero(bits);
+            LatchedState& s = keys_[static_cast<std::size_t>(k)];
+            s.latch();
+            if (!s.pressed && !s.released) keysUnsettled_[w] &= ~(std::uint64_t{1} << (k % 64));
+        }
     for (int i = 0; i < buttonCount_; ++i) buttons_[i].state.latch();
 }
 
@@ -175,7 +182,9 @@ bool Input::mouseDownNow(int b) const {
 
 void Input::setKey(Key k, bool down) {
     const ExternalInput tap(InputEvent(InputKind::Key, static_cast<int>(k), down));
-    if (k != Key::Count) keys_[static_cast<int>(k)].write(down);
+    if (k == Key::Count) return;
+    keys_[static_cast<int>(k)].write(down);
+    unsettleKey(static_cast<int>(k));
 }
 bool Input::keyHeld(Key k) const {
     return k != Key::Count && keys_[static_cast<int>(k)].held;
@@ -254,7 +263,10 @@ void Input::releaseAll() {
     const ExternalInput tap(InputEvent(InputKind::ReleaseAll));
     for (int i = 0; i < orderCount_; ++i) touchEnd(order_[i]);
     for (auto& b : mouseButtons_) b.write(false);
-    for (auto& k : keys_) k.write(false);
+    for (int k = 0; k < static_cast<int>(Key::Count); ++k) {
+        keys_[static_cast<std::size_t>(k)].write(false);
+        unsettleKey(k);
+    }
     for (int i = 0; i < buttonCount_; ++i) buttons_[i].state.write(false);
     for (int i = 0; i < axisCount_; ++i) axes_[i].axis = 0.f;
 }

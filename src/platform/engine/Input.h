@@ -13,6 +13,7 @@
 // Every write from outside a frame reaches the input tap (InputTap.h).
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -132,6 +133,13 @@ private:
     std::array<LatchedState, kMouseButtons> mouseButtons_{};
     float scrollPending_ = 0.f, scroll_ = 0.f;
     std::array<LatchedState, static_cast<int>(Key::Count)> keys_{};
+    // Keys whose next latch may change them (written since, or pressed or
+    // released this frame): the rest hold still, and a frame latches only these.
+    static constexpr int kKeyWords = (static_cast<int>(Key::Count) + 63) / 64;
+    std::array<std::uint64_t, kKeyWords> keysUnsettled_{};
+    void unsettleKey(int k) {
+        keysUnsettled_[static_cast<std::size_t>(k / 64)] |= std::uint64_t{1} << (k % 64);
+    }
     std::array<Named, kMaxButtons> buttons_{};
     int buttonCount_ = 0;
     std::array<Named, kMaxAxes> axes_{};
