@@ -21,6 +21,7 @@ void GameObject::setLayer(int layer) {
         log::error("Layer " + std::to_string(layer) + " of '" + name_ + "' is outside 0..31");
         layer = layer < 0 ? 0 : 31;
     }
+    if (layer != layer_) ++layerChanges_;
     layer_ = layer;
 }
 

@@ -2,6 +2,7 @@
 // Scene objects: a name, tag, layer, active flag, a Transform and components.
 // Created by the engine (Engine::createObject / instantiate) and owned by it.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -24,6 +25,9 @@ public:
     std::string tag = "Untagged";
     int layer() const { return layer_; }
     void setLayer(int layer);  // 0..31; other values are clamped with an error line
+    // Counts the layer changes of all objects (the physics world looks at its
+    // colliders' layers again only after one).
+    static std::uint64_t layerChanges() { return layerChanges_; }
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
@@ -95,6 +99,7 @@ private:
 
     std::string name_;
     int layer_ = 0;
+    static inline std::uint64_t layerChanges_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool template_ = false;

@@ -157,6 +157,8 @@ PhysicsWorld::Impl::Impl() {
     matrix.fill(kAllLayers);
     filter.world = this;
     triggerPairs.world = this;
+    world.owner = this;
+    world.active.reserve(64);
     world.getPairCache()->setOverlapFilterCallback(&filter);
     world.getPairCache()->setInternalGhostPairCallback(&triggerPairs);
     dispatcher.setNearCallback(&nearCallback);

@@ -220,6 +220,9 @@ struct BodyEntry : Owner {
 struct StepWorld final : btDiscreteDynamicsWorld {
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
     void updateAabbs() override;
+    void updateBox(btDbvtBroadphase& bp, btCollisionObject* o);
+    PhysicsWorld::Impl* owner = nullptr;     // whose awake list and bodies are the active objects
+    std::vector<btCollisionObject*> active;  // scratch of updateAabbs
 };
 
 // Broadphase pair filter: layers, ignore pairs, and only pairs that involve a
@@ -364,8 +367,10 @@ struct PhysicsWorld::Impl {
     void sync();
     // Only the poses of the colliders and bodies whose transforms moved.
     void syncMoves();
-    // Whether a collider's settings are as last synced (syncSettings has nothing to do).
-    static bool settingsHold(const ColliderEntry& e);
+    // Whether a collider's settings are as last synced (syncSettings has nothing
+    // to do); its layer is compared only when `layers` is set.
+    static bool settingsHold(const ColliderEntry& e, bool layers);
+    std::uint64_t layersSeen = ~std::uint64_t{0};  // GameObject::layerChanges() at the last sync
     void syncSettings(ColliderEntry& e);
     void syncPose(ColliderEntry& e);
     void syncSettings(BodyEntry& b);

@@ -2,6 +2,7 @@
 // trigger pass and its onTriggerEnter dispatch.
 
 #include <algorithm>
+#include <cassert>
 
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 
@@ -126,23 +127,48 @@ void restage(btDbvtBroadphase& bp, btDbvtProxy* proxy) {
 }
 }  // namespace
 
+void StepWorld::updateBox(btDbvtBroadphase& bp, btCollisionObject* o) {
+    auto* owner = static_cast<Owner*>(o->getUserPointer());
+    ColliderEntry* e =
+        owner && owner->kind == Owner::Kind::Collider ? static_cast<ColliderEntry*>(owner) : nullptr;
+    auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
+    // A proxy in the fixed set would move to the dynamic one: a real update.
+    if (e && e->boxCurrent && proxy && proxy->stage != btDbvtBroadphase::STAGECOUNT) {
+        restage(bp, proxy);
+        return;
+    }
+    updateSingleAabb(o);
+    if (e) e->boxCurrent = o->getActivationState() != DISABLE_SIMULATION;
+}
+
 void StepWorld::updateAabbs() {
     auto& bp = static_cast<btDbvtBroadphase&>(*getBroadphase());
-    for (int i = 0; i < m_collisionObjects.size(); ++i) {
-        btCollisionObject* o = m_collisionObjects[i];
-        if (!m_forceUpdateAllAabbs && !o->isActive()) continue;
-        auto* owner = static_cast<Owner*>(o->getUserPointer());
-        ColliderEntry* e =
-            owner && owner->kind == Owner::Kind::Collider ? static_cast<ColliderEntry*>(owner) : nullptr;
-        auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
-        // A proxy in the fixed set would move to the dynamic one: a real update.
-        if (e && e->boxCurrent && proxy && proxy->stage != btDbvtBroadphase::STAGECOUNT) {
-            restage(bp, proxy);
-            continue;
-        }
-        updateSingleAabb(o);
-        if (e) e->boxCurrent = o->getActivationState() != DISABLE_SIMULATION;
+    if (m_forceUpdateAllAabbs || !owner) {
+        for (int i = 0; i < m_collisionObjects.size(); ++i)
+            if (m_forceUpdateAllAabbs || m_collisionObjects[i]->isActive())
+                updateBox(bp, m_collisionObjects[i]);
+        return;
     }
+    // Static colliders are kept asleep, so only the awake ones and the bodies
+    // can be active: those are visited, in the world's order as Bullet would.
+    active.clear();
+    auto take = [this](btCollisionObject* o) {
+        const int i = o ? o->getWorldArrayIndex() : -1;
+        if (i >= 0 && i < m_collisionObjects.size() && m_collisionObjects[i] == o && o->isActive())
+            active.push_back(o);
+    };
+    for (ColliderEntry* e : owner->awake) take(e->object.get());
+    for (BodyEntry* b : owner->bodies)
+        if (b && b->inWorld) take(b->body.get());
+    std::sort(active.begin(), active.end(), [](const btCollisionObject* a, const btCollisionObject* b) {
+        return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+    });
+#ifndef NDEBUG
+    std::size_t seen = 0;
+    for (int i = 0; i < m_collisionObjects.size(); ++i) seen += m_collisionObjects[i]->isActive() ? 1 : 0;
+    assert(seen == active.size() && "an active collision object outside the awake list and the bodies");
+#endif
+    for (btCollisionObject* o : active) updateBox(bp, o);
 }
 
 }  // namespace detail

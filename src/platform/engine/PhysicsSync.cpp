@@ -350,9 +350,9 @@ void PhysicsWorld::Impl::applyMatrix() {
         }
 }
 
-bool PhysicsWorld::Impl::settingsHold(const ColliderEntry& e) {
+bool PhysicsWorld::Impl::settingsHold(const ColliderEntry& e, bool layers) {
     const Collider& c = *e.collider;
-    return c.isTrigger == e.wantTrigger && c.gameObject().layer() == e.layer &&
+    return c.isTrigger == e.wantTrigger && (!layers || c.gameObject().layer() == e.layer) &&
            c.sameShapeParams(e.params.data(), e.paramCount) && sameBits(c.center, e.center);
 }
 
@@ -385,6 +385,12 @@ void PhysicsWorld::Impl::syncSettings(ColliderEntry& e) {
         if (!e.body && e.object && finite(c.center)) {
             e.center = c.center;
             if (!e.moved) makeKinematic(e);
+            // Its transform moved as well (a walker's body zone): the pose sync
+            // that follows in this pass places it once, box and all.
+            if (e.watch && e.watch->logged && e.watch->transform) {
+                e.pose.reset();
+                return;
+            }
             placeStandalone(e, true);
             return;
         }
@@ -489,8 +495,12 @@ void PhysicsWorld::Impl::sync() {
     addedSinceSync = 0;
     // Shape values are plain fields, so every collider's are compared (inline,
     // the changes are rare); poses only for the transforms that logged a move.
+    // Layers are looked at only after some object's changed: one more object
+    // per collider to fetch, every step, for a change that hardly happens.
+    const bool layers = GameObject::layerChanges() != layersSeen;
+    layersSeen = GameObject::layerChanges();
     for (std::size_t i = 0; i < colliders.size(); ++i)
-        if (ColliderEntry* e = colliders[i]; e && !settingsHold(*e)) syncSettings(*e);
+        if (ColliderEntry* e = colliders[i]; e && !settingsHold(*e, layers)) syncSettings(*e);
     for (std::size_t i = 0; i < bodies.size(); ++i)
         if (bodies[i]) syncSettings(*bodies[i]);
     syncMoves();
