@@ -158,7 +158,9 @@ PhysicsWorld::Impl::Impl() {
     filter.world = this;
     triggerPairs.world = this;
     world.owner = this;
+    world.islands.owner = this;
     world.active.reserve(64);
+    world.islands.movable.reserve(64);
     world.getPairCache()->setOverlapFilterCallback(&filter);
     world.getPairCache()->setInternalGhostPairCallback(&triggerPairs);
     dispatcher.setNearCallback(&nearCallback);

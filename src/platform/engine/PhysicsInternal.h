@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <btBulletDynamicsCommon.h>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -217,12 +218,25 @@ struct BodyEntry : Owner {
 // and stay awake a step after). Such a box's setAabb would change nothing but
 // the proxy's place in its stage list and a counter, and that is what is done
 // instead, so the broadphase ends the same to the last link.
+// Bullet's island pass walks every collision object twice a step, mostly to
+// give the static ones their "no island" tags again; this one walks the bodies
+// only (standalone colliders are static or kinematic, and keep those tags) and
+// numbers the movable ones in the world's order, as Bullet does.
+struct IslandPass final : btSimulationIslandManager {
+    PhysicsWorld::Impl* owner = nullptr;
+    std::vector<btCollisionObject*> movable;  // this step's non-static bodies, world order
+    void updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) override;
+    void storeIslandActivationState(btCollisionWorld* world) override;
+};
+
 struct StepWorld final : btDiscreteDynamicsWorld {
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    StepWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+              btCollisionConfiguration* config);
     void updateAabbs() override;
     void updateBox(btDbvtBroadphase& bp, btCollisionObject* o);
     PhysicsWorld::Impl* owner = nullptr;     // whose awake list and bodies are the active objects
     std::vector<btCollisionObject*> active;  // scratch of updateAabbs
+    IslandPass islands;
 };
 
 // Broadphase pair filter: layers, ignore pairs, and only pairs that involve a

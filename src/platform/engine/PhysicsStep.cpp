@@ -127,6 +127,83 @@ void restage(btDbvtBroadphase& bp, btDbvtProxy* proxy) {
 }
 }  // namespace
 
+StepWorld::StepWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                     btCollisionConfiguration* config)
+    : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config) {
+    if (m_ownsIslandManager) {
+        m_islandManager->~btSimulationIslandManager();
+        btAlignedFree(m_islandManager);
+    }
+    m_islandManager = &islands;
+    m_ownsIslandManager = false;
+}
+
+namespace {
+bool worldOrder(const btCollisionObject* a, const btCollisionObject* b) {
+    return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+}
+
+// Whether the object is the one at its place in the world's list.
+bool inWorld(btCollisionWorld& world, const btCollisionObject* o) {
+    const int i = o ? o->getWorldArrayIndex() : -1;
+    return i >= 0 && i < world.getNumCollisionObjects() && world.getCollisionObjectArray()[i] == o;
+}
+}  // namespace
+
+void IslandPass::updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) {
+    if (!owner) {
+        btSimulationIslandManager::updateActivationState(world, dispatcher);
+        return;
+    }
+    movable.clear();
+    for (BodyEntry* b : owner->bodies) {
+        btRigidBody* o = b && b->inWorld ? b->body.get() : nullptr;
+        if (!inWorld(*world, o)) continue;
+        if (o->isStaticOrKinematicObject()) {
+            o->setCompanionId(-1);
+            o->setHitFraction(1.f);
+        } else {
+            movable.push_back(o);
+        }
+    }
+    std::sort(movable.begin(), movable.end(), worldOrder);
+#ifndef NDEBUG
+    std::size_t seen = 0;
+    for (int i = 0; i < world->getNumCollisionObjects(); ++i)
+        seen += world->getCollisionObjectArray()[i]->isStaticOrKinematicObject() ? 0 : 1;
+    assert(seen == movable.size() && "a movable collision object that is not a body");
+#endif
+    int index = 0;
+    for (btCollisionObject* o : movable) {
+        o->setIslandTag(index++);
+        o->setCompanionId(-1);
+        o->setHitFraction(1.f);
+    }
+    initUnionFind(index);
+    findUnions(dispatcher, world);
+}
+
+void IslandPass::storeIslandActivationState(btCollisionWorld* world) {
+    if (!owner) {
+        btSimulationIslandManager::storeIslandActivationState(world);
+        return;
+    }
+    int index = 0;
+    for (btCollisionObject* o : movable) {
+        o->setIslandTag(getUnionFind().find(index));
+        // Bullet keeps the object's place in the world's list here.
+        getUnionFind().getElement(index).m_sz = o->getWorldArrayIndex();
+        o->setCompanionId(-1);
+        ++index;
+    }
+    for (BodyEntry* b : owner->bodies) {
+        btRigidBody* o = b && b->inWorld ? b->body.get() : nullptr;
+        if (!inWorld(*world, o) || !o->isStaticOrKinematicObject()) continue;
+        o->setIslandTag(-1);
+        o->setCompanionId(-2);
+    }
+}
+
 void StepWorld::updateBox(btDbvtBroadphase& bp, btCollisionObject* o) {
     auto* owner = static_cast<Owner*>(o->getUserPointer());
     ColliderEntry* e =
@@ -153,16 +230,12 @@ void StepWorld::updateAabbs() {
     // can be active: those are visited, in the world's order as Bullet would.
     active.clear();
     auto take = [this](btCollisionObject* o) {
-        const int i = o ? o->getWorldArrayIndex() : -1;
-        if (i >= 0 && i < m_collisionObjects.size() && m_collisionObjects[i] == o && o->isActive())
-            active.push_back(o);
+        if (inWorld(*this, o) && o->isActive()) active.push_back(o);
     };
     for (ColliderEntry* e : owner->awake) take(e->object.get());
     for (BodyEntry* b : owner->bodies)
         if (b && b->inWorld) take(b->body.get());
-    std::sort(active.begin(), active.end(), [](const btCollisionObject* a, const btCollisionObject* b) {
-        return a->getWorldArrayIndex() < b->getWorldArrayIndex();
-    });
+    std::sort(active.begin(), active.end(), worldOrder);
 #ifndef NDEBUG
     std::size_t seen = 0;
     for (int i = 0; i < m_collisionObjects.size(); ++i) seen += m_collisionObjects[i]->isActive() ? 1 : 0;
