@@ -10,7 +10,8 @@
 // desktop OpenGL 3.3 core.
 // The two-core budget: LP_NUM_THREADS=2 ./build/release/bench_render
 // `cpu_ms` is the processor time of every thread (the driver's too) per frame:
-// steadier than the clock when other work shares the machine.
+// steadier than the clock when other work shares the machine; `min_ms` the
+// fastest single frame of the drawing stages.
 // Under a profiler, VX_PROFILE_FRAMES=N draws N frames of each stage once
 // instead of timing them (instruction counts are steadier than clocks on a
 // shared machine); with VX_TRACE_ALLOCATIONS set as well, the last of them
@@ -148,6 +149,12 @@ double processSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+double wallSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 void finish(benchmark::State& state, long long before, double cpuBefore, const Counts& counts) {
     state.counters["cpu_ms"] =
         (processSeconds() - cpuBefore) * 1e3 /
@@ -192,11 +199,16 @@ void drawOnly(benchmark::State& state, const char* setup, bool high = false) {
     Counts counts;
     const long long before = g_allocations.load();
     const double cpuBefore = processSeconds();
+    double fastest = 1e30;
     for (auto _ : state) {
+        const double t0 = wallSeconds();
         s.draw();
+        fastest = std::min(fastest, wallSeconds() - t0);
         counts.add(s.renderer);
     }
     finish(state, before, cpuBefore, counts);
+    // The least a frame took: what it costs when nothing else gets in its way.
+    state.counters["min_ms"] = fastest * 1e3;
 }
 
 void wholeFrame(benchmark::State& state, const char* setup) {
