@@ -29,6 +29,9 @@ const Environment& defaultEnvironment() {
 // as many (away from the sun the colour hardly changes along a row).
 constexpr int kSkyCols = 32, kSkyRows = 18, kSkyCoarse = 4;
 
+// Opaque world items sent between flushes of the command stream.
+constexpr int kFlushEvery = 20;
+
 bool underObject(const GameObject* g, const GameObject* ancestor) {
     for (int depth = 0; g && depth < 16; g = g->parent(), ++depth)
         if (g == ancestor) return true;
@@ -931,6 +934,7 @@ void SceneRenderer::drawItems(const glm::mat4& viewProj, bool viewModels, bool b
             }
     }
     const WorldProgram* current = nullptr;
+    int sinceFlush = 0;
     for (const Item& it : items_) {
         if (it.viewModel != viewModels) continue;
         const bool isBlended = it.color.a < 0.999f || it.tint.a > 0.f;
@@ -961,6 +965,9 @@ void SceneRenderer::drawItems(const glm::mat4& viewProj, bool viewModels, bool b
         if (p != current) glUseProgram(p->id), current = p;
         if (p->gloss >= 0) glUniform1f(p->gloss, it.gloss > 0.f ? it.gloss : 0.5f);
         drawItem(*p, it, model);
+        // A software renderer's raster threads start on what is sent while the
+        // rest is still being set up (a tiling GPU would store and reload its tiles).
+        if (software_ && !viewModels && !blended && ++sinceFlush == kFlushEvery) glFlush(), sinceFlush = 0;
     }
 }
 
@@ -1130,6 +1137,7 @@ bool SceneRenderer::draw(Engine& engine, int fullW, int fullH, const QualitySett
     glDepthRangef(kWorldDepth, 1.f);
     drawItems(viewProj, false, false);
     drawSky(glm::inverse(viewProj), eye);
+    if (software_) glFlush();  // the opaque world rasterises while the blended pass is set up
     glEnable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
