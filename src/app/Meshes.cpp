@@ -1,6 +1,7 @@
 #include "app/Meshes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -171,10 +172,38 @@ namespace {
 
 const glm::vec3 kSkin{0.86f, 0.67f, 0.53f}, kDark{0.09f, 0.09f, 0.1f}, kShoe{0.07f, 0.06f, 0.06f};
 
+}  // namespace
+
 // A box whose top is a fine grid: lighting and fog are worked out per vertex,
 // which stays smooth over a ground hundreds of metres across.
-void terrainMesh(MeshData& m) {
+MeshData terrainMesh(const std::array<glm::vec2, 4>* hole) {
+    MeshData m;
     m.grid(20);
+    if (hole) {
+        const std::array<glm::vec2, 4>& q = *hole;
+        const auto cross = [](glm::vec2 a, glm::vec2 b) { return a.x * b.y - a.y * b.x; };
+        const float winding = cross(q[1] - q[0], q[2] - q[0]) < 0.f ? -1.f : 1.f;
+        const auto inside = [&](const MeshVertex& v) {
+            const glm::vec2 p(v.position.x, v.position.z);
+            // A margin inside every edge, so no cell the quad only nearly covers goes.
+            for (int e = 0; e < 4; ++e) {
+                const glm::vec2 edge = q[(e + 1) % 4] - q[e];
+                if (winding * cross(edge, p - q[e]) < 1e-3f * glm::length(edge)) return false;
+            }
+            return true;
+        };
+        // A cell is a quad of two triangles; inside when all its corners are.
+        std::vector<std::uint32_t> kept;
+        kept.reserve(m.indices.size());
+        for (std::size_t c = 0; c < m.indices.size(); c += 6) {
+            bool all = true;
+            for (std::size_t k = c; k < c + 6 && all; ++k) all = inside(m.vertices[m.indices[k]]);
+            if (!all)
+                kept.insert(kept.end(), m.indices.begin() + static_cast<std::ptrdiff_t>(c),
+                            m.indices.begin() + static_cast<std::ptrdiff_t>(c + 6));
+        }
+        m.indices = std::move(kept);
+    }
     for (MeshVertex& v : m.vertices) v.position.y = 0.5f;
     MeshData sides;
     sides.box({0, 0, 0}, {1, 1, 1});
@@ -185,7 +214,10 @@ void terrainMesh(MeshData& m) {
         for (int k = 0; k < 4; ++k) m.vertices.push_back(sides.vertices[f * 4 + k]);
         for (int k = 0; k < 6; ++k) m.indices.push_back(base + sides.indices[f * 6 + k] - f * 4);
     }
+    return m;
 }
+
+namespace {
 
 MeshData characterMesh(int variant) {
     // Designed in metres for a 0.6 x 1.8 x 0.4 figure, then fitted to the unit frame.
@@ -352,9 +384,7 @@ void MeshLibrary::init() {
     MeshData d;
     d.box({0, 0, 0}, {1, 1, 1});
     put(kBox, d);
-    d = {};
-    terrainMesh(d);
-    put(kTerrain, d, MeshPattern::Ground);
+    put(kTerrain, terrainMesh(), MeshPattern::Ground);
     d = {};
     d.ellipsoid({0, 0, 0}, glm::vec3(0.5f), 20, 14);
     put(kSphere, d);
@@ -382,6 +412,7 @@ void MeshLibrary::init() {
     MeshData r = rotorMesh();
     orientTriangles(r);
     rotor_ = uploadMesh(r);
+    holed_.reserve(32);  // one a place, with room to spare
 }
 
 const GpuMesh& MeshLibrary::person(const fps::CharacterRig& r, int lod) {
@@ -400,6 +431,19 @@ const GpuMesh& MeshLibrary::person(const fps::CharacterRig& r, int lod) {
     return it->second;
 }
 
+const GpuMesh& MeshLibrary::terrainAround(const std::array<glm::vec2, 4>& hole) {
+    for (const auto& [h, mesh] : holed_)
+        if (h == hole) return mesh;
+    // Kept in place (items hold pointers to them); past the reserve, whole.
+    if (holed_.size() == holed_.capacity()) return meshes_[kTerrain];
+    MeshData d = terrainMesh(&hole);
+    orientTriangles(d);
+    GpuMesh g = uploadMesh(d);
+    g.pattern = MeshPattern::Ground;
+    holed_.emplace_back(hole, g);
+    return holed_.back().second;
+}
+
 void MeshLibrary::release() {
     auto drop = [](GpuMesh& m) {
         if (m.vao) glDeleteVertexArrays(1, &m.vao);
@@ -411,6 +455,8 @@ void MeshLibrary::release() {
     for (auto& [key, m] : sized_) drop(m);
     for (auto& [key, m] : people_) drop(m);
     for (auto& [key, m] : guns_) drop(m);
+    for (auto& [key, m] : holed_) drop(m);
+    holed_.clear();
     sized_.clear();
     people_.clear();
     guns_.clear();

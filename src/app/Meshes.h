@@ -7,6 +7,7 @@
 // so composite meshes keep glass, skin and rotor colours of their own.
 // Main thread; upload() needs the GL context.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -81,13 +82,18 @@ public:
     // first use and kept (GunMeshes.cpp): palette slots 1 body, 2 stock,
     // 3 metal; bone 1 the magazine, bone 2 the bolt or slide.
     const GpuMesh& gunModel(int variant, std::string_view finish, const std::vector<std::string>& parts);
+    // The terrain with the cells of its top grid that lie wholly inside `hole`
+    // (a convex quad in its unit frame's x, z, wound either way) left out: a
+    // ground on top hides them anyway. Made on first use and kept.
+    const GpuMesh& terrainAround(const std::array<glm::vec2, 4>& hole);
     const GpuMesh& rotor() const { return rotor_; }
     const GpuMesh& box() const { return meshes_[0]; }
-    std::size_t cachedCount() const { return sized_.size() + people_.size() + guns_.size(); }
+    std::size_t cachedCount() const { return sized_.size() + people_.size() + guns_.size() + holed_.size(); }
 
 private:
     std::vector<GpuMesh> meshes_;  // fixed slots, see Meshes.cpp
     std::unordered_map<std::uint64_t, GpuMesh> sized_, people_, guns_;
+    std::vector<std::pair<std::array<glm::vec2, 4>, GpuMesh>> holed_;
     GpuMesh rotor_;
 };
 
@@ -97,6 +103,9 @@ void orientTriangles(MeshData& m);
 // A person in the humanoid's rest pose (metres); see MeshLibrary::person.
 // `girth` overrides the rig's (meshes are shared by builds that round alike).
 MeshData personMesh(const fps::CharacterRig& rig, int lod, float girth);
+// The unit terrain box (its top a grid of 20 x 20 cells), without the top
+// cells that lie wholly inside `hole` (see MeshLibrary::terrainAround).
+MeshData terrainMesh(const std::array<glm::vec2, 4>* hole = nullptr);
 MeshData gunModelMesh(int variant, std::string_view finish, const std::vector<std::string>& parts);
 // The dressed pieces of a place (PlaceMeshes.cpp).
 MeshData houseMesh(int variant, glm::vec3 size);

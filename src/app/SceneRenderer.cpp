@@ -393,6 +393,7 @@ void SceneRenderer::gather(Engine& engine) {
             items_.push_back(it);
         }
     }
+    holeTerrains();
     if (camera_) {
         const GameObject& camObj = camera_->gameObject();
         cameraWorld_ = camera_->transform().localToWorld();
@@ -421,6 +422,40 @@ void SceneRenderer::gather(Engine& engine) {
                 }
             }
         }
+    }
+}
+
+void SceneRenderer::holeTerrains() {
+    // A level terrain box under another, opaque and level, whose top lies a
+    // little above its own: the cells under that one's top are never seen.
+    const auto level = [](const glm::mat4& m) {
+        return std::abs(m[0].y) < 1e-4f && std::abs(m[2].y) < 1e-4f && m[1].y > 0.f;
+    };
+    for (Item& t : items_) {
+        if (!t.ground || t.renderer->mesh != MeshRef::kTerrain || !level(t.model)) continue;
+        const float top = (t.model * glm::vec4(0.f, 0.5f, 0.f, 1.f)).y;
+        const Item* cover = nullptr;
+        float coverArea = 0.f;
+        for (const Item& g : items_) {
+            if (&g == &t || !g.ground || g.renderer->mesh != MeshRef::kTerrain || !level(g.model) ||
+                g.color.a < 0.999f || g.tint.a > 0.f)
+                continue;
+            const float gTop = (g.model * glm::vec4(0.f, 0.5f, 0.f, 1.f)).y;
+            const float gBottom = (g.model * glm::vec4(0.f, -0.5f, 0.f, 1.f)).y;
+            if (gTop < top || gBottom > top) continue;
+            const float area = glm::length(glm::vec3(g.model[0])) * glm::length(glm::vec3(g.model[2]));
+            if (area > coverArea) cover = &g, coverArea = area;
+        }
+        if (!cover) continue;
+        const glm::mat4 toTerrain = glm::inverse(t.model) * cover->model;
+        std::array<glm::vec2, 4> hole;
+        static constexpr float kCorner[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+        for (int k = 0; k < 4; ++k) {
+            const glm::vec4 p = toTerrain * glm::vec4(kCorner[k][0], 0.5f, kCorner[k][1], 1.f);
+            // Rounded, so the same place always finds the same mesh.
+            hole[static_cast<std::size_t>(k)] = glm::round(glm::vec2(p.x, p.z) * 65536.f) / 65536.f;
+        }
+        t.mesh = &meshes_.terrainAround(hole);
     }
 }
 

@@ -112,6 +112,8 @@ private:
     };
     void gather(Engine& engine);
     void resolveLook(Item& it);
+    // Terrains lose the cells a ground lying on them covers.
+    void holeTerrains();
     void fitShadow(const glm::mat4& view, float aspect, float reach);
     void shadowPass();
     void setFrameUniforms(const WorldProgram& p, bool viewModels);
