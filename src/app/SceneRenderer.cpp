@@ -113,6 +113,7 @@ bool SceneRenderer::init(std::string& error) {
         !gloss_[1].build("world (gloss)", "#define SHADOWS 1\n#define PLAIN 1\n#define GLOSS 1\n", error) ||
         !gloss_[0].build("world (gloss, unshadowed)", "#define PLAIN 1\n#define GLOSS 1\n", error) ||
         !viewModel_.build("view model", "#define GLOSS 1\n", error) ||
+        !viewModelPlain_.build("view model (plain)", "#define GLOSS 1\n#define PLAIN 1\n", error) ||
         !buildProgram("depth", shaders::kDepthVert, shaders::kDepthFrag, depth_, error) ||
         !buildProgram("sky", shaders::kSkyVert, shaders::kSkyFrag, sky_, error) ||
         !buildProgram("particles", shaders::kParticleVert, shaders::kParticleFrag, particle_, error) ||
@@ -205,8 +206,8 @@ bool SceneRenderer::init(std::string& error) {
 void SceneRenderer::shutdown() {
     meshes_.release();
     textures_.release();
-    for (WorldProgram* p :
-         {&world_[0][0], &world_[0][1], &world_[1][0], &world_[1][1], &gloss_[0], &gloss_[1], &viewModel_})
+    for (WorldProgram* p : {&world_[0][0], &world_[0][1], &world_[1][0], &world_[1][1], &gloss_[0],
+                            &gloss_[1], &viewModel_, &viewModelPlain_})
         if (p->id) glDeleteProgram(p->id), p->id = 0;
     for (GLuint* p : {&depth_, &sky_, &particle_, &edge_})
         if (*p) glDeleteProgram(*p), *p = 0;
@@ -959,8 +960,10 @@ void SceneRenderer::drawItems(const glm::mat4& viewProj, bool viewModels, bool b
     extractPlanes(viewProj, planes);
     // Every program this pass may use gets the frame's uniforms.
     if (viewModels) {
-        setFrameUniforms(viewModel_, true);
-        glUniformMatrix4fv(viewModel_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+        for (const WorldProgram* p : {&viewModel_, &viewModelPlain_}) {
+            setFrameUniforms(*p, true);
+            glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+        }
     } else {
         for (int shadowed = 0; shadowed <= (shadowsOn_ ? 1 : 0); ++shadowed)
             for (const WorldProgram* p : {&world_[shadowed][0], &world_[shadowed][1], &gloss_[shadowed]}) {
@@ -994,7 +997,7 @@ void SceneRenderer::drawItems(const glm::mat4& viewProj, bool viewModels, bool b
         // What lies wholly outside the shadow map can have no shadow from it:
         // it skips the lookup.
         const bool shadowed = it.receivesShadow;
-        const WorldProgram* p = viewModels       ? &viewModel_
+        const WorldProgram* p = viewModels       ? (it.textured ? &viewModel_ : &viewModelPlain_)
                                 : it.gloss > 0.f ? &gloss_[shadowed]
                                                  : &world_[shadowed][it.textured ? 1 : 0];
         if (p != current) glUseProgram(p->id), current = p;

@@ -140,8 +140,8 @@ private:
     MeshLibrary meshes_;
     TextureLibrary textures_;
     // The world by [shadowed][textured], glossy world items (guns on a stand)
-    // by [shadowed], and the held gun.
-    WorldProgram world_[2][2], gloss_[2], viewModel_;
+    // by [shadowed], and the held gun (textured or not).
+    WorldProgram world_[2][2], gloss_[2], viewModel_, viewModelPlain_;
     GLuint depth_ = 0, sky_ = 0, particle_ = 0;
     GLuint skyVao_ = 0, skyVbo_ = 0, skyIbo_ = 0, particleVao_ = 0, particleVbo_ = 0;
     std::size_t particleCapacity_ = 0;
