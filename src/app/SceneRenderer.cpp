@@ -1052,7 +1052,7 @@ void SceneRenderer::drawParticles(const glm::mat4& viewProj, const glm::mat4& vi
 }
 
 bool SceneRenderer::draw(Engine& engine, int fullW, int fullH, const QualitySettings& quality, double seconds,
-                         float renderScale, bool keepFrame) {
+                         float renderScale, bool keepFrame, glm::ivec4 part) {
     stats_ = {};
     stats_.shadedPixels = pixels_.last();
     seconds_ = seconds;
@@ -1086,6 +1086,20 @@ bool SceneRenderer::draw(Engine& engine, int fullW, int fullH, const QualitySett
     }
     glBindFramebuffer(GL_FRAMEBUFFER, boundTarget_);
     glViewport(0, 0, w, h);
+    // A part of the frame only (the scope's lens): the projection is cut to it,
+    // so what falls outside is culled and never rasterised.
+    const glm::ivec4 whole(0, 0, w, h);
+    part = glm::clamp(part, glm::ivec4(0), glm::ivec4(w, h, w, h));
+    const bool cut = keepFrame && !boundTarget_ && part.z > 0 && part.w > 0 && part != whole;
+    glm::mat4 crop(1.f);
+    if (cut) {
+        const glm::vec2 lo = glm::vec2(part.x, part.y) / glm::vec2(w, h) * 2.f - 1.f;
+        const glm::vec2 hi = glm::vec2(part.x + part.z, part.y + part.w) / glm::vec2(w, h) * 2.f - 1.f;
+        crop = glm::scale(glm::mat4(1.f), glm::vec3(2.f / (hi - lo), 1.f)) *
+               glm::translate(glm::mat4(1.f), glm::vec3(-(lo + hi) * 0.5f, 0.f));
+    } else {
+        part = whole;
+    }
     if (!camera_) {
         if (!keepFrame) {
             glClearColor(0.04f, 0.05f, 0.07f, 1.f);
@@ -1104,7 +1118,7 @@ bool SceneRenderer::draw(Engine& engine, int fullW, int fullH, const QualitySett
 
     const float aspect = static_cast<float>(w) / static_cast<float>(std::max(1, h));
     const glm::mat4 view = camera_->viewMatrix();
-    const glm::mat4 proj = camera_->projectionMatrix(aspect);
+    const glm::mat4 proj = crop * camera_->projectionMatrix(aspect);
     const glm::mat4 viewProj = proj * view;
     const glm::vec3 eye = glm::vec3(cameraWorld_[3]);
 
@@ -1129,7 +1143,11 @@ bool SceneRenderer::draw(Engine& engine, int fullW, int fullH, const QualitySett
         // does too; the narrower the view, the farther the region it covers.
         stats_.shadowSize = shadowSize_;
         shadowPass();
-        glViewport(0, 0, w, h);
+    }
+    glViewport(part.x, part.y, part.z, part.w);
+    if (cut) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(part.x, part.y, part.z, part.w);
     }
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
@@ -1168,7 +1186,7 @@ bool SceneRenderer::draw(Engine& engine, int fullW, int fullH, const QualitySett
     // never shaded.
     if (camera_->fieldOfView >= 45.f) {
         const glm::mat4 vmProj =
-            glm::perspectiveLH_NO(glm::radians(camera_->fieldOfView), aspect, 0.02f, 50.f);
+            crop * glm::perspectiveLH_NO(glm::radians(camera_->fieldOfView), aspect, 0.02f, 50.f);
         glDepthRangef(kUiDepth, kWorldDepth);
         drawItems(vmProj * view, true, false);
     }
@@ -1185,6 +1203,10 @@ bool SceneRenderer::draw(Engine& engine, int fullW, int fullH, const QualitySett
     drawParticles(viewProj, view);
 
     pixels_.end();
+    if (cut) {
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, w, h);
+    }
     glDepthRangef(0.f, 1.f);
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);

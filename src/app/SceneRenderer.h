@@ -64,9 +64,11 @@ public:
     // below 1 draws the 3D view at that fraction of the resolution and scales
     // it up (the UI drawn afterwards stays sharp). With `keepFrame` the default
     // framebuffer was cleared by the caller and may hold opaque UI in the UI
-    // depth range: nothing is cleared (a lowered scale ignores it).
+    // depth range: nothing is cleared (a lowered scale ignores it). With
+    // `keepFrame`, a `part` rect (x, y, w, h in pixels; w 0: the whole frame)
+    // cuts the 3D to that part of the frame, drawn there as the whole would be.
     bool draw(Engine& engine, int w, int h, const QualitySettings& quality, double seconds,
-              float renderScale = 1.f, bool keepFrame = false);
+              float renderScale = 1.f, bool keepFrame = false, glm::ivec4 part = glm::ivec4(0));
     const SceneStats& stats() const { return stats_; }
     // Draws a gun side on (muzzle right) into a premultiplied RGBA picture of
     // w x h (row 0 at the top), as the store's icon of it. Leaves the default

@@ -36,6 +36,14 @@ void ShellRenderer::draw(Engine& engine, Overlays* overlays, int w, int h, doubl
     // The whole UI is batched first, so its opaque parts can be laid before the
     // 3D view and spare it the pixels they hide.
     ui_.prepare(engine, w, h);
+    // Low quality caps the 3D resolution; an anti-aliased view is drawn
+    // elsewhere too (unless the frames were too slow for it).
+    QualitySettings quality = app().quality;
+    quality.antiAliasing = quality.antiAliasing && !aaShed_;
+    const float scale = std::min(renderScale_, quality.level <= 0 ? 0.7f : 1.f);
+    const bool over3D = !ui_.coversScreen() && (scale < 0.999f || quality.antiAliasing);
+    // Only a 3D view drawn straight into the frame can be cut to the scope's lens.
+    painter_.setLensAsView(!over3D && !ui_.coversScreen());
     painter_.begin(w, h);
     ui_.draw(engine, painter_, x.hover);
     if (overlays) overlays->draw(painter_, w, h);
@@ -99,21 +107,17 @@ void ShellRenderer::draw(Engine& engine, Overlays* overlays, int w, int h, doubl
     glDepthMask(GL_TRUE);
     glm::vec4 clear{0.04f, 0.05f, 0.07f, 1.f};  // the menus' dark backdrop, unless the UI has one
     painter_.backdrop(clear);
+    glm::ivec4 lens(0);
+    if (painter_.lens(lens)) clear = {0.f, 0.f, 0.f, 1.f};  // the scope's sides
     glClearColor(clear.r, clear.g, clear.b, 1.f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    // Low quality caps the 3D resolution; an anti-aliased view is drawn
-    // elsewhere too (unless the frames were too slow for it).
-    QualitySettings quality = app().quality;
-    quality.antiAliasing = quality.antiAliasing && !aaShed_;
-    const float scale = std::min(renderScale_, quality.level <= 0 ? 0.7f : 1.f);
-    const bool over3D = !ui_.coversScreen() && (scale < 0.999f || quality.antiAliasing);
     if (ui_.coversScreen()) scene_.skip();
     if (over3D)  // the lowered 3D view is drawn elsewhere and copied over the whole frame
         scene_.draw(engine, w, h, quality, seconds, scale);
     uiOpaquePixels_.begin();
     painter_.flushOpaque();
     uiOpaquePixels_.end();
-    if (!ui_.coversScreen() && !over3D) scene_.draw(engine, w, h, quality, seconds, scale, true);
+    if (!ui_.coversScreen() && !over3D) scene_.draw(engine, w, h, quality, seconds, scale, true, lens);
     uiBlendedPixels_.begin();
     painter_.flushBlended();
     uiBlendedPixels_.end();

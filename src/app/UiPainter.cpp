@@ -200,6 +200,7 @@ void UiPainter::begin(int w, int h) {
     order_ = 0;
     backdropOrder_ = -1;
     backdropLeftOut_ = false;
+    lensLeftOut_ = false;
     depth_ = 1.f;
     uploaded_ = false;
     stats_ = {};
@@ -542,10 +543,23 @@ void UiPainter::scope(const Sprite& s, const SpriteDraw& d) {
     const Sprite& w = sprites_.white();
     const glm::vec2 wuv0{w.u0, w.v1}, wuv1{w.u1, w.v0};
     const glm::vec4 black{0.f, 0.f, 0.f, d.color.a};
-    quad({r.x, r.y}, {sq.x + 0.5f, r.y + r.h}, wuv0, wuv1, black, 3.f, d.clip, 0.f, c, true);
-    quad({sq.x + side - 0.5f, r.y}, {r.x + r.w, r.y + r.h}, wuv0, wuv1, black, 3.f, d.clip, 0.f, c, true);
-    quad({sq.x, r.y}, {sq.x + side, sq.y + 0.5f}, wuv0, wuv1, black, 3.f, d.clip, 0.f, c, true);
-    quad({sq.x, sq.y + side - 0.5f}, {sq.x + side, r.y + r.h}, wuv0, wuv1, black, 3.f, d.clip, 0.f, c, true);
+    const bool whole = r.x <= 0.f && r.y <= 0.f && r.x + r.w >= screenW_ && r.y + r.h >= screenH_;
+    if (lensAsView_ && order_ == 1 && d.color.a >= 0.999f && !d.clip.active() && whole) {
+        // Nothing lies under the sides: the frame's clear is their black. The
+        // pixels whose centres lie in the square; its edges are black anyway.
+        const int x0 = std::max(0, static_cast<int>(std::ceil(sq.x - 0.5f)));
+        const int y0 = std::max(0, static_cast<int>(std::ceil(sq.y - 0.5f)));
+        const int x1 = std::min(screenW_, static_cast<int>(std::floor(sq.x + side - 0.5f)) + 1);
+        const int y1 = std::min(screenH_, static_cast<int>(std::floor(sq.y + side - 0.5f)) + 1);
+        lens_ = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+        lensLeftOut_ = true;
+    } else {
+        quad({r.x, r.y}, {sq.x + 0.5f, r.y + r.h}, wuv0, wuv1, black, 3.f, d.clip, 0.f, c, true);
+        quad({sq.x + side - 0.5f, r.y}, {r.x + r.w, r.y + r.h}, wuv0, wuv1, black, 3.f, d.clip, 0.f, c, true);
+        quad({sq.x, r.y}, {sq.x + side, sq.y + 0.5f}, wuv0, wuv1, black, 3.f, d.clip, 0.f, c, true);
+        quad({sq.x, sq.y + side - 0.5f}, {sq.x + side, r.y + r.h}, wuv0, wuv1, black, 3.f, d.clip, 0.f, c,
+             true);
+    }
     // Radii of the lens picture (its design is 512 across): black beyond 236,
     // the darkening from 0.72 of 238 outwards, lines 8 wide at most.
     constexpr float kBlack = 236.f / 256.f, kRim = 0.72f * 238.f / 256.f, kBand = 8.f / 256.f;

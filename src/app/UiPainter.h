@@ -11,7 +11,9 @@
 // depth of its own in the UI's depth range (nearer for later draws), then the
 // rest in the painter's order with blending, tested against that depth. Pixels
 // hidden under opaque UI are never shaded twice, and the 3D view can be drawn
-// between the passes so it is not shaded under them either. Clear round
+// between the passes so it is not shaded under them either (a scope drawn
+// first leaves its black sides to the frame's clear, and the 3D view is cut to
+// the lens's square). Clear round
 // middles of rings and of the scope's lens are not drawn at all, and a menu's
 // plain full-screen backdrop is the frame's clear colour instead of a draw.
 
@@ -102,6 +104,16 @@ public:
         colour = glm::vec4(backdrop_, 1.f);
         return true;
     }
+    // With it on, a scope over the whole screen drawn first leaves its black
+    // sides out: the caller clears the frame to black and cuts the 3D view to
+    // the lens's square (lens()), so nothing beside the lens is shaded at all.
+    void setLensAsView(bool on) { lensAsView_ = on; }
+    // The lens's square in whole pixels (x, y, w, h), when this frame's batch left the sides out.
+    bool lens(glm::ivec4& view) const {
+        if (!lensLeftOut_) return false;
+        view = lens_;
+        return true;
+    }
     void sprite(const Sprite& s, const SpriteDraw& d);
     void rect(const ScreenRect& r, glm::vec4 color, const Clip& clip = {});
     // Rounded panel / button shortcuts for overlays.
@@ -163,6 +175,8 @@ private:
     int backdropOrder_ = -1;
     glm::vec3 backdrop_{0.f};
     bool backdropAsClear_ = false, backdropLeftOut_ = false;
+    bool lensAsView_ = false, lensLeftOut_ = false;
+    glm::ivec4 lens_{0};
     bool uploaded_ = false;
     UiStats stats_;
     int screenW_ = 1, screenH_ = 1;

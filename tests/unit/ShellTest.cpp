@@ -499,6 +499,46 @@ TEST_F(ShellRenderTest, NarrowerFieldOfViewMagnifiesTheTarget) {
     EXPECT_GT(narrow, wide * 4.0);
 }
 
+// Through the scope the world is drawn inside the lens's square only, and
+// there it is what the open view shows; the sides are the frame's black.
+TEST_F(ShellRenderTest, TheScopeDrawsTheWorldOnlyInsideItsLens) {
+    using namespace scenes;
+    World w = buildWorld(engine());
+    w.camera->transform().setPosition({-6.f, 4.f, -30.f});
+    w.camera->transform().lookAt({0.f, 3.f, 0.f});
+    w.camera->fieldOfView = 25.f;
+    const Picture open = draw();
+    Image* lens = makeImage(makeCanvas("Scope"), "Lens", anchor::Center, {0.f, 0.f}, {0.f, 0.f},
+                            glm::vec4(1.f), "scopeoverlay");
+    lens->gameObject().getComponent<UIRect>()->stretchToParent();
+    const Picture scoped = draw();
+    keep(scoped, "scope-lens");
+    for (int i = 0; i < 3; ++i) redraw();  // the pixel counts are two frames late
+    const long worldPixels = renderer_->sceneStats().shadedPixels,
+               uiPixels = renderer_->uiStats().shadedPixels;
+
+    // The lens's clear middle, off the reticle's lines: the same picture.
+    const int cx = kW / 2, cy = kH / 2, r = kH * 3 / 10, line = kH / 40;
+    int same = 0, all = 0;
+    for (int y = cy - r; y < cy + r; ++y)
+        for (int x = cx - r; x < cx + r; ++x) {
+            if ((x - cx) * (x - cx) + (y - cy) * (y - cy) > r * r || std::abs(x - cx) <= line ||
+                std::abs(y - cy) <= line)
+                continue;
+            ++all;
+            same += near(open.at(x, y), scoped.at(x, y), 3) ? 1 : 0;
+        }
+    EXPECT_GT(same, all * 0.998) << same << " of " << all << " pixels as the open view shows them";
+    auto black = [](Rgb c) { return c.r == 0 && c.g == 0 && c.b == 0; };
+    EXPECT_EQ(scoped.fraction(0, 0, cx - kH / 2, kH, black), 1.0) << "the left side";
+    EXPECT_EQ(scoped.fraction(cx + kH / 2, 0, kW, kH, black), 1.0) << "the right side";
+    if (worldPixels >= 0 && uiPixels >= 0) {  // where the driver counts them
+        EXPECT_LE(worldPixels, kH * kH) << "the 3D is shaded inside the lens's square only";
+        EXPECT_GT(worldPixels, kH * kH / 2);
+        EXPECT_LT(uiPixels, (kW - kH) * kH) << "the sides are cleared, not drawn";
+    }
+}
+
 TEST_F(ShellRenderTest, AnAntiAliasedViewShowsFromItsFirstFrameAtEachResolution) {
     World w = buildWorld(engine());
     w.camera->transform().setPosition({0.f, 3.f, -60.f});
