@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -842,6 +843,55 @@ TEST_F(PhysicsFixture, StaticCollidersAndRestingTriggersCostNothingPerStep) {
     frames(1);
     EXPECT_EQ(world.poseSyncs(), poses + 1);
     EXPECT_LE(world.triggerPairTests() - tests, 4u);
+}
+
+// A scene's worth of colliders made at once goes into the world together: each
+// is still hit where it stands, triggers among them report what they overlap,
+// a body lands on one, and an older collider changed in the same step keeps up.
+TEST_F(PhysicsFixture, CollidersMadeTogetherAreSeenLikeOnesMadeAlone) {
+    BoxCollider* early = box("early", {-10, 1, -10}, {2, 2, 2});
+    box("post", {-20, 0.5f, -20});
+    frames(1);
+    early->isTrigger = true;
+    early->gameObject().addComponent<PhysProbe>();
+    box("crate", {-10.5f, 1, -10});
+    constexpr int kSide = 20;
+    std::vector<std::string> expected{"early <- crate"};
+    for (int i = 0; i < kSide * kSide; ++i) {
+        const glm::vec3 at{static_cast<float>(i % kSide) * 3.f, 0.5f, static_cast<float>(i / kSide) * 3.f};
+        box("box" + std::to_string(i), at);
+        if (i % 37 == 5) {
+            BoxCollider* t = box("t" + std::to_string(i), at + glm::vec3(0.5f, 0.f, 0.f));
+            t->isTrigger = true;
+            t->gameObject().addComponent<PhysProbe>();
+            expected.push_back("t" + std::to_string(i) + " <- box" + std::to_string(i));
+        }
+    }
+    constexpr int kUnderBall = 7 + 12 * kSide;
+    RigidBody* falling = ball("falling", {3.f * 7, 4.f, 3.f * 12});
+    frames(60);
+    for (int i = 0; i < kSide * kSide; ++i) {
+        SCOPED_TRACE(i);
+        const glm::vec3 at{static_cast<float>(i % kSide) * 3.f, 5.f, static_cast<float>(i / kSide) * 3.f};
+        RaycastHit hit;
+        ASSERT_TRUE(hits(at - glm::vec3(0.25f, 0.f, 0.f), {0, -1, 0}, &hit));
+        if (i == kUnderBall) {
+            EXPECT_EQ(hit.object->name(), "falling");
+            continue;
+        }
+        EXPECT_EQ(hit.object->name(), "box" + std::to_string(i));
+        EXPECT_NEAR(hit.point.y, 1.f, 1e-4f);
+        EXPECT_FALSE(hits(at + glm::vec3(1.5f, 0.f, 1.5f), {0, -1, 0}));  // between the boxes
+    }
+    RaycastHit hit;
+    ASSERT_TRUE(hits({-20, 5, -20}, {0, -1, 0}, &hit));
+    EXPECT_EQ(hit.object->name(), "post");
+    std::sort(g_entries.begin(), g_entries.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(g_entries, expected);
+    EXPECT_NEAR(falling->transform().position().y, 1.25f, 0.05f);
+    EXPECT_NEAR(falling->transform().position().x, 21.f, 0.05f);
+    EXPECT_NEAR(falling->transform().position().z, 36.f, 0.05f);
 }
 
 // A character's body zone follows its pose by moving its centre: the collider

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
@@ -178,6 +179,7 @@ struct ColliderEntry : Owner {
     bool moved = false;           // has moved since it was added: kinematic from then on
     bool boxCurrent = false;      // the broadphase holds the box of the object's present pose
     bool awake = false;           // in the world's awake list
+    bool pendingInsert = false;   // built and placed, waiting for a bulk insertion (flushInserts)
     std::uint64_t movedStep = 0;  // step count when it last moved
     bool poseProblemLogged = false;
     // Trigger state: the objects its box overlaps, what it touches (by creation
@@ -296,7 +298,13 @@ struct PhysicsWorld::Impl {
     std::uint64_t shapeBuilds = 0;
     std::uint64_t pairTests = 0;
     std::uint64_t steps = 0;
-    std::size_t addedSinceSync = 0;     // colliders registered since the last sync
+    std::size_t addedSinceSync = 0;  // colliders registered since the last sync
+    // A sync with many new colliders holds their insertion into Bullet's world
+    // back, so their broadphase tree is built once instead of leaf by leaf.
+    bool holdInserts = false;
+    std::vector<ColliderEntry*> pendingInserts;
+    std::vector<btDbvtNode*> leafScratch;
+    std::vector<std::pair<btVector3, btDbvtNode*>> centreScratch;
     std::vector<ColliderEntry*> awake;  // moved colliders Bullet keeps active
 
     // Registered parts, creation order once sorted.
@@ -364,6 +372,10 @@ struct PhysicsWorld::Impl {
     // Rebuilds an entry's shape from its collider; returns false when it has none.
     bool rebuildShape(ColliderEntry& e, const glm::vec3& scale);
     void insertStandalone(ColliderEntry& e);
+    // Puts the held colliders into the world in the order they were held
+    // (before any other change to the world, so its object order is as if
+    // each had gone in at once).
+    void flushInserts();
     void removeStandalone(ColliderEntry& e);
     void placeStandalone(ColliderEntry& e, bool updateAabb);
     void rebuildBody(BodyEntry& b);

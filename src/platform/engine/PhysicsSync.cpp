@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <utility>
+#include <vector>
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -118,7 +121,76 @@ void PhysicsWorld::Impl::insertStandalone(ColliderEntry& e) {
         triggersDirty = true;
         e.candidatesChanged = true;
     }
+    if (holdInserts) {
+        e.pendingInsert = true;
+        pendingInserts.push_back(&e);
+        return;
+    }
+    flushInserts();
     world.addCollisionObject(e.object.get(), groupOf(e.layer), maskOf(e.layer));
+}
+
+namespace {
+
+// The tree over a run of leaves: halved at the median of their centres along
+// the axis the centres spread most, down to single leaves (ties in creation
+// order, so a run always makes the same tree). Its nodes are allocated as
+// Bullet allocates its own, and the tree frees them as its own.
+btDbvtNode* buildRange(std::pair<btVector3, btDbvtNode*>* items, std::size_t n) {
+    if (n == 1) return items[0].second;
+    btVector3 lo = items[0].first, hi = lo;
+    for (std::size_t i = 1; i < n; ++i) {
+        lo.setMin(items[i].first);
+        hi.setMax(items[i].first);
+    }
+    const int axis = (hi - lo).maxAxis();
+    const std::size_t half = n / 2;
+    std::nth_element(items, items + half, items + n, [axis](const auto& x, const auto& y) {
+        return x.first[axis] != y.first[axis] ? x.first[axis] < y.first[axis] : x.second < y.second;
+    });
+    auto* joint = new (btAlignedAlloc(sizeof(btDbvtNode), 16)) btDbvtNode();
+    joint->childs[0] = buildRange(items, half);
+    joint->childs[1] = buildRange(items + half, n - half);
+    joint->childs[0]->parent = joint->childs[1]->parent = joint;
+    Merge(joint->childs[0]->volume, joint->childs[1]->volume, joint->volume);
+    return joint;
+}
+
+// One tree over the loose leaves and the tree's old root. `centred` is scratch.
+void rebuildTree(btDbvt& tree, std::vector<btDbvtNode*>& nodes,
+                 std::vector<std::pair<btVector3, btDbvtNode*>>& centred) {
+    if (tree.m_root) nodes.push_back(tree.m_root);
+    if (nodes.empty()) return;
+    centred.clear();
+    for (btDbvtNode* n : nodes) centred.emplace_back(n->volume.Center(), n);
+    tree.m_root = buildRange(centred.data(), centred.size());
+    tree.m_root->parent = nullptr;
+}
+
+}  // namespace
+
+void PhysicsWorld::Impl::flushInserts() {
+    if (pendingInserts.empty()) return;
+    // Inserted one by one in creation order, a field of colliders makes a tree
+    // hundreds of levels deep, each insertion walking all of them. Each new
+    // leaf goes in as a root of its own instead and the tree is built once.
+    // Only while pairs are found at the next step: with the tree put aside a
+    // new proxy would find none.
+    btDbvt& tree = broadphase.m_sets[btDbvtBroadphase::DYNAMIC_SET];
+    const bool together = broadphase.m_deferedcollide && pendingInserts.size() >= detail::kBulkInsert;
+    leafScratch.clear();
+    for (ColliderEntry* e : pendingInserts) {
+        e->pendingInsert = false;
+        btDbvtNode* root = tree.m_root;
+        if (together) tree.m_root = nullptr;
+        world.addCollisionObject(e->object.get(), groupOf(e->layer), maskOf(e->layer));
+        if (together) {
+            leafScratch.push_back(tree.m_root);
+            tree.m_root = root;
+        }
+    }
+    pendingInserts.clear();
+    if (together) rebuildTree(tree, leafScratch, centreScratch);
 }
 
 void PhysicsWorld::Impl::removeStandalone(ColliderEntry& e) {
@@ -127,7 +199,13 @@ void PhysicsWorld::Impl::removeStandalone(ColliderEntry& e) {
         std::erase(awake, &e);
         e.awake = false;
     }
-    world.removeCollisionObject(e.object.get());  // its trigger pairs go with it
+    if (e.pendingInsert) {  // never went into the world
+        e.pendingInsert = false;
+        std::erase(pendingInserts, &e);
+    } else {
+        flushInserts();
+        world.removeCollisionObject(e.object.get());  // its trigger pairs go with it
+    }
     e.object.reset();
     e.boxCurrent = false;
     e.candidateCount = 0;
@@ -173,6 +251,7 @@ void PhysicsWorld::Impl::leaveBody(ColliderEntry& e) {
 
 void PhysicsWorld::Impl::addBodyToWorld(BodyEntry& b) {
     if (b.inWorld || !b.body) return;
+    flushInserts();
     // While out of the world the component held the velocities (and may have had them set).
     b.body->setLinearVelocity(toBt(finite(b.rb->velocity_) ? b.rb->velocity_ : glm::vec3(0.f)));
     b.body->setAngularVelocity(
@@ -184,6 +263,7 @@ void PhysicsWorld::Impl::addBodyToWorld(BodyEntry& b) {
 
 void PhysicsWorld::Impl::removeBodyFromWorld(BodyEntry& b) {
     if (!b.inWorld) return;
+    flushInserts();
     b.rb->velocity_ = toGlm(b.body->getLinearVelocity());
     b.rb->angularVelocity_ = toGlm(b.body->getAngularVelocity());
     world.removeRigidBody(b.body.get());
@@ -491,7 +571,8 @@ void PhysicsWorld::Impl::sync() {
     if (matrixDirty) applyMatrix();
     // Many new colliders (a scene just assembled): the broadphase finds their
     // pairs in one pass over its trees at the next step, not one search each.
-    if (addedSinceSync >= detail::kBulkInsert) broadphase.m_deferedcollide = true;
+    const bool bulk = addedSinceSync >= detail::kBulkInsert;
+    if (bulk) broadphase.m_deferedcollide = true;
     addedSinceSync = 0;
     // Shape values are plain fields, so every collider's are compared (inline,
     // the changes are rare); poses only for the transforms that logged a move.
@@ -499,8 +580,11 @@ void PhysicsWorld::Impl::sync() {
     // per collider to fetch, every step, for a change that hardly happens.
     const bool layers = GameObject::layerChanges() != layersSeen;
     layersSeen = GameObject::layerChanges();
+    holdInserts = bulk;
     for (std::size_t i = 0; i < colliders.size(); ++i)
         if (ColliderEntry* e = colliders[i]; e && !settingsHold(*e, layers)) syncSettings(*e);
+    holdInserts = false;
+    flushInserts();
     for (std::size_t i = 0; i < bodies.size(); ++i)
         if (bodies[i]) syncSettings(*bodies[i]);
     syncMoves();
