@@ -570,6 +570,27 @@ TEST_F(NavFixture, AgentALittleAboveTheFloorIsPlacedOnIt) {
     EXPECT_TRUE(log::errorLines().empty());
 }
 
+// A new agent stands on the point of the mesh nearest to it, as the wide
+// search finds it, wherever it starts: over the mesh, just above it, or off
+// its edge by less than the search reaches.
+TEST_F(NavFixture, NewAgentStandsOnTheNearestPointOfTheMesh) {
+    flatFloor();
+    ASSERT_TRUE(nav.buildNow());
+    const glm::vec3 starts[] = {{2.f, 0.f, 1.f},     {3.f, 0.4f, -4.f},   {9.5f, 0.f, 0.f},
+                                {10.6f, 0.f, 3.f},   {11.5f, 0.1f, -2.f}, {-11.f, 0.f, -10.9f},
+                                {0.3f, -0.3f, 10.2f}};
+    int n = 0;
+    for (const glm::vec3& start : starts) {
+        SCOPED_TRACE(n);
+        glm::vec3 nearest;
+        ASSERT_TRUE(nav.samplePosition(start, 2.f, nearest));
+        NavAgent* a = agent("placed" + std::to_string(n++), start);
+        ASSERT_TRUE(a->isOnNavMesh());
+        EXPECT_EQ(pos(a), nearest);
+    }
+    EXPECT_TRUE(log::errorLines().empty());
+}
+
 // Standing agents take no part in the crowd's steering, but walkers still keep
 // clear of them and they stay where they stand.
 TEST_F(NavFixture, WalkersKeepClearOfStandingAgents) {

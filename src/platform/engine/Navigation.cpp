@@ -36,6 +36,12 @@ constexpr float kArriveDistance = 0.05f;
 // Search box (half extents, metres) for snapping agents and destinations onto the mesh.
 constexpr float kAgentSnap[3] = {2.f, 4.f, 2.f};
 constexpr float kTargetSnap[3] = {4.f, 6.f, 4.f};
+// A new agent this far inside one polygon, and this far from every other, has
+// that polygon as the nearest beyond doubt (see placeInSlotZero).
+constexpr float kPlacementMargin = 1e-3f;
+// A flag no built polygon has: for a moment it marks the one polygon a search may take.
+constexpr unsigned short kSoleFlag = 0x8000;
+static_assert((kSoleFlag & detail::kWalkFlag) == 0);
 constexpr float kMovedTolerance2 = 1e-6f;  // squared metres: the game moved the transform itself
 constexpr float kFaceMinSpeed = 0.1f;
 // The crowd grows by doubling up to this many agents.
@@ -143,10 +149,87 @@ struct NavigationWorld::Impl {
         crowd->setObstacleAvoidanceParams(0, &oa);
         return true;
     }
+    // Among the polygons Detour's placement search would look at, the one
+    // whose outline holds pos (x, z) by a margin while pos lies outside every
+    // other one's by as much; 0 when there is not exactly one. Recast's
+    // polygons are convex: inside by the margin of every edge's line, or
+    // outside one edge's line by it.
+    dtPolyRef soleHolder(const float* pos, const dtQueryFilter& f) const {
+        constexpr int kMaxPolys = 64;
+        constexpr float kMargin2 = kPlacementMargin * kPlacementMargin;
+        dtPolyRef refs[kMaxPolys];
+        int n = 0;
+        if (dtStatusFailed(
+                query->queryPolygons(pos, crowd->getQueryHalfExtents(), &f, refs, &n, kMaxPolys)) ||
+            n >= kMaxPolys)
+            return 0;
+        dtPolyRef holder = 0;
+        for (int i = 0; i < n; ++i) {
+            const dtMeshTile* tile = nullptr;
+            const dtPoly* poly = nullptr;
+            mesh->getTileAndPolyByRefUnsafe(refs[i], &tile, &poly);
+            if (poly->getType() != DT_POLYTYPE_GROUND) return 0;
+            const int nv = poly->vertCount;
+            float area = 0.f;
+            for (int k = 0, j = nv - 1; k < nv; j = k++) {
+                const float* a = &tile->verts[poly->verts[j] * 3];
+                const float* b = &tile->verts[poly->verts[k] * 3];
+                area += a[0] * b[2] - b[0] * a[2];
+            }
+            if (area == 0.f) return 0;
+            const float sign = area > 0.f ? 1.f : -1.f;
+            bool inside = true, outside = false;
+            for (int k = 0, j = nv - 1; k < nv && !outside; j = k++) {
+                const float* a = &tile->verts[poly->verts[j] * 3];
+                const float* b = &tile->verts[poly->verts[k] * 3];
+                const float ex = b[0] - a[0], ez = b[2] - a[2];
+                const float side = sign * (ex * (pos[2] - a[2]) - ez * (pos[0] - a[0]));
+                const bool clear = side * side >= kMargin2 * (ex * ex + ez * ez);
+                inside = inside && side > 0.f && clear;
+                outside = side < 0.f && clear;
+            }
+            if (outside) continue;
+            if (!inside || holder) return 0;  // on an edge, or layers above one another: Detour weighs them
+            holder = refs[i];
+        }
+        return holder;
+    }
+    // Detour places a new agent on the nearest polygon in a box around it. On
+    // a large open field that box overlaps the bounds of a dozen long polygons
+    // and each is measured, so an agent standing well inside one polygon is
+    // placed by a search that may take only that one: it lies right over it,
+    // at no distance, and every other lies farther, so a full search finds it
+    // too (kept only when it does lie over it, within climbing height).
+    int placeInSlotZero(const float* pos, const dtCrowdAgentParams& p) {
+        dtQueryFilter& f = *crowd->getEditableFilter(p.queryFilterType);
+        if (const dtPolyRef sole = soleHolder(pos, f)) {
+            unsigned short flags = 0;
+            mesh->getPolyFlags(sole, &flags);
+            const unsigned short include = f.getIncludeFlags(), exclude = f.getExcludeFlags();
+            mesh->setPolyFlags(sole, kSoleFlag);
+            f.setIncludeFlags(kSoleFlag);
+            f.setExcludeFlags(0);
+            const int landed = crowd->addAgent(pos, &p);
+            mesh->setPolyFlags(sole, flags);
+            f.setIncludeFlags(include);
+            f.setExcludeFlags(exclude);
+            if (landed < 0) return landed;
+            const dtCrowdAgent* ag = crowd->getAgent(landed);
+            const dtMeshTile* tile = nullptr;
+            const dtPoly* poly = nullptr;
+            mesh->getTileAndPolyByRefUnsafe(sole, &tile, &poly);
+            const bool over = ag->state != DT_CROWDAGENT_STATE_INVALID &&
+                              ag->corridor.getFirstPoly() == sole && ag->npos[0] == pos[0] &&
+                              ag->npos[2] == pos[2];
+            if (over && !(std::abs(pos[1] - ag->npos[1]) - tile->header->walkableClimb > 0.f)) return landed;
+            crowd->removeAgent(landed);
+        }
+        return crowd->addAgent(pos, &p);
+    }
     // Adds an agent in constant time (see freeSlots); its slot, or -1.
     int addAgent(const float* pos, const dtCrowdAgentParams& p) {
         if (freeSlots.empty()) return -1;
-        const int landed = crowd->addAgent(pos, &p);
+        const int landed = placeInSlotZero(pos, p);
         if (landed != 0) {  // slot 0 was taken after all: keep what Detour chose
             if (landed > 0)
                 std::erase(freeSlots, landed),
