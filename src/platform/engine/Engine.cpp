@@ -316,6 +316,10 @@ void Engine::endAssembly() {
         if (Component* c = r.get()) c->held_ = false;
     for (auto& r : held)
         if (Component* c = r.get()) runLifecycleFor(c);
+    // The list's room is kept for the next one: a wave copies its people in
+    // one at a time, each copy its own assembly.
+    held.clear();
+    if (heldLifecycle_.empty() && held.capacity() > heldLifecycle_.capacity()) heldLifecycle_.swap(held);
 }
 
 void Engine::markSurviveLoad(GameObject* object) {
@@ -385,7 +389,11 @@ void remapValue(const TypeDesc& t, void* addr, const std::vector<std::pair<Objec
 
 GameObject* Engine::instantiate(const GameObject& original, GameObject* parent) {
     beginAssembly();
+    // The copy map's room is kept between copies (one at a time: nothing the
+    // copying calls can copy again before the map is done with).
     std::vector<std::pair<Object*, Object*>> map;
+    map.swap(copyMap_);
+    map.clear();
     GameObject* root = cloneTree(original, parent, map);
     if (!parent) root->transform().setPosition(original.transform().position());
     if (!parent) root->transform().setRotation(original.transform().rotation());
@@ -400,6 +408,7 @@ GameObject* Engine::instantiate(const GameObject& original, GameObject* parent) 
             for (auto& f : t->fields)
                 if (!f.isStatic && f.address) remapValue(*f.type, f.address(self), map);
     }
+    if (map.capacity() > copyMap_.capacity()) map.swap(copyMap_);
     endAssembly();
     return root;
 }

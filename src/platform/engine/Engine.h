@@ -263,7 +263,8 @@ private:
     std::uint64_t nextCreation_ = 1;
     int assemblyDepth_ = 0;
     std::vector<Ref<Component>> heldLifecycle_;
-    std::vector<Timer> timers_;  // binary heap on (due, seq)
+    std::vector<std::pair<Object*, Object*>> copyMap_;  // instantiate's map, kept for its room
+    std::vector<Timer> timers_;                         // binary heap on (due, seq)
     std::uint64_t timerSeq_ = 0;
     std::vector<RoutineSlot> routines_;
     std::vector<PendingDestroy> destroys_;
