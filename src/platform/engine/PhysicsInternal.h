@@ -258,6 +258,10 @@ struct TriggerPairs final : btOverlappingPairCallback {
     void removeOverlappingPairsContainingProxy(btBroadphaseProxy*, btDispatcher*) override {}
 };
 
+// What btDbvtBroadphase::setAabb does with the box a proxy already has: the
+// proxy moves to the front of the current stage's list and the update is counted.
+void restage(btDbvtBroadphase& bp, btDbvtProxy* proxy);
+
 // Logs a collider problem once until the collider is healthy again.
 void reportColliderProblem(Collider& c, const std::string& problem, bool& logged);
 // Routes Bullet's allocations through free lists that keep freed small blocks

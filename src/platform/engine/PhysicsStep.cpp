@@ -107,9 +107,6 @@ bool PhysicsWorld::Impl::pairAllowed(const ColliderEntry& trigger, const Owner& 
 
 namespace detail {
 
-namespace {
-// What btDbvtBroadphase::setAabb does with the box a proxy already has: the
-// proxy moves to the front of the current stage's list and the update is counted.
 void restage(btDbvtBroadphase& bp, btDbvtProxy* proxy) {
     ++bp.m_updates_call;
     btDbvtProxy*& from = bp.m_stageRoots[proxy->stage];
@@ -125,7 +122,6 @@ void restage(btDbvtBroadphase& bp, btDbvtProxy* proxy) {
     if (to) to->links[0] = proxy;
     to = proxy;
 }
-}  // namespace
 
 StepWorld::StepWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
                      btCollisionConfiguration* config)

@@ -64,6 +64,33 @@ bool PhysicsWorld::Impl::rebuildShape(ColliderEntry& e, const glm::vec3& scale) 
     return e.built.shape != nullptr;
 }
 
+namespace {
+// What btCollisionWorld::updateSingleAabb and btDbvtBroadphase::setAabb do with
+// a box that stays inside its proxy's stretched leaf: the proxy keeps the box,
+// goes to the front of the current stage's list and the update is counted;
+// nothing else changes. False (nothing done) when Bullet has more to do: the
+// box leaves its leaf, the proxy is in the fixed set, or the box is too big.
+bool moveInsideLeaf(btDbvtBroadphase& bp, btCollisionObject& o) {
+    auto* proxy = static_cast<btDbvtProxy*>(o.getBroadphaseHandle());
+    if (!proxy || !proxy->leaf || proxy->stage == btDbvtBroadphase::STAGECOUNT) return false;
+    btVector3 lo, hi;
+    o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                              gContactBreakingThreshold);
+    lo -= threshold;
+    hi += threshold;
+    if (!((hi - lo).length2() < btScalar(1e12))) return false;
+    const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
+    if (!proxy->leaf->volume.Contain(box)) return false;
+    if (NotEqual(box, proxy->leaf->volume)) {
+        detail::restage(bp, proxy);
+        proxy->m_aabbMin = lo;
+        proxy->m_aabbMax = hi;
+    }
+    return true;
+}
+}  // namespace
+
 void PhysicsWorld::Impl::placeStandalone(ColliderEntry& e, bool updateAabb) {
     glm::vec3 pos;
     glm::quat rot;
@@ -76,9 +103,14 @@ void PhysicsWorld::Impl::placeStandalone(ColliderEntry& e, bool updateAabb) {
     e.object->setInterpolationWorldTransform(tr);
     e.boxCurrent = false;
     if (updateAabb && e.object->getBroadphaseHandle()) {
-        world.updateSingleAabb(e.object.get());
-        // Disabled: the box was too big to keep (Bullet gave up on it).
-        e.boxCurrent = e.object->getActivationState() != DISABLE_SIMULATION;
+        // A walker's zone mostly stays inside its leaf: done here without two calls into Bullet.
+        if (moveInsideLeaf(broadphase, *e.object)) {
+            e.boxCurrent = true;
+        } else {
+            world.updateSingleAabb(e.object.get());
+            // Disabled: the box was too big to keep (Bullet gave up on it).
+            e.boxCurrent = e.object->getActivationState() != DISABLE_SIMULATION;
+        }
     }
     e.changed = ++version;
     if (e.moved) wake(e);
