@@ -86,6 +86,8 @@ Node valueNode(const TypeDesc& desc, void* addr) {
     n.kind = Node::Kind::Value;
     n.desc = &desc;
     n.addr = addr;
+    n.written = desc.written;
+    n.writtenAt = addr;
     return n;
 }
 
@@ -645,7 +647,10 @@ bool Paths::stepValue(Node& cur, const Segment& s, PathError& error) {
             if (s.name.size() == 1 && names.find(s.name[0]) < static_cast<std::size_t>(dims) &&
                 s.indexes.empty()) {
                 float* base = static_cast<float*>(cur.addr);
-                cur = valueNode(describe<float>(), base + names.find(s.name[0]));
+                Node axis = valueNode(describe<float>(), base + names.find(s.name[0]));
+                axis.written = cur.written;
+                axis.writtenAt = cur.writtenAt;
+                cur = std::move(axis);
                 return true;
             }
             break;
@@ -755,12 +760,16 @@ bool Paths::write(const Node& node, std::string_view value, std::string& error) 
             return false;
         case Node::Kind::Value: {
             const TypeDesc& t = *node.desc;
+            bool ok = false;
             if (isRef(t)) {
                 Object* target = nullptr;
                 if (!objectAt(value, target, error)) return false;
-                return assignRef(t, node.addr, target, error);
+                ok = assignRef(t, node.addr, target, error);
+            } else {
+                ok = fromText(t, node.addr, value, error);
             }
-            return fromText(t, node.addr, value, error);
+            if (ok && node.written) node.written(node.writtenAt);
+            return ok;
         }
         case Node::Kind::Property:
             if (!node.field->write) {

@@ -54,6 +54,9 @@ struct Node {
     Component* component = nullptr;
     const TypeDesc* desc = nullptr;
     void* addr = nullptr;
+    // Told after a write (a collider's setting, or the vector an axis belongs to).
+    void (*written)(void*) = nullptr;
+    void* writtenAt = nullptr;
     const FieldInfo* field = nullptr;
     std::string dynamicPath;
     std::function<void(Reading&)> get;

@@ -117,7 +117,7 @@ TEST_F(CharacterRigTest, TheDeadFallToTheGroundAndTheirZonesLieWithThem) {
     // A civilian is hit on a capsule of the root itself: it turns to lie along the body.
     auto* capsule = civilian->getComponent<CapsuleCollider>();
     EXPECT_NE(capsule->direction, 1);
-    EXPECT_LT(capsule->center.y, 0.4f);
+    EXPECT_LT(capsule->center.get().y, 0.4f);
 }
 
 // A body falls away from the shot: on its back when struck from the front, on
@@ -169,8 +169,9 @@ TEST_F(CharacterRigTest, ACivilianIsHitOverItsHeadTooAndASoldierHasAHeadZone) {
     auto* rig = civilian->getComponent<CharacterRig>();
     auto* capsule = civilian->getComponent<CapsuleCollider>();
     EXPECT_EQ(capsule->direction, 1);
-    EXPECT_GE(capsule->center.y + capsule->height * 0.5f, rig->height) << "the capsule reaches over the head";
-    EXPECT_LE(capsule->center.y - capsule->height * 0.5f, 0.05f) << "and down to the feet";
+    EXPECT_GE(capsule->center.get().y + capsule->height * 0.5f, rig->height)
+        << "the capsule reaches over the head";
+    EXPECT_LE(capsule->center.get().y - capsule->height * 0.5f, 0.05f) << "and down to the feet";
     Transform* head = child(soldier, "_Head");
     const float h = soldier->getComponent<CharacterRig>()->height;
     EXPECT_NEAR(head->position().y, h * 0.94f, 0.08f);

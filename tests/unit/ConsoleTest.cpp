@@ -12,9 +12,11 @@
 #include "console/ScriptLexer.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/App.h"
+#include "platform/engine/Collider.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/MathUtil.h"
+#include "platform/engine/Physics.h"
 #include "platform/engine/PrefStore.h"
 #include "platform/engine/UIControls.h"
 #include "platform/engine/UIRect.h"
@@ -384,6 +386,36 @@ TEST_F(ConsoleFixture, SetWritesFieldsStaticsReferencesAndBuiltins) {
     // A value may be another path's current value.
     ok("set ConsoleProbe.count {ConsoleProbe.scores.count}");
     EXPECT_EQ(p.count, 3);
+}
+
+// The physics world looks again only at colliders whose settings changed: a
+// setting written through a path, whole or one axis of it, is seen at the
+// next step as one assigned in code is.
+TEST_F(ConsoleFixture, ColliderSettingsSetThroughPathsReachThePhysics) {
+    ok("boot");
+    runtime->engine().createObject("Wall")->addComponent<BoxCollider>();  // 1 m cube at the origin
+    PhysicsWorld& world = PhysicsWorld::get();
+    auto blocksAt = [&](float x) {
+        runtime->frame();
+        runtime->frame();
+        RaycastHit hit;
+        return world.raycast({x, 10.f, 0.f}, {0.f, -1.f, 0.f}, hit);
+    };
+    struct Step {
+        const char* line;
+        bool blocks;  // whether a ray down at x = 2 meets the wall afterwards
+    };
+    const Step steps[] = {
+        {"", false},
+        {"set object.Wall.BoxCollider.size.x 6", true},
+        {"set object.Wall.BoxCollider.size \"(1, 1, 1)\"", false},
+        {"set object.Wall.BoxCollider.center.x 2", true},
+        {"set object.Wall.BoxCollider.center \"(0, 0, 0)\"", false},
+    };
+    for (const Step& s : steps) {
+        if (*s.line) ok(s.line);
+        EXPECT_EQ(blocksAt(2.f), s.blocks) << "after '" << s.line << "'";
+    }
 }
 
 TEST_F(ConsoleFixture, DeviceRootsReadAndWrite) {

@@ -97,6 +97,10 @@ void fitMargin(btConvexInternalShape& s, float minHalf) {
 
 }  // namespace
 
+void Collider::settingChanged() {
+    if (world_) world_->colliderSettingChanged(*this);
+}
+
 Collider::~Collider() {
     if (world_) world_->removeCollider(*this);
 }
@@ -145,12 +149,13 @@ void Collider::buildShape(detail::BuiltShape& out, const glm::vec3& scale) const
 }
 
 int BoxCollider::shapeParams(float* out) const {
-    std::memcpy(out, &size, sizeof(glm::vec3));
+    std::memcpy(out, &size.get(), sizeof(glm::vec3));
     return 3;
 }
 
 bool BoxCollider::sameShapeParams(const float* key, int count) const {
-    return count == 3 && sameBits(size.x, key[0]) && sameBits(size.y, key[1]) && sameBits(size.z, key[2]);
+    const glm::vec3& s = size;
+    return count == 3 && sameBits(s.x, key[0]) && sameBits(s.y, key[1]) && sameBits(s.z, key[2]);
 }
 
 void BoxCollider::buildShape(detail::BuiltShape& out, const glm::vec3& scale) const {
@@ -158,9 +163,10 @@ void BoxCollider::buildShape(detail::BuiltShape& out, const glm::vec3& scale) co
     centerProblem(center, out.problem);
     const glm::vec3 s = glm::abs(safeScale(scale, out.problem));
     const char* names[3] = {"size.x", "size.y", "size.z"};
+    const glm::vec3& edges = size;
     glm::vec3 half;
     for (int i = 0; i < 3; ++i)
-        half[i] = std::max(checked(size[i], names[i], out.problem) * s[i] * 0.5f, detail::kMinExtent);
+        half[i] = std::max(checked(edges[i], names[i], out.problem) * s[i] * 0.5f, detail::kMinExtent);
     auto box = std::make_unique<btBoxShape>(detail::toBt(half));
     const float minHalf = std::min({half.x, half.y, half.z});
     fitMargin(*box, minHalf);
@@ -190,13 +196,13 @@ void SphereCollider::buildShape(detail::BuiltShape& out, const glm::vec3& scale)
 int CapsuleCollider::shapeParams(float* out) const {
     out[0] = radius;
     out[1] = height;
-    out[2] = static_cast<float>(direction);
+    out[2] = static_cast<float>(direction.get());
     return 3;
 }
 
 bool CapsuleCollider::sameShapeParams(const float* key, int count) const {
     return count == 3 && sameBits(radius, key[0]) && sameBits(height, key[1]) &&
-           sameBits(static_cast<float>(direction), key[2]);
+           sameBits(static_cast<float>(direction.get()), key[2]);
 }
 
 void CapsuleCollider::buildShape(detail::BuiltShape& out, const glm::vec3& scale) const {
@@ -204,7 +210,7 @@ void CapsuleCollider::buildShape(detail::BuiltShape& out, const glm::vec3& scale
     centerProblem(center, out.problem);
     int axis = direction;
     if (axis < 0 || axis > 2) {
-        addProblem(out.problem, "direction " + std::to_string(direction) + " is not 0, 1 or 2, using 1 (Y)");
+        addProblem(out.problem, "direction " + std::to_string(axis) + " is not 0, 1 or 2, using 1 (Y)");
         axis = 1;
     }
     const glm::vec3 s = glm::abs(safeScale(scale, out.problem));

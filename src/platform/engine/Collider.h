@@ -27,17 +27,42 @@ struct ColliderEntry;
 struct BuiltShape;
 }  // namespace detail
 
+class Collider;
+
+// A collider's setting (shape size, centre, trigger flag): reads as the plain
+// value; assigning it, in code or through reflection, tells the collider, so
+// the physics world looks again at the colliders that changed instead of
+// comparing the settings of all of them every step.
+template <class V>
+class ColliderSetting {
+public:
+    using Value = V;
+    ColliderSetting(Collider& owner, const V& value) : value_(value), owner_(&owner) {}
+    ColliderSetting(const ColliderSetting&) = delete;
+    ColliderSetting& operator=(const ColliderSetting& other) { return *this = other.value_; }
+    ColliderSetting& operator=(const V& value);
+    operator const V&() const { return value_; }
+    const V& get() const { return value_; }
+    friend bool operator==(const ColliderSetting& a, const V& b) { return a.value_ == b; }
+    // Reflection wrote the value at the setting's own address.
+    static void written(void* setting);
+
+private:
+    V value_;  // first: reflection reads and writes the value where the setting is
+    Collider* owner_;
+};
+
 // Base of every collider; a plain Collider has no shape and touches nothing.
 // The console reaches any collider under this name.
 class Collider : public Component {
     VX_COMPONENT(Collider)
 public:
     Collider() = default;
-    Collider(const Collider& o) : Component(o), isTrigger(o.isTrigger), center(o.center) {}
+    Collider(const Collider& o) : Component(o), isTrigger(*this, o.isTrigger), center(*this, o.center) {}
     ~Collider() override;
 
-    bool isTrigger = false;
-    glm::vec3 center{0.f};  // shape centre in the object's local space
+    ColliderSetting<bool> isTrigger{*this, false};
+    ColliderSetting<glm::vec3> center{*this, glm::vec3(0.f)};  // shape centre in the object's local space
 
     // The body this collider moves with, if any (same object or nearest ancestor).
     RigidBody* attachedRigidbody() const;
@@ -62,6 +87,11 @@ public:
     virtual void buildShape(detail::BuiltShape& out, const glm::vec3& scale) const;
     // Static geometry only: never part of a rigid body's compound shape.
     virtual bool staticOnly() const { return false; }
+    // Whether every change of its shape comes through a ColliderSetting (a
+    // mesh's corners are edited in place: its settings are compared every step).
+    virtual bool announcesChanges() const { return true; }
+    // A setting was assigned (ColliderSetting).
+    void settingChanged();
 
 private:
     friend class PhysicsWorld;
@@ -76,8 +106,8 @@ class BoxCollider final : public Collider {
     VX_COMPONENT(BoxCollider)
 public:
     BoxCollider() = default;
-    BoxCollider(const BoxCollider& o) : Collider(o), size(o.size) {}
-    glm::vec3 size{1.f};  // full edge lengths, local units
+    BoxCollider(const BoxCollider& o) : Collider(o), size(*this, o.size) {}
+    ColliderSetting<glm::vec3> size{*this, glm::vec3(1.f)};  // full edge lengths, local units
 
     int shapeParams(float* out) const override;
     bool sameShapeParams(const float* key, int count) const override;
@@ -88,8 +118,8 @@ class SphereCollider final : public Collider {
     VX_COMPONENT(SphereCollider)
 public:
     SphereCollider() = default;
-    SphereCollider(const SphereCollider& o) : Collider(o), radius(o.radius) {}
-    float radius = 0.5f;  // scaled by the largest scale component
+    SphereCollider(const SphereCollider& o) : Collider(o), radius(*this, o.radius) {}
+    ColliderSetting<float> radius{*this, 0.5f};  // scaled by the largest scale component
 
     int shapeParams(float* out) const override;
     bool sameShapeParams(const float* key, int count) const override;
@@ -101,10 +131,10 @@ class CapsuleCollider final : public Collider {
 public:
     CapsuleCollider() = default;
     CapsuleCollider(const CapsuleCollider& o)
-        : Collider(o), radius(o.radius), height(o.height), direction(o.direction) {}
-    float radius = 0.5f;
-    float height = 2.f;  // end to end, caps included
-    int direction = 1;   // axis of the height: 0 = X, 1 = Y, 2 = Z
+        : Collider(o), radius(*this, o.radius), height(*this, o.height), direction(*this, o.direction) {}
+    ColliderSetting<float> radius{*this, 0.5f};
+    ColliderSetting<float> height{*this, 2.f};  // end to end, caps included
+    ColliderSetting<int> direction{*this, 1};   // axis of the height: 0 = X, 1 = Y, 2 = Z
 
     int shapeParams(float* out) const override;
     bool sameShapeParams(const float* key, int count) const override;
@@ -130,9 +160,22 @@ public:
     int shapeParams(float* out) const override;
     void buildShape(detail::BuiltShape& out, const glm::vec3& scale) const override;
     bool staticOnly() const override { return true; }
+    bool announcesChanges() const override { return false; }
 
 private:
     std::uint32_t version_ = 0;
 };
+
+template <class V>
+ColliderSetting<V>& ColliderSetting<V>::operator=(const V& value) {
+    value_ = value;
+    owner_->settingChanged();
+    return *this;
+}
+
+template <class V>
+void ColliderSetting<V>::written(void* setting) {
+    static_cast<ColliderSetting*>(setting)->owner_->settingChanged();
+}
 
 }  // namespace vx

@@ -245,6 +245,9 @@ void PhysicsWorld::Impl::addCollider(Collider& c) {
     // The shape is built at the next sync, so fields set right after
     // addComponent are seen (and not reported as bad first).
     e->paramCount = -1;
+    e->announced = c.announcesChanges();
+    if (!e->announced) polledSettings.push_back(e);
+    settingsChanged(*e);
     ++addedSinceSync;
     // Room for what a trigger usually overlaps, so passing movers allocate nothing.
     if (e->trigger) {
@@ -259,6 +262,12 @@ void PhysicsWorld::Impl::addCollider(Collider& c) {
     stale = true;
 }
 
+void PhysicsWorld::Impl::settingsChanged(ColliderEntry& e) {
+    if (e.settingsListed) return;
+    e.settingsListed = true;
+    changedSettings.push_back(&e);
+}
+
 void PhysicsWorld::Impl::removeCollider(Collider& c) {
     ColliderEntry* e = c.entry_;
     if (!e) return;
@@ -266,6 +275,8 @@ void PhysicsWorld::Impl::removeCollider(Collider& c) {
     removeStandalone(*e);
     unwatch(*e);
     if (!e->hits.empty()) pairsDirty = true;
+    if (e->settingsListed) std::erase(changedSettings, e);
+    if (!e->announced) std::erase(polledSettings, e);
     colliders[e->index] = nullptr;
     collidersHoles = true;
     triggersDirty = true;
@@ -532,6 +543,9 @@ void PhysicsWorld::addCollider(Collider& c) {
 }
 void PhysicsWorld::removeCollider(Collider& c) {
     impl_->removeCollider(c);
+}
+void PhysicsWorld::colliderSettingChanged(Collider& c) {
+    if (c.entry_) impl_->settingsChanged(*c.entry_);
 }
 void PhysicsWorld::addBody(RigidBody& b) {
     impl_->addBody(b);

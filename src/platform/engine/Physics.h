@@ -150,6 +150,8 @@ public:
     // ---- internal: called by Collider and RigidBody ----
     void addCollider(Collider& c);
     void removeCollider(Collider& c);
+    // One of the collider's settings was assigned: compared at the next sync.
+    void colliderSettingChanged(Collider& c);
     void addBody(RigidBody& b);
     void removeBody(RigidBody& b);
 

@@ -182,6 +182,8 @@ struct ColliderEntry : Owner {
     bool pendingInsert = false;   // built and placed, waiting for a bulk insertion (flushInserts)
     std::uint64_t movedStep = 0;  // step count when it last moved
     bool poseProblemLogged = false;
+    bool announced = true;        // its collider announces every change of its settings
+    bool settingsListed = false;  // in the world's changedSettings
     // Trigger state: the objects its box overlaps, what it touches (by creation
     // index, sorted), and the pose at its previous pass (for sweeps).
     std::vector<TriggerCandidate> candidates;  // the first candidateCount are live; the rest keep storage
@@ -310,6 +312,10 @@ struct PhysicsWorld::Impl {
     std::vector<btDbvtNode*> leafScratch;
     std::vector<std::pair<btVector3, btDbvtNode*>> centreScratch;
     std::vector<ColliderEntry*> awake;  // moved colliders Bullet keeps active
+    // Colliders whose settings were assigned (or that are new) since the last
+    // sync, and those that cannot announce their changes (meshes).
+    std::vector<ColliderEntry*> changedSettings;
+    std::vector<ColliderEntry*> polledSettings;
 
     // Registered parts, creation order once sorted.
     std::vector<ColliderEntry*> colliders;
@@ -368,6 +374,7 @@ struct PhysicsWorld::Impl {
     void removeCandidate(ColliderEntry& trigger, Owner& other);
     void addCollider(Collider& c);
     void removeCollider(Collider& c);
+    void settingsChanged(ColliderEntry& e);
     void addBody(RigidBody& b);
     void removeBody(RigidBody& b);
     void detachAll();

@@ -606,15 +606,28 @@ void PhysicsWorld::Impl::sync() {
     const bool bulk = addedSinceSync >= detail::kBulkInsert;
     if (bulk) broadphase.m_deferedcollide = true;
     addedSinceSync = 0;
-    // Shape values are plain fields, so every collider's are compared (inline,
-    // the changes are rare); poses only for the transforms that logged a move.
-    // Layers are looked at only after some object's changed: one more object
-    // per collider to fetch, every step, for a change that hardly happens.
+    // Settings are compared only for the colliders that announced a change
+    // (and the meshes, which cannot), in the world's order as a pass over all
+    // of them would meet them; poses only for the transforms that logged a
+    // move. Layers are not settings of the collider: after some object's
+    // changed, every collider is compared.
     const bool layers = GameObject::layerChanges() != layersSeen;
     layersSeen = GameObject::layerChanges();
     holdInserts = bulk;
-    for (std::size_t i = 0; i < colliders.size(); ++i)
-        if (ColliderEntry* e = colliders[i]; e && !settingsHold(*e, layers)) syncSettings(*e);
+    if (layers) {
+        for (std::size_t i = 0; i < colliders.size(); ++i)
+            if (ColliderEntry* e = colliders[i]; e && !settingsHold(*e, true)) syncSettings(*e);
+    } else {
+        for (ColliderEntry* e : polledSettings) settingsChanged(*e);
+        if (changedSettings.size() > 1)
+            std::sort(changedSettings.begin(), changedSettings.end(),
+                      [](const ColliderEntry* a, const ColliderEntry* b) { return a->index < b->index; });
+        // Nothing in the pass adds to the list: no callback runs in it.
+        for (ColliderEntry* e : changedSettings)
+            if (!settingsHold(*e, false)) syncSettings(*e);
+    }
+    for (ColliderEntry* e : changedSettings) e->settingsListed = false;
+    changedSettings.clear();
     holdInserts = false;
     flushInserts();
     for (std::size_t i = 0; i < bodies.size(); ++i)

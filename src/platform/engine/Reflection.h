@@ -61,6 +61,9 @@ struct TypeDesc {
     const TypeDesc* element = nullptr;                    // List
     const ListOps* listOps = nullptr;                     // List
     const std::vector<std::string>* enumNames = nullptr;  // Enum
+    // Told after a value was written at `addr` through reflection (values that
+    // announce their changes, such as a collider's settings); may be null.
+    void (*written)(void* addr) = nullptr;
 };
 
 struct FieldInfo {
@@ -178,6 +181,14 @@ concept Reflected = requires {
     T::staticType();
 };
 
+// A wrapper that holds its value at its own address and wants to hear of
+// writes made there (ColliderSetting): described as the value it holds.
+template <class T>
+concept AnnouncedValue = requires(void* p) {
+    typename T::Value;
+    T::written(p);
+};
+
 template <class T>
 const TypeDesc& describe();
 
@@ -197,7 +208,15 @@ const TypeDesc& scalarDesc(Kind k);
 template <class T>
 const TypeDesc& describe() {
     using U = std::remove_cvref_t<T>;
-    if constexpr (std::is_same_v<U, bool>)
+    if constexpr (AnnouncedValue<U>) {
+        static_assert(sizeof(typename U::Value) <= sizeof(U));
+        static const TypeDesc d = [] {
+            TypeDesc plain = describe<typename U::Value>();
+            plain.written = &U::written;
+            return plain;
+        }();
+        return d;
+    } else if constexpr (std::is_same_v<U, bool>)
         return detail::scalarDesc(Kind::Bool);
     else if constexpr (std::is_same_v<U, float>)
         return detail::scalarDesc(Kind::Float);

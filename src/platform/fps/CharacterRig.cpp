@@ -138,7 +138,7 @@ void CharacterRig::placeZones() {
         const glm::vec3 a = glm::abs(axis);
         const int dir = a.y >= a.x && a.y >= a.z ? 1 : (a.z >= a.x ? 2 : 0);
         const glm::vec3 centre = (low + high) * 0.5f;
-        if (glm::length(body->center - centre) > kZoneSlack) body->center = centre;
+        if (glm::length(body->center.get() - centre) > kZoneSlack) body->center = centre;
         if (body->direction != dir || resize) {
             body->direction = dir;
             body->height = std::max(2.f * body->radius, a[dir]);
