@@ -10,6 +10,7 @@
 // went bad once more).
 
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -168,6 +169,8 @@ private:
 
 template <class V>
 ColliderSetting<V>& ColliderSetting<V>::operator=(const V& value) {
+    // The same bits again (a rig placing its zones every frame) change nothing.
+    if (std::memcmp(&value_, &value, sizeof(V)) == 0) return *this;
     value_ = value;
     owner_->settingChanged();
     return *this;

@@ -213,6 +213,8 @@ void PhysicsWorld::Impl::detachAll() {
         delete e;
     }
     colliders.clear();
+    changedSettings.clear();
+    polledSettings.clear();
     triggers.clear();
     pairs.clear();
     nextPairs.clear();
