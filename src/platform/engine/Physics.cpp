@@ -178,6 +178,7 @@ PhysicsWorld::Impl::Impl() {
     nextPairs.reserve(64);
     entered.reserve(16);
     awake.reserve(64);
+    spareEntries.reserve(256);
     scratchHits.reserve(32);
     hitScratch.reserve(32);
     rawHits.reserve(64);
@@ -232,7 +233,7 @@ std::size_t chainRoom(const Transform& t) {
 
 void PhysicsWorld::Impl::addCollider(Collider& c) {
     if (c.entry_) return;
-    auto* e = new ColliderEntry();
+    ColliderEntry* e = newEntry();
     e->collider = &c;
     e->order = c.creationIndex();
     e->layer = c.gameObject().layer();
@@ -284,7 +285,33 @@ void PhysicsWorld::Impl::removeCollider(Collider& c) {
     triggersDirty = true;
     c.entry_ = nullptr;
     c.world_ = nullptr;
-    delete e;
+    dropEntry(e);
+}
+
+namespace {
+// Under AddressSanitizer every entry has a block of its own, so a pointer kept
+// to a removed one is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kReuseEntries = false;
+#else
+constexpr bool kReuseEntries = true;
+#endif
+}  // namespace
+
+ColliderEntry* PhysicsWorld::Impl::newEntry() {
+    if (spareEntries.empty()) return new ColliderEntry();
+    ColliderEntry* e = spareEntries.back().release();
+    spareEntries.pop_back();
+    return e;
+}
+
+void PhysicsWorld::Impl::dropEntry(ColliderEntry* e) {
+    if (!kReuseEntries) {
+        delete e;
+        return;
+    }
+    *e = ColliderEntry();  // its shape goes now, as with the entry itself
+    spareEntries.emplace_back(e);
 }
 
 void PhysicsWorld::Impl::addBody(RigidBody& rb) {

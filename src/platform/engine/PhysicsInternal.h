@@ -296,6 +296,9 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<detail::TransformWatch>> watchPool;
     std::vector<detail::TransformWatch*> freeWatches;
     std::vector<Transform::MoveWatch*> moved;
+    // Entries of removed colliders, kept for the next ones: a wave's copies
+    // take theirs from here instead of the heap.
+    std::vector<std::unique_ptr<ColliderEntry>> spareEntries;
     // Bumped on every change the trigger pass may need to see.
     std::uint64_t version = 1;
     std::uint64_t globalChange = 1;  // version of the last change that affects every pair
@@ -374,6 +377,8 @@ struct PhysicsWorld::Impl {
     void removeCandidate(ColliderEntry& trigger, Owner& other);
     void addCollider(Collider& c);
     void removeCollider(Collider& c);
+    ColliderEntry* newEntry();
+    void dropEntry(ColliderEntry* e);
     void settingsChanged(ColliderEntry& e);
     void addBody(RigidBody& b);
     void removeBody(RigidBody& b);
