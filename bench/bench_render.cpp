@@ -11,11 +11,14 @@
 // The two-core budget: LP_NUM_THREADS=2 ./build/release/bench_render
 // `cpu_ms` is the processor time of every thread (the driver's too) per frame:
 // steadier than the clock when other work shares the machine; `min_ms` the
-// fastest single frame of the drawing stages.
+// fastest single frame of the drawing stages; `main_ms` the processor time of
+// the calling thread alone (our side and the driver's vertex work, set-up and
+// binning), which bounds the frame however many raster threads there are.
 // Under a profiler, VX_PROFILE_FRAMES=N draws N frames of each stage once
 // instead of timing them (instruction counts are steadier than clocks on a
 // shared machine); with VX_TRACE_ALLOCATIONS set as well, the last of them
-// prints each allocation's call stack on stderr.
+// prints each allocation's call stack on stderr. See profiledFrames() for
+// counting those frames alone.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -149,6 +152,12 @@ double processSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 double wallSeconds() {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
@@ -164,6 +173,16 @@ void finish(benchmark::State& state, long long before, double cpuBefore, const C
     state.counters["allocs/frame"] = static_cast<double>(g_allocations.load() - before) /
                                      static_cast<double>(std::max<long long>(1, state.iterations()));
     counts.report(state);
+}
+
+// Apart, so a profiler can count these frames alone:
+// `valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*profiledFrames*'`.
+[[gnu::noinline]] void profiledFrames(Stage& s, int frames) {
+    for (int i = frames; i > 0; --i) {
+        traceAllocations(i == 1);  // the last frame's, with VX_TRACE_ALLOCATIONS
+        s.draw();
+    }
+    traceAllocations(false);
 }
 
 void drawOnly(benchmark::State& state, const char* setup, bool high = false) {
@@ -186,11 +205,7 @@ void drawOnly(benchmark::State& state, const char* setup, bool high = false) {
     }
     for (int i = 0; i < 5; ++i) s.draw();  // warm the caches, the driver and the frame-late counts
     if (profileFrames) {
-        for (int i = std::atoi(profileFrames); i > 0; --i) {
-            traceAllocations(i == 1);  // the last frame's, with VX_TRACE_ALLOCATIONS
-            s.draw();
-        }
-        traceAllocations(false);
+        profiledFrames(s, std::atoi(profileFrames));
         profiled = true;
         for (auto _ : state) {
         }
@@ -200,13 +215,17 @@ void drawOnly(benchmark::State& state, const char* setup, bool high = false) {
     const long long before = g_allocations.load();
     const double cpuBefore = processSeconds();
     double fastest = 1e30;
+    const double mainBefore = threadSeconds();
     for (auto _ : state) {
         const double t0 = wallSeconds();
         s.draw();
         fastest = std::min(fastest, wallSeconds() - t0);
         counts.add(s.renderer);
     }
+    const double mainSeconds = threadSeconds() - mainBefore;
     finish(state, before, cpuBefore, counts);
+    state.counters["main_ms"] =
+        mainSeconds * 1e3 / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
     // The least a frame took: what it costs when nothing else gets in its way.
     state.counters["min_ms"] = fastest * 1e3;
 }
