@@ -56,6 +56,14 @@ bool outside(const glm::vec4 (&planes)[6], const glm::vec3& c, float r) {
     return false;
 }
 
+// Whether a sphere swept from `c` along `d` without end lies wholly outside one
+// of the planes: a caster whose shadow can fall on nothing in view.
+bool sweptOutside(const glm::vec4 (&planes)[6], const glm::vec3& c, float r, const glm::vec3& d) {
+    for (const auto& p : planes)
+        if (glm::dot(glm::vec3(p), c) + p.w < -r && glm::dot(glm::vec3(p), d) <= 0.f) return true;
+    return false;
+}
+
 std::string withDefines(const char* defines, const char* body) {
     return std::string(defines) + body;
 }
@@ -480,6 +488,8 @@ void SceneRenderer::fitShadow(const glm::mat4& view, float aspect, float reach) 
     float side = std::max(hi.x - lo.x, hi.y - lo.y);
     side = std::exp2(std::ceil(std::log2(std::max(side, 8.f)) * 4.f) / 4.f);  // steps of 2^(1/4)
     const float texel = side / static_cast<float>(shadowSize_ - 2);
+    // A lookup is offset along the normal and filters its neighbouring texels.
+    shadowReach_ = 0.1f + 3.f * texel;
     glm::vec2 centre = (glm::vec2(lo) + glm::vec2(hi)) * 0.5f;
     centre = glm::floor(centre / texel) * texel;
     const float half = side * 0.5f;
@@ -492,6 +502,11 @@ void SceneRenderer::fitShadow(const glm::mat4& view, float aspect, float reach) 
     const glm::mat4 bias =
         glm::translate(glm::mat4(1.f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.f), glm::vec3(0.5f));
     shadowSample_ = bias * lightVP_;
+}
+
+bool SceneRenderer::castsIntoView(const Item& it) const {
+    return !outside(lightPlanes_, it.centre, it.radius) &&
+           !sweptOutside(viewPlanes_, it.centre, it.radius + shadowReach_, -sunDir_);
 }
 
 void SceneRenderer::shadowPass() {
@@ -514,7 +529,7 @@ void SceneRenderer::shadowPass() {
     for (const Item& it : items_) {
         if (!it.renderer->castShadows || it.viewModel || it.color.a < 0.5f || it.tint.a > 0.f || it.skip)
             continue;
-        if (outside(lightPlanes_, it.centre, it.radius)) continue;
+        if (!castsIntoView(it)) continue;
         const GpuMesh* mesh = it.mesh;
         if (it.pose >= 0) {
             setPose(depthBones1_, -1, it);
@@ -730,7 +745,7 @@ void SceneRenderer::preparePeople(const glm::mat4& viewProj, float screenH) {
     for (Item& it : items_) {
         if (!it.rig) continue;
         const bool inView = !outside(planes, it.centre, it.radius);
-        const bool inShadow = shadowsOn_ && !outside(lightPlanes_, it.centre, it.radius);
+        const bool inShadow = shadowsOn_ && castsIntoView(it);
         it.skip = !inView && !inShadow;
         if (it.skip) continue;
         const fps::CharacterRig& r = *it.rig;
@@ -1136,6 +1151,7 @@ bool SceneRenderer::draw(Engine& engine, int fullW, int fullH, const QualitySett
         ensureShadowMap(renderScale < 0.9f ? std::max(512, mapSize / 2) : mapSize);
         fitShadow(view, aspect, reach);
     }
+    extractPlanes(viewProj, viewPlanes_);
     preparePeople(viewProj, static_cast<float>(h));
     prepareGuns();
     if (shadowsOn_) {

@@ -117,6 +117,8 @@ private:
     // Terrains lose the cells a ground lying on them covers.
     void holeTerrains();
     void fitShadow(const glm::mat4& view, float aspect, float reach);
+    // Inside the shadow volume, and its shadow can reach something in view.
+    bool castsIntoView(const Item& it) const;
     void shadowPass();
     void setFrameUniforms(const WorldProgram& p, bool viewModels);
     // Draws the items of one pass, each with the program its look needs.
@@ -177,6 +179,8 @@ private:
     bool shadowsOn_ = false;
     glm::mat4 lightVP_{1.f}, shadowSample_{1.f};
     glm::vec4 lightPlanes_[6];  // the shadow volume, for culling casters
+    glm::vec4 viewPlanes_[6];   // the view's frustum this frame
+    float shadowReach_ = 0.f;   // metres around a caster that the lookups of its shadow reach
     double seconds_ = 0.0;
     SceneStats stats_;
 

@@ -449,6 +449,45 @@ TEST_F(ShellRenderTest, SunCastsShadowsOnlyWhileTheQualityAllowsThem) {
     EXPECT_NEAR(luma(p.at(shaded.x, shaded.y)), luma(p.at(lit.x, lit.y)), 12) << "shadows stay off";
 }
 
+// The shadow pass keeps a caster out of view whose shadow falls into it, and
+// leaves out one whose shadow falls away from the view.
+TEST_F(ShellRenderTest, OnlyCastersWhoseShadowsCanBeSeenAreDrawnIntoTheShadowMap) {
+    World w = buildWorld(engine(), false);
+    // Facing the sun (its light travels +X and down): shadows fall towards the eye.
+    w.camera->transform().setPosition({20.f, 9.f, 0.f});
+    w.camera->transform().lookAt({0.f, 0.f, 0.f});
+    const int alone = [&] {
+        draw();
+        return renderer_->sceneStats().drawCalls;
+    }();
+    // Beside the eye, out of view: its shadow falls behind the eye.
+    GameObject* beside = scenes::makeBox(nullptr, "Beside", {12.f, 3.f, 25.f}, {2.f, 6.f, 2.f}, "box",
+                                         {0.8f, 0.8f, 0.8f, 1.f});
+    draw();
+    EXPECT_EQ(renderer_->sceneStats().drawCalls, alone) << "a caster whose shadow cannot be seen was drawn";
+    EXPECT_GE(renderer_->sceneStats().culled, 1);
+    beside->setActive(false);
+
+    // High above the view, out of it: its shadow lands on the ground in view.
+    const glm::vec3 above{-43.6f, 40.f, 0.f};
+    scenes::makeBox(nullptr, "Above", above, {4.f, 4.f, 4.f}, "box", {0.8f, 0.8f, 0.8f, 1.f});
+    const glm::vec3 light = w.sun->transform().forward();  // the way the light travels
+    const glm::vec3 ground = above + light * (above.y / -light.y), aside = ground + glm::vec3(0.f, 0.f, 8.f);
+    const Picture p = draw();
+    keep(p, "shadow-from-out-of-view");
+    auto pixelOf = [&](glm::vec3 q) {
+        const glm::vec3 s = w.camera->worldToScreenPoint(q, kW, kH);
+        return glm::ivec2(static_cast<int>(s.x), static_cast<int>(s.y));
+    };
+    const glm::ivec2 box = pixelOf(above), shaded = pixelOf(ground), lit = pixelOf(aside);
+    ASSERT_TRUE(box.y > kH) << "the caster is in view";
+    ASSERT_TRUE(shaded.x > 0 && shaded.x < kW && shaded.y > 0 && shaded.y < kH)
+        << "its shadow is not in view";
+    EXPECT_GT(renderer_->sceneStats().drawCalls, alone) << "the caster's shadow was left out";
+    EXPECT_LT(luma(p.at(shaded.x, shaded.y)), luma(p.at(lit.x, lit.y)) * 0.8)
+        << "no shadow of the caster above";
+}
+
 // The sky leaves out only what the ground is sure to hide: past the ground's
 // edge, however high the eye and steep the look, no pixel keeps the clear colour.
 TEST_F(ShellRenderTest, TheSkyFillsWhateverTheGroundLeavesOpen) {
