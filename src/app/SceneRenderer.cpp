@@ -118,11 +118,19 @@ bool SceneRenderer::init(std::string& error) {
         !world_[1][0].build("world (plain)", "#define SHADOWS 1\n#define PLAIN 1\n", error) ||
         !world_[0][1].build("world (unshadowed)", "", error) ||
         !world_[0][0].build("world (unshadowed, plain)", "#define PLAIN 1\n", error) ||
+        !rigid_[1][1].build("world (rigid)", "#define RIGID 1\n#define SHADOWS 1\n", error) ||
+        !rigid_[1][0].build("world (rigid, plain)", "#define RIGID 1\n#define SHADOWS 1\n#define PLAIN 1\n",
+                            error) ||
+        !rigid_[0][1].build("world (rigid, unshadowed)", "#define RIGID 1\n", error) ||
+        !rigid_[0][0].build("world (rigid, unshadowed, plain)", "#define RIGID 1\n#define PLAIN 1\n",
+                            error) ||
         !gloss_[1].build("world (gloss)", "#define SHADOWS 1\n#define PLAIN 1\n#define GLOSS 1\n", error) ||
         !gloss_[0].build("world (gloss, unshadowed)", "#define PLAIN 1\n#define GLOSS 1\n", error) ||
         !viewModel_.build("view model", "#define GLOSS 1\n", error) ||
         !viewModelPlain_.build("view model (plain)", "#define GLOSS 1\n#define PLAIN 1\n", error) ||
         !buildProgram("depth", shaders::kDepthVert, shaders::kDepthFrag, depth_, error) ||
+        !buildProgram("depth (rigid)", withDefines("#define RIGID 1\n", shaders::kDepthVert).c_str(),
+                      shaders::kDepthFrag, depthRigid_, error) ||
         !buildProgram("sky", shaders::kSkyVert, shaders::kSkyFrag, sky_, error) ||
         !buildProgram("particles", shaders::kParticleVert, shaders::kParticleFrag, particle_, error) ||
         !buildProgram("edges", shaders::kEdgeVert, shaders::kEdgeFrag, edge_, error))
@@ -141,6 +149,8 @@ bool SceneRenderer::init(std::string& error) {
     depthVP_ = glGetUniformLocation(depth_, "uViewProj");
     depthBones_ = glGetUniformLocation(depth_, "uBones");
     depthBones1_ = glGetUniformLocation(depth_, "uBones[1]");
+    depthRigidModel_ = glGetUniformLocation(depthRigid_, "uModel");
+    depthRigidVP_ = glGetUniformLocation(depthRigid_, "uViewProj");
     glUseProgram(depth_);
     const glm::mat4 identity(1.f);
     glUniformMatrix4fv(depthBones_, 1, GL_FALSE, glm::value_ptr(identity));
@@ -214,10 +224,11 @@ bool SceneRenderer::init(std::string& error) {
 void SceneRenderer::shutdown() {
     meshes_.release();
     textures_.release();
-    for (WorldProgram* p : {&world_[0][0], &world_[0][1], &world_[1][0], &world_[1][1], &gloss_[0],
-                            &gloss_[1], &viewModel_, &viewModelPlain_})
+    for (WorldProgram* p :
+         {&world_[0][0], &world_[0][1], &world_[1][0], &world_[1][1], &rigid_[0][0], &rigid_[0][1],
+          &rigid_[1][0], &rigid_[1][1], &gloss_[0], &gloss_[1], &viewModel_, &viewModelPlain_})
         if (p->id) glDeleteProgram(p->id), p->id = 0;
-    for (GLuint* p : {&depth_, &sky_, &particle_, &edge_})
+    for (GLuint* p : {&depth_, &depthRigid_, &sky_, &particle_, &edge_})
         if (*p) glDeleteProgram(*p), *p = 0;
     if (edgeFbo_) glDeleteFramebuffers(1, &edgeFbo_);
     if (edgeColor_) glDeleteTextures(1, &edgeColor_);
@@ -524,18 +535,25 @@ void SceneRenderer::shadowPass() {
     glCullFace(GL_BACK);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.f);
+    glUseProgram(depthRigid_);
+    glUniformMatrix4fv(depthRigidVP_, 1, GL_FALSE, glm::value_ptr(lightVP_));
     glUseProgram(depth_);
     glUniformMatrix4fv(depthVP_, 1, GL_FALSE, glm::value_ptr(lightVP_));
+    GLuint current = depth_;
     for (const Item& it : items_) {
         if (!it.renderer->castShadows || it.viewModel || it.color.a < 0.5f || it.tint.a > 0.f || it.skip)
             continue;
         if (!castsIntoView(it)) continue;
         const GpuMesh* mesh = it.mesh;
+        // What is not posed skips the bone lookup.
+        const GLuint program = it.pose >= 0 ? depth_ : depthRigid_;
+        if (program != current) glUseProgram(program), current = program;
         if (it.pose >= 0) {
             setPose(depthBones1_, -1, it);
             if (it.shadowMesh) mesh = it.shadowMesh;
         }
-        glUniformMatrix4fv(depthModel_, 1, GL_FALSE, glm::value_ptr(it.model));
+        glUniformMatrix4fv(it.pose >= 0 ? depthModel_ : depthRigidModel_, 1, GL_FALSE,
+                           glm::value_ptr(it.model));
         glBindVertexArray(mesh->vao);
         glDrawElements(GL_TRIANGLES, mesh->count, GL_UNSIGNED_INT, nullptr);
         ++stats_.drawCalls;
@@ -981,7 +999,8 @@ void SceneRenderer::drawItems(const glm::mat4& viewProj, bool viewModels, bool b
         }
     } else {
         for (int shadowed = 0; shadowed <= (shadowsOn_ ? 1 : 0); ++shadowed)
-            for (const WorldProgram* p : {&world_[shadowed][0], &world_[shadowed][1], &gloss_[shadowed]}) {
+            for (const WorldProgram* p : {&world_[shadowed][0], &world_[shadowed][1], &rigid_[shadowed][0],
+                                          &rigid_[shadowed][1], &gloss_[shadowed]}) {
                 setFrameUniforms(*p, false);
                 glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
             }
@@ -1014,6 +1033,7 @@ void SceneRenderer::drawItems(const glm::mat4& viewProj, bool viewModels, bool b
         const bool shadowed = it.receivesShadow;
         const WorldProgram* p = viewModels       ? (it.textured ? &viewModel_ : &viewModelPlain_)
                                 : it.gloss > 0.f ? &gloss_[shadowed]
+                                : it.pose < 0    ? &rigid_[shadowed][it.textured ? 1 : 0]
                                                  : &world_[shadowed][it.textured ? 1 : 0];
         if (p != current) glUseProgram(p->id), current = p;
         if (p->gloss >= 0) glUniform1f(p->gloss, it.gloss > 0.f ? it.gloss : 0.5f);

@@ -143,10 +143,10 @@ private:
 
     MeshLibrary meshes_;
     TextureLibrary textures_;
-    // The world by [shadowed][textured], glossy world items (guns on a stand)
-    // by [shadowed], and the held gun (textured or not).
-    WorldProgram world_[2][2], gloss_[2], viewModel_, viewModelPlain_;
-    GLuint depth_ = 0, sky_ = 0, particle_ = 0;
+    // The world by [shadowed][textured] (posed, and rigid: not posed), glossy
+    // world items (guns on a stand) by [shadowed], and the held gun (textured or not).
+    WorldProgram world_[2][2], rigid_[2][2], gloss_[2], viewModel_, viewModelPlain_;
+    GLuint depth_ = 0, depthRigid_ = 0, sky_ = 0, particle_ = 0;
     GLuint skyVao_ = 0, skyVbo_ = 0, skyIbo_ = 0, particleVao_ = 0, particleVbo_ = 0;
     std::size_t particleCapacity_ = 0;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
@@ -185,6 +185,7 @@ private:
     SceneStats stats_;
 
     GLint depthModel_ = -1, depthVP_ = -1, depthBones_ = -1, depthBones1_ = -1;
+    GLint depthRigidModel_ = -1, depthRigidVP_ = -1;
     GLint skyInv_ = -1, skyEye_ = -1, skySun_ = -1, skyZenith_ = -1, skyHorizon_ = -1, skyBelow_ = -1;
     GLint partVP_ = -1;
 };

@@ -29,12 +29,18 @@ out float vSun, vFog;
 out vec3 vWorld, vNormal;
 #endif
 void main() {
+#ifdef RIGID
+    vec4 w = uModel * vec4(aPos, 1.0);
+    vec3 n = normalize(uNormalMat * aNormal);
+    vec4 c = aColor;
+#else
     mat4 bone = uBones[int(aPart.x)];
     vec4 local = bone * vec4(aPos, 1.0);
     vec4 w = uModel * local;
     vec3 n = normalize(uNormalMat * (mat3(bone) * aNormal));
     int slot = int(aPart.y);
     vec4 c = slot > 0 ? vec4(uPalette[slot].rgb, 1.0) : aColor;
+#endif
     vBase = mix(uColor.rgb * c.rgb, c.rgb, c.a);
 
     vec3 o = aPos * uPatternScale;  // metres in the object's frame
@@ -124,7 +130,13 @@ layout(location = 0) in vec3 aPos;
 layout(location = 3) in vec3 aPart;
 uniform mat4 uModel, uViewProj;
 uniform mat4 uBones[24];
-void main() { gl_Position = uViewProj * (uModel * (uBones[int(aPart.x)] * vec4(aPos, 1.0))); }
+void main() {
+#ifdef RIGID
+    gl_Position = uViewProj * (uModel * vec4(aPos, 1.0));
+#else
+    gl_Position = uViewProj * (uModel * (uBones[int(aPart.x)] * vec4(aPos, 1.0)));
+#endif
+}
 )";
 
 const char* const kDepthFrag = R"(

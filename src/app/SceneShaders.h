@@ -9,9 +9,12 @@
 
 namespace vx::shell::shaders {
 
-extern const char* const kWorldVert;  // defines: GLOSS (view models: per-pixel sheen)
+// RIGID (both vertex texts): a mesh that is not posed, every vertex on bone 0
+// (the identity) in its own colours; the same positions without the bone and
+// palette lookups.
+extern const char* const kWorldVert;  // defines: GLOSS (view models: per-pixel sheen), RIGID
 extern const char* const kWorldFrag;  // defines: SHADOWS, GLOSS
-extern const char* const kDepthVert;  // shadow casters (skinned like the world)
+extern const char* const kDepthVert;  // shadow casters (skinned like the world); RIGID
 extern const char* const kDepthFrag;
 extern const char* const kSkyVert;  // a grid over the screen on the far plane
 extern const char* const kSkyFrag;
