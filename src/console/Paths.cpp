@@ -721,7 +721,7 @@ bool Paths::read(const Node& node, Reading& out, PathError& error) {
                 out.isList = true;
                 const std::size_t n = node.desc->listOps->size(node.addr);
                 for (std::size_t i = 0; i < n; ++i)
-                    out.items.push_back(toText(*node.desc->element, node.desc->listOps->at(node.addr, i)));
+                    out.items.push_back(toText(*node.desc->element, node.desc->listOps->get(node.addr, i)));
             }
             return true;
         case Node::Kind::Property:

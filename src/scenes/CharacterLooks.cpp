@@ -133,11 +133,14 @@ std::vector<AnimatorState> characterStates(bool soldier) {
 
 }  // namespace
 
-// Every character of a side has the same list: made once, copied.
+// Every character of a side has the same list: made once, shared.
 void addCharacterStates(Animator& animator, bool soldier) {
-    static const std::vector<AnimatorState> lists[2] = {characterStates(false), characterStates(true)};
-    const std::vector<AnimatorState>& list = lists[soldier ? 1 : 0];
-    animator.states.insert(animator.states.end(), list.begin(), list.end());
+    static const AnimatorStateList lists[2] = {characterStates(false), characterStates(true)};
+    const AnimatorStateList& list = lists[soldier ? 1 : 0];
+    if (animator.states.empty())
+        animator.states = list;
+    else
+        animator.states.insert(animator.states.end(), list.begin(), list.end());
 }
 
 void dressCharacter(fps::CharacterRig& rig, const std::string& name, bool soldier,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/Animator.h"
@@ -224,4 +225,49 @@ TEST_F(AnimatorFixture, LayersAddedToTheListStartAtTheNextUpdate) {
     EXPECT_EQ(a->layerCount(), 3);
     EXPECT_EQ(a->currentStateName(2), "Wave");
     EXPECT_EQ(a->currentStateName(7), "") << "no such layer";
+}
+
+// Copies share one state list until one of them changes it, by element, by
+// the list itself or by a reflected write: the others keep reading the old one.
+TEST_F(AnimatorFixture, CopiedStateListsAreSharedUntilOneOfThemChanges) {
+    Animator* a = make({state("Idle", 1.f), state("Wave", 2.f, false)});
+    auto copy = [&] { return engine.instantiate(a->gameObject())->getComponent<Animator>(); };
+    Animator* b = copy();
+    Animator* c = copy();
+    Animator* d = copy();
+    ASSERT_TRUE(b && c && d);
+    for (const Animator* x : {b, c, d}) EXPECT_TRUE(x->states.sharedWith(a->states));
+
+    b->states[1].length = 4.f;
+    EXPECT_FALSE(b->states.sharedWith(a->states));
+    EXPECT_FLOAT_EQ(std::as_const(a->states)[1].length, 2.f);
+    EXPECT_FLOAT_EQ(std::as_const(b->states)[1].length, 4.f);
+
+    const TypeInfo& type = Animator::staticType();
+    const FieldInfo* field = type.field("states");
+    ASSERT_NE(field, nullptr);
+    const TypeDesc& list = *field->type;
+    ASSERT_EQ(list.kind, Kind::List);
+    void* cList = field->address(type.self(c));
+    EXPECT_EQ(toText(list, cList), "Idle|Wave");
+    EXPECT_TRUE(c->states.sharedWith(a->states)) << "reading leaves the list shared";
+    const FieldInfo* length = list.element->targetType().field("length");
+    *static_cast<float*>(length->address(list.listOps->at(cList, 0))) = 3.f;
+    EXPECT_FALSE(c->states.sharedWith(a->states));
+
+    d->states.push_back(state("Run", 0.5f));
+    EXPECT_EQ(d->states.size(), 3u);
+    EXPECT_EQ(a->states.size(), 2u);
+
+    // Each plays by its own list.
+    for (Animator* x : {a, b, c, d}) x->play("Wave");
+    for (Animator* x : {a, b, c}) x->play("Idle");
+    EXPECT_FLOAT_EQ(a->currentState().length, 1.f);
+    EXPECT_FLOAT_EQ(c->currentState().length, 3.f);
+    d->play("Run");
+    EXPECT_FLOAT_EQ(d->currentState().length, 0.5f);
+    b->play("Wave");
+    EXPECT_FLOAT_EQ(b->currentState().length, 4.f);
+    a->play("Wave");
+    EXPECT_FLOAT_EQ(a->currentState().length, 2.f);
 }

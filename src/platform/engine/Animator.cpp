@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/engine/Log.h"
 
@@ -15,6 +16,32 @@ VX_REFLECT_RECORD(AnimatorState, AnimatorState, "AnimatorState") {
     VX_FIELD(next);
     VX_FIELD(when);
     VX_FIELD(fade);
+}
+
+AnimatorStateList::AnimatorStateList(std::vector<AnimatorState> states)
+    : list_(states.empty() ? nullptr : std::make_shared<std::vector<AnimatorState>>(std::move(states))) {}
+
+AnimatorStateList::AnimatorStateList(std::initializer_list<AnimatorState> states)
+    : AnimatorStateList(std::vector<AnimatorState>(states)) {}
+
+std::vector<AnimatorState>& AnimatorStateList::edit() {
+    if (!list_)
+        list_ = std::make_shared<std::vector<AnimatorState>>();
+    else if (list_.use_count() > 1)
+        list_ = std::make_shared<std::vector<AnimatorState>>(*list_);
+    return *list_;
+}
+
+const ListOps& AnimatorStateList::vxListOps() {
+    static const ListOps ops{
+        [](const void* l) { return static_cast<const AnimatorStateList*>(l)->size(); },
+        [](void* l, std::size_t i) -> void* { return &(*static_cast<AnimatorStateList*>(l))[i]; },
+        [](void* l, std::size_t n) { static_cast<AnimatorStateList*>(l)->resize(n); },
+        [](const void* l, std::size_t i) -> const void* {
+            return &(*static_cast<const AnimatorStateList*>(l))[i];
+        },
+    };
+    return ops;
 }
 
 const std::vector<std::string>& vxEnumNames(AnimParamKind) {
@@ -132,25 +159,23 @@ const AnimatorState* Animator::defaultState(int layer) const {
     return nullptr;
 }
 
-int Animator::layerCount() const {
-    // Counted again only when the list is replaced or changes size: every
-    // frame of every character asks.
-    if (states.data() != countedStates_ || states.size() != countedSize_) {
-        int n = 1;
-        for (auto& s : states) n = std::max(n, s.layer + 1);
-        layerCount_ = std::min(n, kMaxLayers);
-        countedStates_ = states.data();
-        countedSize_ = states.size();
-    }
+int Animator::countLayers() const {
+    const std::vector<AnimatorState>& list = states.vector();
+    int n = 1;
+    for (auto& s : list) n = std::max(n, s.layer + 1);
+    layerCount_ = std::min(n, kMaxLayers);
+    countedStates_ = list.data();
+    countedSize_ = list.size();
     return layerCount_;
 }
 
 const AnimatorState* Animator::stateOf(const Layer& l) const {
-    if (l.stateIndex < states.size() && states[l.stateIndex].name == l.state) return &states[l.stateIndex];
-    for (std::size_t i = 0; i < states.size(); ++i)
-        if (states[i].name == l.state) {
+    const std::vector<AnimatorState>& list = states.vector();
+    if (l.stateIndex < list.size() && list[l.stateIndex].name == l.state) return &list[l.stateIndex];
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].name == l.state) {
             l.stateIndex = i;
-            return &states[i];
+            return &list[i];
         }
     return findState(l.state);
 }
@@ -214,7 +239,7 @@ void Animator::followConditions() {
     for (int layer = 0; layer < n; ++layer) {
         const AnimatorState* want = nullptr;
         bool any = false;
-        for (const AnimatorState& s : states) {
+        for (const AnimatorState& s : std::as_const(states)) {
             if (s.layer != layer || s.when.empty()) continue;
             any = true;
             if (getBool(s.when)) {

@@ -33,6 +33,8 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +53,63 @@ struct AnimatorState {
     std::string next;    // non-looping: state after the end (empty: layer default)
     std::string when;    // bool parameter that brings this state on (empty: none)
     float fade = 0.25f;  // seconds the state takes to fade in when `when` brings it on
+};
+
+// An animator's states. Copies share one list (every character of a side has
+// the same few dozen states) until one of them is changed: any non-const
+// access (writing an element, a non-const iterator, adding, resizing) first
+// gives that animator a list of its own, so a copy reads and writes as a
+// vector of its own would. Main thread only.
+class AnimatorStateList {
+public:
+    using value_type = AnimatorState;
+    using iterator = std::vector<AnimatorState>::iterator;
+    using const_iterator = std::vector<AnimatorState>::const_iterator;
+
+    AnimatorStateList() = default;
+    AnimatorStateList(std::vector<AnimatorState> states);  // implicit: a vector converts
+    AnimatorStateList(std::initializer_list<AnimatorState> states);
+
+    std::size_t size() const { return read().size(); }
+    bool empty() const { return read().empty(); }
+    const AnimatorState* data() const { return read().data(); }
+    const_iterator begin() const { return read().begin(); }
+    const_iterator end() const { return read().end(); }
+    const_iterator cbegin() const { return read().begin(); }
+    const_iterator cend() const { return read().end(); }
+    const AnimatorState& operator[](std::size_t i) const { return read()[i]; }
+    const AnimatorState& front() const { return read().front(); }
+    const AnimatorState& back() const { return read().back(); }
+    const std::vector<AnimatorState>& vector() const { return read(); }
+
+    iterator begin() { return edit().begin(); }
+    iterator end() { return edit().end(); }
+    AnimatorState* data() { return edit().data(); }
+    AnimatorState& operator[](std::size_t i) { return edit()[i]; }
+    AnimatorState& front() { return edit().front(); }
+    AnimatorState& back() { return edit().back(); }
+    void push_back(const AnimatorState& s) { edit().push_back(s); }
+    void push_back(AnimatorState&& s) { edit().push_back(std::move(s)); }
+    template <class It>
+    iterator insert(const_iterator pos, It first, It last) {
+        return edit().insert(pos, first, last);
+    }
+    iterator erase(const_iterator pos) { return edit().erase(pos); }
+    void resize(std::size_t n) { edit().resize(n); }
+    void reserve(std::size_t n) { edit().reserve(n); }
+    void clear() { list_.reset(); }
+    // The list to change, this animator's own.
+    std::vector<AnimatorState>& edit();
+    // Whether two lists are one shared list (diagnostics and tests).
+    bool sharedWith(const AnimatorStateList& o) const { return list_ && list_ == o.list_; }
+
+    static const ListOps& vxListOps();
+
+private:
+    // Inline: every frame of every character reads its states through it.
+    const std::vector<AnimatorState>& read() const { return list_ ? *list_ : none_; }
+    static inline const std::vector<AnimatorState> none_{};
+    std::shared_ptr<std::vector<AnimatorState>> list_;  // null: empty
 };
 
 enum class AnimParamKind : int { Bool, Int, Float, Trigger };
@@ -88,7 +147,7 @@ public:
 
     float speed = 1.f;
     bool updateUnscaled = false;
-    std::vector<AnimatorState> states;
+    AnimatorStateList states;
     std::vector<AnimatorParam> parameters;  // declared defaults; set* adds names on first use
 
     // Parameters. Reading a name never written gives false / 0.
@@ -115,7 +174,12 @@ public:
     std::string_view currentStateName(int layer = 0) const;
     float currentStateSeconds(int layer = 0) const;
     AnimatorFade fade(int layer = 0) const;
-    int layerCount() const;
+    int layerCount() const {
+        // Counted again only when the list is replaced or changes size: every
+        // frame of every character asks.
+        const std::vector<AnimatorState>& list = states.vector();
+        return list.data() == countedStates_ && list.size() == countedSize_ ? layerCount_ : countLayers();
+    }
     // Changes whenever a state of layer 0 starts (play, fade, trigger, end):
     // once layer 0 has started, its state's name changes only with the serial.
     std::uint32_t stateSerial() const { return serial_; }
@@ -156,6 +220,7 @@ private:
     void ensureStarted(int layer);
     void followConditions();
     void enter(int layer, std::string_view state, float fadeSeconds);
+    int countLayers() const;
 
     std::array<Layer, kMaxLayers> layers_{};
     std::array<std::string, kTriggerHistory> history_{};

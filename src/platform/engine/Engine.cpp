@@ -358,6 +358,27 @@ Object* mapped(const std::vector<std::pair<Object*, Object*>>& map, Object* o) {
     return nullptr;
 }
 
+// Whether a value of the type can hold a reference (deep records count as if
+// they could). Lists of plain records are not walked element by element, nor
+// made their own (a shared list is given its own copy when written).
+bool mayHoldRefs(const TypeDesc& t, int depth = 0) {
+    switch (t.kind) {
+        case Kind::ObjectRef:
+        case Kind::ComponentRef:
+            return true;
+        case Kind::List:
+            return mayHoldRefs(*t.element, depth);
+        case Kind::Record:
+            if (depth > 8) return true;
+            for (const TypeInfo* ti = &t.targetType(); ti; ti = ti->base)
+                for (auto& f : ti->fields)
+                    if (!f.isStatic && f.address && mayHoldRefs(*f.type, depth + 1)) return true;
+            return false;
+        default:
+            return false;
+    }
+}
+
 void remapValue(const TypeDesc& t, void* addr, const std::vector<std::pair<Object*, Object*>>& map) {
     switch (t.kind) {
         case Kind::ObjectRef:
@@ -368,9 +389,7 @@ void remapValue(const TypeDesc& t, void* addr, const std::vector<std::pair<Objec
             break;
         }
         case Kind::List: {
-            Kind ek = t.element->kind;
-            if (ek != Kind::ObjectRef && ek != Kind::ComponentRef && ek != Kind::Record && ek != Kind::List)
-                break;
+            if (!mayHoldRefs(*t.element)) break;
             std::size_t n = t.listOps->size(addr);
             for (std::size_t i = 0; i < n; ++i) remapValue(*t.element, t.listOps->at(addr, i), map);
             break;

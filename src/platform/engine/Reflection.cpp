@@ -208,11 +208,10 @@ std::string toText(const TypeDesc& t, const void* addr) {
         }
         case Kind::List: {
             std::string s;
-            void* list = const_cast<void*>(addr);
-            std::size_t n = t.listOps->size(list);
+            std::size_t n = t.listOps->size(addr);
             for (std::size_t i = 0; i < n; ++i) {
                 if (i) s += "|";
-                s += toText(*t.element, t.listOps->at(list, i));
+                s += toText(*t.element, t.listOps->get(addr, i));
             }
             return s;
         }

@@ -50,8 +50,9 @@ enum class Kind : std::uint8_t {
 
 struct ListOps {
     std::size_t (*size)(const void* list);
-    void* (*at)(void* list, std::size_t i);
+    void* (*at)(void* list, std::size_t i);  // for writing the element
     void (*resize)(void* list, std::size_t n);
+    const void* (*get)(const void* list, std::size_t i);  // for reading it
 };
 
 struct TypeDesc {
@@ -189,6 +190,14 @@ concept AnnouncedValue = requires(void* p) {
     T::written(p);
 };
 
+// A list type of its own (not a std::vector) reflects as a list by naming its
+// element type and its operations.
+template <class T>
+concept ReflectedList = requires {
+    typename T::value_type;
+    { T::vxListOps() } -> std::same_as<const ListOps&>;
+};
+
 template <class T>
 const TypeDesc& describe();
 
@@ -199,6 +208,9 @@ const ListOps& listOps() {
         [](const void* l) { return static_cast<const std::vector<E>*>(l)->size(); },
         [](void* l, std::size_t i) -> void* { return &(*static_cast<std::vector<E>*>(l))[i]; },
         [](void* l, std::size_t n) { static_cast<std::vector<E>*>(l)->resize(n); },
+        [](const void* l, std::size_t i) -> const void* {
+            return &(*static_cast<const std::vector<E>*>(l))[i];
+        },
     };
     return ops;
 }
@@ -254,6 +266,9 @@ const TypeDesc& describe() {
         using E = typename VectorTraits<U>::type;
         static_assert(!std::is_same_v<E, bool>, "use std::vector<char> or a record, not vector<bool>");
         static const TypeDesc d{Kind::List, nullptr, &describe<E>(), &detail::listOps<E>()};
+        return d;
+    } else if constexpr (ReflectedList<U>) {
+        static const TypeDesc d{Kind::List, nullptr, &describe<typename U::value_type>(), &U::vxListOps()};
         return d;
     } else if constexpr (Reflected<U>) {
         static const TypeDesc d{Kind::Record, &U::staticType};
