@@ -261,11 +261,21 @@ void BM_Characters(benchmark::State& state) {
     load(scene, 1);
     double meshMs = 0.0;
     if (auto* nav = engine.findService<vx::NavigationWorld>()) meshMs = nav->lastBuildMilliseconds();
+    // VX_BENCH_LOADS=N: N loads of the field and no frames (for a profiler).
+    const char* loadsOnly = std::getenv("VX_BENCH_LOADS");
     for (auto _ : state) {
+        for (int i = loadsOnly ? std::atoi(loadsOnly) : 0; i > 1; --i) {
+            load("Empty", 1);
+            load(scene, 1);
+        }
         load("Empty", 1);  // the field's teardown is not part of its assembly
         const auto t0 = Clock::now();
         load(scene, 1);
         assembly.push_back(microseconds(Clock::now() - t0) * 1e-3);
+        if (loadsOnly) {
+            state.SetIterationTime(assembly.back() * 1e-3);
+            continue;
+        }
         // Walkers set off a second after they start; let them get going.
         for (int i = 0; i < 90; ++i) runtime().frame();
         frame.assign(static_cast<std::size_t>(frames), 0.0);
