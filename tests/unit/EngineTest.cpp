@@ -3,10 +3,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Animator.h"
+#include "platform/engine/AudioListener.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Navigation.h"
+#include "platform/engine/Particles.h"
+#include "platform/engine/PathMover.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/UIRect.h"
+#include "platform/engine/UIWidgets.h"
 #include "platform/fps/SightAimer.h"
 
 using namespace vx;
@@ -585,3 +592,57 @@ TEST_F(EngineFixture, OperationsParseArgumentsByParameterType) {
 }
 
 }  // namespace
+
+// ---- component search by type ------------------------------------------------------
+
+template <class T>
+Component* componentOf(const GameObject& g) {
+    return g.getComponent<T>();
+}
+
+// More components than the object keeps the types of beside its list, some
+// removed from the middle and others added after: each search by type finds
+// the first live component of that type, wherever it sits in the list.
+TEST_F(EngineFixture, ComponentsAreFoundByTypeAfterOthersComeAndGo) {
+    GameObject* g = engine.createObject("Crowded");
+    struct Entry {
+        Component* (*find)(const GameObject&);
+        Component* added;
+    };
+    std::vector<Entry> all = {
+        {componentOf<Transform>, &g->transform()},
+        {componentOf<Renderer>, g->addComponent<Renderer>()},
+        {componentOf<Light>, g->addComponent<Light>()},
+        {componentOf<Environment>, g->addComponent<Environment>()},
+        {componentOf<Camera>, g->addComponent<Camera>()},
+        {componentOf<UIRect>, g->addComponent<UIRect>()},
+        {componentOf<Canvas>, g->addComponent<Canvas>()},
+        {componentOf<Text>, g->addComponent<Text>()},
+        {componentOf<Image>, g->addComponent<Image>()},
+        {componentOf<PathMover>, g->addComponent<PathMover>()},
+        {componentOf<ParticleSystem>, g->addComponent<ParticleSystem>()},
+        {componentOf<NavSurface>, g->addComponent<NavSurface>()},
+        {componentOf<Animator>, g->addComponent<Animator>()},
+        {componentOf<AudioListener>, g->addComponent<AudioListener>()},
+    };
+    auto check = [&](const char* when) {
+        for (std::size_t i = 0; i < all.size(); ++i)
+            EXPECT_EQ(all[i].find(*g), all[i].added) << when << ": " << i;
+    };
+    check("made");
+    ASSERT_GT(g->components().size(), 13u);
+
+    // A second renderer is found only once the first has gone.
+    auto* second = g->addComponent<Renderer>();
+    check("a second renderer added");
+    for (std::size_t gone : {std::size_t{1}, std::size_t{4}, std::size_t{12}})
+        engine.destroy(all[gone].added);
+    frames(1);
+    all[1].added = second;
+    all[4].added = nullptr;
+    all[12].added = nullptr;
+    check("three removed");
+    all[4].added = g->addComponent<Camera>();
+    all[12].added = g->addComponent<Animator>();
+    check("added again");
+}

@@ -470,8 +470,8 @@ void Engine::destroyComponentNow(Component* c) {
     auto it = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
     if (it != list.end()) {
         dropFromPhases(c);
-        std::unique_ptr<Component> owned = std::move(*it);
-        list.erase(it);
+        std::unique_ptr<Component> owned =
+            c->owner_->takeComponent(static_cast<std::size_t>(it - list.begin()));
         listsDirty_ = true;
         for (auto& e : components_)
             if (e == c) e = nullptr;

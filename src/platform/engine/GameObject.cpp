@@ -11,6 +11,7 @@ GameObject::GameObject(std::string name) : name_(std::move(name)) {
     auto t = std::make_unique<Transform>();
     t->owner_ = this;
     transform_ = t.get();
+    types_[0] = &Transform::staticType();
     components_.push_back(std::move(t));
 }
 
@@ -58,6 +59,14 @@ Component* GameObject::getComponent(const TypeInfo& type) const {
     return nullptr;
 }
 
+std::unique_ptr<Component> GameObject::takeComponent(std::size_t i) {
+    std::unique_ptr<Component> owned = std::move(components_[i]);
+    components_.erase(components_.begin() + static_cast<std::ptrdiff_t>(i));
+    for (std::size_t j = i; j < kTypeSlots && j < components_.size(); ++j)
+        types_[j] = j + 1 < kTypeSlots ? types_[j + 1] : &components_[j]->type();
+    return owned;
+}
+
 Component* GameObject::adoptComponent(std::unique_ptr<Component> c) {
     c->owner_ = this;
     Component* raw = c.get();
@@ -67,9 +76,11 @@ Component* GameObject::adoptComponent(std::unique_ptr<Component> c) {
         log::error("Component " + raw->type().name + " not added to '" + name_ +
                    "': the object is being destroyed");
         raw->destroyed_ = true;
+        if (components_.size() < kTypeSlots) types_[components_.size()] = &raw->type();
         components_.push_back(std::move(c));
         return raw;
     }
+    if (components_.size() < kTypeSlots) types_[components_.size()] = &raw->type();
     components_.push_back(std::move(c));
     if (Engine::hasCurrent()) Engine::current().componentAdded(raw);
     return raw;

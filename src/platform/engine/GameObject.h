@@ -2,6 +2,8 @@
 // Scene objects: a name, tag, layer, active flag, a Transform and components.
 // Created by the engine (Engine::createObject / instantiate) and owned by it.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -58,9 +60,11 @@ public:
         // without a dynamic_cast.
         if constexpr (std::is_final_v<T> &&
                       std::is_same_v<decltype(&T::cloneInto), Component* (T::*)(GameObject&) const>) {
-            const TypeInfo& type = T::staticType();
-            for (auto& c : components_)
-                if (&c->type() == &type && !c->destroyed_) return static_cast<T*>(c.get());
+            const TypeInfo* type = &T::staticType();
+            const std::size_t n = components_.size();
+            for (std::size_t i = 0; i < n; ++i)
+                if (typeAt(i) == type && !components_[i]->destroyed_)
+                    return static_cast<T*>(components_[i].get());
         } else {
             for (auto& c : components_)
                 if (auto* p = dynamic_cast<T*>(c.get()); p && !c->destroyed_) return p;
@@ -96,6 +100,11 @@ private:
     friend class Component;
     friend class Transform;
     void refreshActiveInHierarchy(bool parentActive);
+    // Removes the component at `i` from the list and hands it over.
+    std::unique_ptr<Component> takeComponent(std::size_t i);
+    const TypeInfo* typeAt(std::size_t i) const {
+        return i < kTypeSlots ? types_[i] : &components_[i]->type();
+    }
 
     std::string name_;
     int layer_ = 0;
@@ -108,6 +117,11 @@ private:
     bool inAssembly_ = false;
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
+    // The types of the first components, beside the list: a search by type
+    // reads only the component it finds, not each one it passes (in a scene
+    // of thousands of characters every one of those is a cache miss).
+    static constexpr std::size_t kTypeSlots = 12;
+    std::array<const TypeInfo*, kTypeSlots> types_{};
 };
 
 }  // namespace vx
