@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -720,3 +721,51 @@ TEST_F(MoverFixture, TransformWaypointsAndDestroyedOnesAreSkipped) {
 }
 
 }  // namespace
+
+// The mesh is built from the surfaces that are active and enabled at the
+// build, whatever happened to them before: made on an inactive object and
+// woken later, disabled, destroyed, a template's or its copy's.
+TEST_F(NavFixture, OnlySurfacesActiveAtTheBuildMakeTheMesh) {
+    struct Case {
+        const char* name;
+        bool walkable;  // expected on the mesh
+    };
+    const Case cases[] = {{"plain", true},      {"wokenLater", true},     {"disabled", false},
+                          {"destroyed", false}, {"disabledAgain", false}, {"template", false},
+                          {"copy", true},       {"inactive", false}};
+    auto floorAt = [&](int i, GameObject* on = nullptr) {
+        GameObject* g = on ? on : engine.createObject(cases[i].name);
+        g->transform().setPosition({20.f * static_cast<float>(i), -0.5f, 0.f});
+        auto* s = g->addComponent<NavSurface>();
+        s->size = {10.f, 1.f, 10.f};
+        return g;
+    };
+    floorAt(0);
+    GameObject* later = engine.createObject("wokenLater");
+    later->setActive(false);
+    floorAt(1, later);
+    floorAt(2)->getComponent<NavSurface>()->setEnabled(false);
+    engine.destroy(floorAt(3));
+    floorAt(4);
+    GameObject* tpl = engine.createTemplate("template");
+    floorAt(5, tpl);
+    GameObject* copy = engine.instantiate(*tpl);
+    copy->transform().setPosition({120.f, -0.5f, 0.f});
+    floorAt(7)->setActive(false);
+    frames(1);
+    later->setActive(true);
+    engine.find("disabledAgain")->getComponent<NavSurface>()->setEnabled(false);
+    ASSERT_TRUE(nav.buildNow()) << (log::errorLines().empty() ? "" : log::errorLines().back());
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+        glm::vec3 at;
+        EXPECT_EQ(nav.samplePosition({20.f * static_cast<float>(i), 0.f, 0.f}, 1.f, at), cases[i].walkable)
+            << cases[i].name;
+    }
+    // Built again after the copy goes: its floor goes with it.
+    engine.destroy(copy);
+    frames(1);
+    ASSERT_TRUE(nav.buildNow()) << (log::errorLines().empty() ? "" : log::errorLines().back());
+    glm::vec3 at;
+    EXPECT_FALSE(nav.samplePosition({120.f, 0.f, 0.f}, 1.f, at));
+    EXPECT_TRUE(nav.samplePosition({0.f, 0.f, 0.f}, 1.f, at));
+}

@@ -31,6 +31,13 @@ VX_REFLECT(NavSurface) {
 
 namespace {
 
+// The NavSurfaces ever enabled that may still live (one Engine at a time: every
+// live one is the current engine's). Dead ones are dropped at the next build.
+std::vector<Ref<NavSurface>>& surfaceList() {
+    static std::vector<Ref<NavSurface>> list;
+    return list;
+}
+
 constexpr float kMaxAgentRadius = 1.f;
 constexpr float kArriveDistance = 0.05f;
 // Search box (half extents, metres) for snapping agents and destinations onto the mesh.
@@ -342,15 +349,26 @@ void NavigationWorld::clearMesh() {
     noMeshToTell_ = agents_.size() > agentHoles_;
 }
 
+void NavSurface::onEnable() {
+    if (listedAs_ == creationIndex()) return;
+    listedAs_ = creationIndex();
+    surfaceList().emplace_back(this);
+}
+
 // The added geometry and the boxes of the active NavSurfaces, in creation order.
 void NavigationWorld::gatherInput() {
     detail::NavInput& in = impl_->input;
     in = impl_->added;
     if (!Engine::hasCurrent()) return;
-    const TypeInfo& surfaceType = NavSurface::staticType();
-    for (Component* c : Engine::current().components()) {
-        if (!c || &c->type() != &surfaceType || !c->isActiveAndEnabled()) continue;
-        const auto* surf = static_cast<const NavSurface*>(c);
+    std::vector<Ref<NavSurface>>& list = surfaceList();
+    std::erase_if(list, [](const Ref<NavSurface>& r) { return !r; });
+    std::vector<const NavSurface*> active;
+    for (const Ref<NavSurface>& r : list)
+        if (const NavSurface* surf = r.get(); surf->isActiveAndEnabled()) active.push_back(surf);
+    std::sort(active.begin(), active.end(), [](const NavSurface* a, const NavSurface* b) {
+        return a->creationIndex() < b->creationIndex();
+    });
+    for (const NavSurface* surf : active) {
         const glm::vec3 half = glm::max(glm::abs(surf->size), glm::vec3(0.01f)) * 0.5f;
         glm::mat4 m = surf->transform().localToWorld() * glm::translate(glm::mat4(1.f), surf->center) *
                       glm::scale(glm::mat4(1.f), half);

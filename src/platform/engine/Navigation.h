@@ -14,6 +14,7 @@
 // Recast and Detour stay inside the Navigation*.cpp files; nothing here
 // includes them.
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -38,6 +39,13 @@ public:
     glm::vec3 size{1.f};
     // False: the box only blocks (an obstacle); nothing on it is walkable.
     bool walkable = true;
+
+    // Listed for the mesh builds from its first enabling on (a copy is listed
+    // on its own), so a build reads the surfaces without a walk over every component.
+    void onEnable() override;
+
+private:
+    std::uint64_t listedAs_ = 0;  // the creation index it was listed under
 };
 
 class NavigationWorld final : public EngineService {
