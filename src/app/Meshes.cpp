@@ -163,6 +163,7 @@ GpuMesh uploadMesh(const MeshData& d) {
     }
     if (!d.vertices.empty()) {
         m.center = (lo + hi) * 0.5f;
+        m.extent = (hi - lo) * 0.5f;
         m.radius = glm::length(hi - lo) * 0.5f;
     }
     return m;

@@ -62,6 +62,7 @@ struct GpuMesh {
     GLsizei count = 0;     // indices
     float radius = 0.87f;  // bounding sphere of the unit mesh around `center`
     glm::vec3 center{0.f};
+    glm::vec3 extent{0.5f};  // half the size of its bounding box around `center`
     MeshPattern pattern = MeshPattern::None;
 };
 

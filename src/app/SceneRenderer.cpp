@@ -245,6 +245,7 @@ void SceneRenderer::shutdown() {
     if (targetColor_) glDeleteRenderbuffers(1, &targetColor_);
     if (targetDepth_) glDeleteRenderbuffers(1, &targetDepth_);
     pixels_.release();
+    releaseStill();
     targetFbo_ = targetColor_ = targetDepth_ = 0;
     targetW_ = targetH_ = targetSamples_ = 0;
     if (resolveFbo_) glDeleteFramebuffers(1, &resolveFbo_);
@@ -541,7 +542,8 @@ void SceneRenderer::shadowPass() {
     glUniformMatrix4fv(depthVP_, 1, GL_FALSE, glm::value_ptr(lightVP_));
     GLuint current = depth_;
     for (const Item& it : items_) {
-        if (!it.renderer->castShadows || it.viewModel || it.color.a < 0.5f || it.tint.a > 0.f || it.skip)
+        if (!it.renderer->castShadows || it.viewModel || it.color.a < 0.5f || it.tint.a > 0.f || it.skip ||
+            (pass_ == Pass::Still && !it.kept))
             continue;
         if (!castsIntoView(it)) continue;
         const GpuMesh* mesh = it.mesh;
@@ -627,6 +629,7 @@ float SceneRenderer::groundCover(const glm::vec3& eye) const {
     float best = -2.f;
     for (const Item& it : items_) {
         if (!it.ground || it.viewModel || it.color.a < 0.999f || it.tint.a > 0.f) continue;
+        if (pass_ == Pass::Still && !it.kept) continue;  // the kept sky must not count on what moves
         // Terrains are boxes with a flat top; planes lie at their middle.
         const float top = it.renderer->mesh == MeshRef::kTerrain ? 0.5f : 0.f;
         const glm::vec3 c = glm::vec3(it.model * glm::vec4(0.f, top, 0.f, 1.f));
@@ -1009,6 +1012,7 @@ void SceneRenderer::drawItems(const glm::mat4& viewProj, bool viewModels, bool b
     int sinceFlush = 0;
     for (const Item& it : items_) {
         if (it.viewModel != viewModels) continue;
+        if (pass_ == Pass::Still ? !it.kept : pass_ == Pass::Moving && it.kept) continue;
         const bool isBlended = it.color.a < 0.999f || it.tint.a > 0.f;
         if (isBlended != blended) continue;
         glm::mat4 model = it.model;
@@ -1093,7 +1097,8 @@ bool SceneRenderer::draw(Engine& engine, int fullW, int fullH, const QualitySett
     seconds_ = seconds;
     if (textures_.builtLimit() != std::clamp(quality.textureLimit, 0, 2))
         textures_.init(quality.textureLimit);
-    gather(engine);
+    if (!gathered_) gather(engine);
+    gathered_ = false;
     boundTarget_ = 0;
     int w = fullW, h = fullH;
     // Anti-aliasing: four samples a pixel, as many as the driver allows; on a
@@ -1119,6 +1124,7 @@ bool SceneRenderer::draw(Engine& engine, int fullW, int fullH, const QualitySett
         boundTarget_ = targetFbo_;
         keepFrame = false;
     }
+    if (pass_ == Pass::Still) boundTarget_ = stillFbo_, keepFrame = false;
     glBindFramebuffer(GL_FRAMEBUFFER, boundTarget_);
     glViewport(0, 0, w, h);
     // A part of the frame only (the scope's lens): the projection is cut to it,
@@ -1140,9 +1146,11 @@ bool SceneRenderer::draw(Engine& engine, int fullW, int fullH, const QualitySett
             glClearColor(0.04f, 0.05f, 0.07f, 1.f);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         }
+        pass_ = Pass::All;
         return false;
     }
     stats_.hadCamera = true;
+    stats_.keptStill = pass_ == Pass::Moving;
     const Environment& env = environment_ ? *environment_ : defaultEnvironment();
     zenith_ = glm::vec3(env.skyZenith);
     horizon_ = glm::vec3(env.skyHorizon);
@@ -1191,7 +1199,7 @@ bool SceneRenderer::draw(Engine& engine, int fullW, int fullH, const QualitySett
     glBindTexture(GL_TEXTURE_2D_ARRAY, textures_.array());
     glActiveTexture(GL_TEXTURE0);
 
-    pixels_.begin();
+    if (pass_ != Pass::Still) pixels_.begin();  // the kept picture is not this frame's shading
     if (!keepFrame) {
         glClearColor(fog_c_.r, fog_c_.g, fog_c_.b, 1.f);
         glDepthMask(GL_TRUE);
@@ -1228,7 +1236,10 @@ bool SceneRenderer::draw(Engine& engine, int fullW, int fullH, const QualitySett
     }
     glDepthRangef(kWorldDepth, 1.f);
     drawItems(viewProj, false, false);
-    drawSky(glm::inverse(viewProj), eye);
+    if (pass_ == Pass::Moving)
+        redrawShadedStill(viewProj, w, h);
+    else  // the kept picture holds the sky
+        drawSky(glm::inverse(viewProj), eye);
     if (software_) glFlush();  // the opaque world rasterises while the blended pass is set up
     glEnable(GL_CULL_FACE);
     glEnable(GL_BLEND);
@@ -1236,7 +1247,7 @@ bool SceneRenderer::draw(Engine& engine, int fullW, int fullH, const QualitySett
     glDepthMask(GL_FALSE);
     drawItems(viewProj, false, true);
     glDepthMask(GL_TRUE);
-    drawParticles(viewProj, view);
+    if (pass_ != Pass::Still) drawParticles(viewProj, view);
 
     pixels_.end();
     if (cut) {
@@ -1261,7 +1272,7 @@ bool SceneRenderer::draw(Engine& engine, int fullW, int fullH, const QualitySett
         glBindVertexArray(0);
         ++stats_.drawCalls;
         ++stats_.triangles;
-    } else if (boundTarget_) {
+    } else if (boundTarget_ && pass_ != Pass::Still) {  // keepStill() copies the kept picture itself
         // (Made before the read binding: making it binds the framebuffer.)
         if (targetSamples_ > 0) ensureResolve(w, h);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, boundTarget_);
@@ -1277,6 +1288,7 @@ bool SceneRenderer::draw(Engine& engine, int fullW, int fullH, const QualitySett
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, fullW, fullH);
     }
+    pass_ = Pass::All;
     return true;
 }
 

@@ -11,6 +11,7 @@
 // Depth ranges: see DepthRanges.h.
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,7 @@ struct SceneStats {
     long shadedPixels = -1;  // fragments shaded (not the shadow pass), a frame late; -1: cannot count
     int shadowSize = 0;      // texels a side, 0 without shadows
     bool hadCamera = false;
+    bool keptStill = false;  // the static renderers came from their kept picture
 };
 
 class SceneRenderer {
@@ -76,6 +78,16 @@ public:
     bool drawGunIcon(const GunModel& gun, int w, int h, std::vector<unsigned char>& rgba);
     // The frame draws no 3D view (a menu covers it): its counts read zero.
     void skip() { stats_ = {}, stats_.shadedPixels = 0; }
+    // For a full frame drawn straight into the default framebuffer (w x h,
+    // cleared), before anything else is drawn into it: when the view shows
+    // static renderers (Renderer::isStatic), lays their picture as last drawn
+    // (colour and depth, drawn again when the view, the lights, the quality or
+    // any of them changed) and returns true; the draw() with `keepFrame` that
+    // follows in the same frame then adds only the rest, and the static ones
+    // again only where a moving shadow may fall on them.
+    bool keepStill(Engine& engine, int w, int h, const QualitySettings& quality, double seconds);
+    // Off: every frame draws everything (for comparisons). On by default.
+    void setKeepStill(bool on) { keepStillOn_ = on, stillKey_ = 0; }
 
 private:
     struct Item {
@@ -97,6 +109,7 @@ private:
         bool ground;          // a terrain or road: drawn after what stands on it
         bool skip;            // a person neither in view nor casting a shadow into it
         bool receivesShadow;  // reaches into the shadow map
+        bool kept;            // static: drawn into the kept picture, not each frame
         Transform* handNode;
         fps::CharacterRig* rig;  // a person: posed parts, colours from the palette
         const GunModel* gun;     // a gun built from its parts (the gun table's look)
@@ -140,6 +153,14 @@ private:
     void ensureTarget(int w, int h, int samples);
     void ensureEdgeTarget(int w, int h);
     void ensureResolve(int w, int h);
+    // The kept picture of the static items (SceneStill.cpp).
+    enum class Pass { All, Still, Moving };
+    bool stillShown(const Item& it) const;
+    std::uint64_t stillKey(int w, int h, const QualitySettings& quality) const;
+    bool ensureStillTarget(int w, int h);
+    void releaseStill();
+    // Static receivers again, each cut to where a moving caster's shadow may reach it.
+    void redrawShadedStill(const glm::mat4& viewProj, int w, int h);
 
     MeshLibrary meshes_;
     TextureLibrary textures_;
@@ -160,6 +181,12 @@ private:
     GLuint boundTarget_ = 0;
     int shadowSize_ = 0;
     PixelCounter pixels_;
+    Pass pass_ = Pass::All;
+    bool gathered_ = false;  // keepStill() gathered this frame's items already
+    bool keepStillOn_ = true;
+    GLuint stillFbo_ = 0, stillColor_ = 0, stillDepth_ = 0;
+    int stillW_ = 0, stillH_ = 0;
+    std::uint64_t stillKey_ = 0;  // 0: nothing kept
 
     std::vector<Item> items_;
     std::vector<fps::humanoid::PartMatrices> poses_;

@@ -108,9 +108,14 @@ void ShellRenderer::draw(Engine& engine, Overlays* overlays, int w, int h, doubl
     glm::vec4 clear{0.04f, 0.05f, 0.07f, 1.f};  // the menus' dark backdrop, unless the UI has one
     painter_.backdrop(clear);
     glm::ivec4 lens(0);
-    if (painter_.lens(lens)) clear = {0.f, 0.f, 0.f, 1.f};  // the scope's sides
-    glClearColor(clear.r, clear.g, clear.b, 1.f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const bool toLens = painter_.lens(lens);
+    if (toLens) clear = {0.f, 0.f, 0.f, 1.f};  // the scope's sides
+    // The kept picture of what stands still fills the whole frame, colour and
+    // depth, in place of the clear; the opaque UI is laid over it.
+    if (ui_.coversScreen() || over3D || toLens || !scene_.keepStill(engine, w, h, quality, seconds)) {
+        glClearColor(clear.r, clear.g, clear.b, 1.f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
     if (ui_.coversScreen()) scene_.skip();
     if (over3D)  // the lowered 3D view is drawn elsewhere and copied over the whole frame
         scene_.draw(engine, w, h, quality, seconds, scale);

@@ -55,6 +55,9 @@ public:
 
     const SceneStats& sceneStats() const { return scene_.stats(); }
     const UiStats& uiStats() const { return lastUi_; }
+    // Off: the 3D view's static renderers are drawn afresh each frame, not
+    // laid from their kept picture (for comparisons). On by default.
+    void setKeepStill(bool on) { scene_.setKeepStill(on); }
     // Low memory: drops the glyph and sprite atlases and the shadow map.
     void releaseMemory(std::vector<std::string>& dropped);
 

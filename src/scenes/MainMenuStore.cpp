@@ -104,7 +104,10 @@ void buildGunStand(MenuManagerScript& menu, const GunTable& guns) {
     floor->getComponent<Renderer>()->castShadows = false;
     backdrop->getComponent<Renderer>()->castShadows = false;
     backdrop->getComponent<Renderer>()->receiveShadows = false;
-    makeBox(stand, "StandBase", {0.f, 0.35f, 0.f}, {0.8f, 0.7f, 0.8f}, "cylinder", kStandMetal, false);
+    GameObject* base =
+        makeBox(stand, "StandBase", {0.f, 0.35f, 0.f}, {0.8f, 0.7f, 0.8f}, "cylinder", kStandMetal, false);
+    // Only the turntable and its gun move: the rest of the studio can be kept as drawn.
+    for (GameObject* still : {floor, backdrop, base}) still->getComponent<Renderer>()->isStatic = true;
     GameObject* spot = makeMarker(stand, "StandSpot", {0.f, 3.2f, -0.6f});
     spot->transform().lookAt({0.f, 0.9f, 0.f});
     auto* spotLight = spot->addComponent<Light>();

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -486,6 +487,72 @@ TEST_F(ShellRenderTest, OnlyCastersWhoseShadowsCanBeSeenAreDrawnIntoTheShadowMap
     EXPECT_GT(renderer_->sceneStats().drawCalls, alone) << "the caster's shadow was left out";
     EXPECT_LT(luma(p.at(shaded.x, shaded.y)), luma(p.at(lit.x, lit.y)) * 0.8)
         << "no shadow of the caster above";
+}
+
+// A studio whose floor, wall and plinth are static, a bar turning over the
+// plinth in the sun: frames laid over the kept picture of the still part show
+// what frames drawn afresh show, as the bar and its shadow turn and when a
+// static part moves or the light changes.
+TEST_F(ShellRenderTest, FramesOverTheKeptStaticPartLookAsDrawnAfresh) {
+    using namespace scenes;
+    GameObject* floor =
+        makeBox(nullptr, "Floor", {0.f, -0.05f, 0.f}, {14.f, 0.1f, 14.f}, "box", {0.35f, 0.4f, 0.45f, 1.f});
+    GameObject* wall =
+        makeBox(nullptr, "Wall", {0.f, 3.f, 3.5f}, {14.f, 6.f, 0.2f}, "box", {0.3f, 0.32f, 0.4f, 1.f});
+    GameObject* plinth = makeBox(nullptr, "Plinth", {0.f, 0.35f, 0.f}, {0.8f, 0.7f, 0.8f}, "cylinder",
+                                 {0.6f, 0.6f, 0.62f, 1.f});
+    for (GameObject* g : {floor, wall, plinth}) g->getComponent<Renderer>()->isStatic = true;
+    GameObject* bar =
+        makeBox(nullptr, "Bar", {0.f, 0.95f, 0.f}, {1.3f, 0.12f, 0.3f}, "box", {0.8f, 0.25f, 0.1f, 1.f});
+    GameObject* sunObj = engine().createObject("Sun");
+    sunObj->transform().setRotation(math::eulerToQuat({50.f, -30.f, 0.f}));
+    auto* sun = sunObj->addComponent<Light>();
+    sun->lightType = LightType::Directional;
+    sun->shadows = true;
+    GameObject* camObj = engine().createObject("Camera");
+    camObj->tag = "MainCamera";
+    camObj->transform().setPosition({0.4f, 1.9f, -2.6f});
+    camObj->transform().lookAt({0.f, 0.6f, 0.f});
+    camObj->addComponent<Camera>();
+    draw();
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"as built", [] {}},
+        {"the bar turned",
+         [&] {
+             bar->transform().setRotation(math::eulerToQuat({0.f, 40.f, 0.f}));
+         }},
+        {"turned further",
+         [&] {
+             bar->transform().setRotation(math::eulerToQuat({0.f, 95.f, 0.f}));
+         }},
+        {"the plinth moved",
+         [&] {
+             plinth->transform().setPosition({0.25f, 0.35f, 0.1f});
+         }},
+        {"the sun lower",
+         [&] {
+             sunObj->transform().setRotation(math::eulerToQuat({30.f, -30.f, 0.f}));
+         }},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        redraw();
+        const Picture kept = redraw();
+        EXPECT_TRUE(renderer_->sceneStats().keptStill) << c.name;
+        renderer_->setKeepStill(false);
+        const Picture fresh = redraw();
+        EXPECT_FALSE(renderer_->sceneStats().keptStill) << c.name;
+        renderer_->setKeepStill(true);
+        keep(kept, std::string("kept-") + c.name);
+        int differ = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) differ += near(kept.at(x, y), fresh.at(x, y), 2) ? 0 : 1;
+        EXPECT_LE(differ, kW * kH / 10000) << c.name << ": " << differ << " pixels differ";
+    }
 }
 
 // The sky leaves out only what the ground is sure to hide: past the ground's

@@ -61,6 +61,12 @@ public:
     std::vector<Material> materials;
     bool castShadows = true;
     bool receiveShadows = true;
+    // Stays where it is and as it looks while shown (a studio's floor and
+    // walls): the shell may keep the picture it drew of it between frames.
+    // It still notices a change, at the cost of drawing the picture again.
+    // A drawing hint the building scene sets, not game state: not reflected,
+    // so the state hash and the recordings do not see it.
+    bool isStatic = false;
 
     // The first material; made (once) when the list is empty.
     Material& material();
