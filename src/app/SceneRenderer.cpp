@@ -114,20 +114,38 @@ bool SceneRenderer::WorldProgram::build(const char* name, const char* defines, s
 }
 
 bool SceneRenderer::init(std::string& error) {
-    if (!world_[1][1].build("world", "#define SHADOWS 1\n", error) ||
-        !world_[1][0].build("world (plain)", "#define SHADOWS 1\n#define PLAIN 1\n", error) ||
-        !world_[0][1].build("world (unshadowed)", "", error) ||
-        !world_[0][0].build("world (unshadowed, plain)", "#define PLAIN 1\n", error) ||
-        !rigid_[1][1].build("world (rigid)", "#define RIGID 1\n#define SHADOWS 1\n", error) ||
-        !rigid_[1][0].build("world (rigid, plain)", "#define RIGID 1\n#define SHADOWS 1\n#define PLAIN 1\n",
+    if (!world_[1][1].build("world", "#define OPAQUE 1\n#define SHADOWS 1\n", error) ||
+        !world_[1][0].build("world (plain)", "#define OPAQUE 1\n#define SHADOWS 1\n#define PLAIN 1\n",
                             error) ||
-        !rigid_[0][1].build("world (rigid, unshadowed)", "#define RIGID 1\n", error) ||
-        !rigid_[0][0].build("world (rigid, unshadowed, plain)", "#define RIGID 1\n#define PLAIN 1\n",
+        !world_[0][1].build("world (unshadowed)", "#define OPAQUE 1\n", error) ||
+        !world_[0][0].build("world (unshadowed, plain)", "#define OPAQUE 1\n#define PLAIN 1\n", error) ||
+        !rigid_[1][1].build("world (rigid)", "#define OPAQUE 1\n#define RIGID 1\n#define SHADOWS 1\n",
                             error) ||
-        !gloss_[1].build("world (gloss)", "#define SHADOWS 1\n#define PLAIN 1\n#define GLOSS 1\n", error) ||
-        !gloss_[0].build("world (gloss, unshadowed)", "#define PLAIN 1\n#define GLOSS 1\n", error) ||
-        !viewModel_.build("view model", "#define GLOSS 1\n", error) ||
-        !viewModelPlain_.build("view model (plain)", "#define GLOSS 1\n#define PLAIN 1\n", error) ||
+        !rigid_[1][0].build("world (rigid, plain)",
+                            "#define OPAQUE 1\n#define RIGID 1\n#define SHADOWS 1\n#define PLAIN 1\n",
+                            error) ||
+        !rigid_[0][1].build("world (rigid, unshadowed)", "#define OPAQUE 1\n#define RIGID 1\n", error) ||
+        !rigid_[0][0].build("world (rigid, unshadowed, plain)",
+                            "#define OPAQUE 1\n#define RIGID 1\n#define PLAIN 1\n", error) ||
+        !gloss_[1].build("world (gloss)",
+                         "#define OPAQUE 1\n#define SHADOWS 1\n#define PLAIN 1\n#define GLOSS 1\n", error) ||
+        !gloss_[0].build("world (gloss, unshadowed)", "#define OPAQUE 1\n#define PLAIN 1\n#define GLOSS 1\n",
+                         error) ||
+        !blended_[1][1].build("world (blended)", "#define SHADOWS 1\n", error) ||
+        !blended_[1][0].build("world (blended, plain)", "#define SHADOWS 1\n#define PLAIN 1\n", error) ||
+        !blended_[0][1].build("world (blended, unshadowed)", "", error) ||
+        !blended_[0][0].build("world (blended, unshadowed, plain)", "#define PLAIN 1\n", error) ||
+        !glossBlended_[1].build("world (blended, gloss)",
+                                "#define SHADOWS 1\n#define PLAIN 1\n#define GLOSS 1\n", error) ||
+        !glossBlended_[0].build("world (blended, gloss, unshadowed)", "#define PLAIN 1\n#define GLOSS 1\n",
+                                error) ||
+        !ground_[1].build("ground", "#define OPAQUE 1\n#define RIGID 1\n#define FLAT 1\n#define SHADOWS 1\n",
+                          error) ||
+        !ground_[0].build("ground (unshadowed)", "#define OPAQUE 1\n#define RIGID 1\n#define FLAT 1\n",
+                          error) ||
+        !viewModel_.build("view model", "#define OPAQUE 1\n#define GLOSS 1\n", error) ||
+        !viewModelPlain_.build("view model (plain)", "#define OPAQUE 1\n#define GLOSS 1\n#define PLAIN 1\n",
+                               error) ||
         !buildProgram("depth", shaders::kDepthVert, shaders::kDepthFrag, depth_, error) ||
         !buildProgram("depth (rigid)", withDefines("#define RIGID 1\n", shaders::kDepthVert).c_str(),
                       shaders::kDepthFrag, depthRigid_, error) ||
@@ -225,8 +243,10 @@ void SceneRenderer::shutdown() {
     meshes_.release();
     textures_.release();
     for (WorldProgram* p :
-         {&world_[0][0], &world_[0][1], &world_[1][0], &world_[1][1], &rigid_[0][0], &rigid_[0][1],
-          &rigid_[1][0], &rigid_[1][1], &gloss_[0], &gloss_[1], &viewModel_, &viewModelPlain_})
+         {&world_[0][0],     &world_[0][1],   &world_[1][0],   &world_[1][1],   &rigid_[0][0],
+          &rigid_[0][1],     &rigid_[1][0],   &rigid_[1][1],   &gloss_[0],      &gloss_[1],
+          &blended_[0][0],   &blended_[0][1], &blended_[1][0], &blended_[1][1], &glossBlended_[0],
+          &glossBlended_[1], &ground_[0],     &ground_[1],     &viewModel_,     &viewModelPlain_})
         if (p->id) glDeleteProgram(p->id), p->id = 0;
     for (GLuint* p : {&depth_, &depthRigid_, &sky_, &particle_, &edge_})
         if (*p) glDeleteProgram(*p), *p = 0;
@@ -1001,13 +1021,18 @@ void SceneRenderer::drawItems(const glm::mat4& viewProj, bool viewModels, bool b
             glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
         }
     } else {
-        for (int shadowed = 0; shadowed <= (shadowsOn_ ? 1 : 0); ++shadowed)
-            for (const WorldProgram* p : {&world_[shadowed][0], &world_[shadowed][1], &rigid_[shadowed][0],
-                                          &rigid_[shadowed][1], &gloss_[shadowed]}) {
+        for (int s = 0; s <= (shadowsOn_ ? 1 : 0); ++s)
+            for (const WorldProgram* p :
+                 {blended ? &blended_[s][0] : &world_[s][0], blended ? &blended_[s][1] : &world_[s][1],
+                  blended ? &glossBlended_[s] : &gloss_[s], blended ? nullptr : &rigid_[s][0],
+                  blended ? nullptr : &rigid_[s][1], blended ? nullptr : &ground_[s]}) {
+                if (!p) continue;
                 setFrameUniforms(*p, false);
                 glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
             }
     }
+    // Without point lights a flat face's corners share their colour and light.
+    const bool flatGround = !blended && pointLights_.empty();
     const WorldProgram* current = nullptr;
     int sinceFlush = 0;
     for (const Item& it : items_) {
@@ -1036,9 +1061,11 @@ void SceneRenderer::drawItems(const glm::mat4& viewProj, bool viewModels, bool b
         // it skips the lookup.
         const bool shadowed = it.receivesShadow;
         const WorldProgram* p = viewModels       ? (it.textured ? &viewModel_ : &viewModelPlain_)
-                                : it.gloss > 0.f ? &gloss_[shadowed]
-                                : it.pose < 0    ? &rigid_[shadowed][it.textured ? 1 : 0]
-                                                 : &world_[shadowed][it.textured ? 1 : 0];
+                                : it.gloss > 0.f ? (blended ? &glossBlended_[shadowed] : &gloss_[shadowed])
+                                : blended        ? &blended_[shadowed][it.textured ? 1 : 0]
+                                : flatGround && it.ground && it.textured && it.pose < 0 ? &ground_[shadowed]
+                                : it.pose < 0 ? &rigid_[shadowed][it.textured ? 1 : 0]
+                                              : &world_[shadowed][it.textured ? 1 : 0];
         if (p != current) glUseProgram(p->id), current = p;
         if (p->gloss >= 0) glUniform1f(p->gloss, it.gloss > 0.f ? it.gloss : 0.5f);
         drawItem(*p, it, model);

@@ -164,9 +164,12 @@ private:
 
     MeshLibrary meshes_;
     TextureLibrary textures_;
-    // The world by [shadowed][textured] (posed, and rigid: not posed), glossy
-    // world items (guns on a stand) by [shadowed], and the held gun (textured or not).
-    WorldProgram world_[2][2], rigid_[2][2], gloss_[2], viewModel_, viewModelPlain_;
+    // The opaque world by [shadowed][textured] (posed, and rigid: not posed),
+    // glossy world items (guns on a stand) by [shadowed], blended items by the
+    // same, textured grounds lit whole per face (no point light) by [shadowed],
+    // and the held gun (textured or not).
+    WorldProgram world_[2][2], rigid_[2][2], gloss_[2], blended_[2][2], glossBlended_[2], ground_[2],
+        viewModel_, viewModelPlain_;
     GLuint depth_ = 0, depthRigid_ = 0, sky_ = 0, particle_ = 0;
     GLuint skyVao_ = 0, skyVbo_ = 0, skyIbo_ = 0, particleVao_ = 0, particleVbo_ = 0;
     std::size_t particleCapacity_ = 0;

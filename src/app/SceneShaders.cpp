@@ -21,10 +21,17 @@ uniform vec3 uSunDir, uSunColor, uSky, uGround, uEye;
 uniform float uFogDensity;
 uniform int uPointCount;
 uniform vec4 uPointPos[4], uPointColor[4], uSpotDir[4];
-out vec3 vBase, vAmbient, vShadow;
+#ifdef FLAT
+#define FACET flat
+#else
+#define FACET
+#endif
+FACET out vec3 vBase, vAmbient;
+out vec3 vShadow;
 out vec2 vUV;
 flat out float vLayer;
-out float vSun, vFog;
+FACET out float vSun;
+out float vFog;
 #ifdef GLOSS
 out vec3 vWorld, vNormal;
 #endif
@@ -79,10 +86,17 @@ void main() {
 )";
 
 const char* const kWorldFrag = R"(
-in vec3 vBase, vAmbient, vShadow;
+#ifdef FLAT
+#define FACET flat
+#else
+#define FACET
+#endif
+FACET in vec3 vBase, vAmbient;
+in vec3 vShadow;
 in vec2 vUV;
 flat in float vLayer;
-in float vSun, vFog;
+FACET in float vSun;
+in float vFog;
 #ifdef GLOSS
 in vec3 vWorld, vNormal;
 uniform vec3 uEye, uSunDir;
@@ -95,8 +109,10 @@ uniform highp sampler2DArray uTex;
 uniform highp sampler2DShadow uShadowMap;
 #endif
 uniform vec3 uSunColor;
+#ifndef OPAQUE
 uniform vec4 uTint;  // glow ("_TintColor"), alpha its strength
 uniform float uAlpha;
+#endif
 uniform vec3 uFogColor;
 out vec4 oColor;
 void main() {
@@ -119,9 +135,14 @@ void main() {
     float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
     col += uSunColor * (s16 * s16 * uGloss + s4 * 0.04);
 #endif
+#ifdef OPAQUE
+    // What glows or lets the world through is drawn in the blended pass.
+    oColor = vec4(mix(col, uFogColor, vFog), 1.0);
+#else
     col += uTint.rgb * uTint.a * 2.0;
     col = mix(col, uFogColor, vFog);
     oColor = vec4(col * uAlpha, uAlpha);
+#endif
 }
 )";
 

@@ -9,11 +9,14 @@
 
 namespace vx::shell::shaders {
 
-// RIGID (both vertex texts): a mesh that is not posed, every vertex on bone 0
-// (the identity) in its own colours; the same positions without the bone and
-// palette lookups.
-extern const char* const kWorldVert;  // defines: GLOSS (view models: per-pixel sheen), RIGID
-extern const char* const kWorldFrag;  // defines: SHADOWS, GLOSS
+// Defines: SHADOWS, PLAIN (no texture), GLOSS (per-pixel sheen), OPAQUE (no glow,
+// full alpha), FLAT (colour and light taken whole from a triangle's last corner:
+// exact where every corner shares them, as on a flat-faced mesh without point
+// lights), RIGID (both vertex texts): a mesh that is not posed, every vertex on
+// bone 0 (the identity) in its own colours; the same positions without the bone
+// and palette lookups.
+extern const char* const kWorldVert;
+extern const char* const kWorldFrag;
 extern const char* const kDepthVert;  // shadow casters (skinned like the world); RIGID
 extern const char* const kDepthFrag;
 extern const char* const kSkyVert;  // a grid over the screen on the far plane

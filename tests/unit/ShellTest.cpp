@@ -588,6 +588,34 @@ TEST_F(ShellRenderTest, TheSkyFillsWhateverTheGroundLeavesOpen) {
     }
 }
 
+// A point light over a corner of the ground's grid lights that corner, and the
+// light fades across the faces that meet there, however flat they are.
+TEST_F(ShellRenderTest, APointLightFadesAcrossTheFlatGroundAroundIt) {
+    World w = buildWorld(engine(), false);
+    app().quality.shadows = false;
+    auto lumaAt = [&](const Picture& p, glm::vec3 at) {
+        const glm::vec3 s = w.camera->worldToScreenPoint(at, kW, kH);
+        return luma(p.at(static_cast<int>(s.x), static_cast<int>(s.y)));
+    };
+    // Inside one face with the corner at the origin, ever farther from it.
+    const glm::vec3 points[] = {{1.f, 0.f, 1.f}, {3.f, 0.f, 3.f}, {4.5f, 0.f, 4.5f}};
+    const Picture unlit = draw();
+    GameObject* lamp = engine().createObject("Lamp");
+    lamp->transform().setPosition({0.f, 2.f, 0.f});
+    auto* light = lamp->addComponent<Light>();
+    light->lightType = LightType::Point;
+    light->range = 10.f;
+    light->intensity = 0.6f;
+    const Picture lit = draw();
+    keep(lit, "point-light-ground");
+    int gain[3];
+    for (int i = 0; i < 3; ++i) gain[i] = lumaAt(lit, points[i]) - lumaAt(unlit, points[i]);
+    EXPECT_GT(gain[0], 20) << "the light's corner";
+    EXPECT_GT(gain[0], gain[1] + 8) << "fading";
+    EXPECT_GT(gain[1], gain[2] + 4) << "fading further";
+    EXPECT_GE(gain[2], 0);
+}
+
 TEST_F(ShellRenderTest, NarrowerFieldOfViewMagnifiesTheTarget) {
     World w = buildWorld(engine());
     w.camera->transform().setPosition({0.f, 3.f, -60.f});
