@@ -1011,6 +1011,15 @@ void SceneRenderer::drawItem(const WorldProgram& p, const Item& it, const glm::m
     }
 }
 
+const SceneRenderer::WorldProgram& SceneRenderer::worldProgram(const Item& it, bool blended, bool shadowed,
+                                                               bool flatGround) const {
+    return it.gloss > 0.f ? (blended ? glossBlended_[shadowed] : gloss_[shadowed])
+           : blended      ? blended_[shadowed][it.textured ? 1 : 0]
+           : flatGround && it.ground && it.textured && it.pose < 0 ? ground_[shadowed]
+           : it.pose < 0                                           ? rigid_[shadowed][it.textured ? 1 : 0]
+                                                                   : world_[shadowed][it.textured ? 1 : 0];
+}
+
 void SceneRenderer::drawItems(const glm::mat4& viewProj, bool viewModels, bool blended) {
     glm::vec4 planes[6];
     extractPlanes(viewProj, planes);
@@ -1060,12 +1069,8 @@ void SceneRenderer::drawItems(const glm::mat4& viewProj, bool viewModels, bool b
         // What lies wholly outside the shadow map can have no shadow from it:
         // it skips the lookup.
         const bool shadowed = it.receivesShadow;
-        const WorldProgram* p = viewModels       ? (it.textured ? &viewModel_ : &viewModelPlain_)
-                                : it.gloss > 0.f ? (blended ? &glossBlended_[shadowed] : &gloss_[shadowed])
-                                : blended        ? &blended_[shadowed][it.textured ? 1 : 0]
-                                : flatGround && it.ground && it.textured && it.pose < 0 ? &ground_[shadowed]
-                                : it.pose < 0 ? &rigid_[shadowed][it.textured ? 1 : 0]
-                                              : &world_[shadowed][it.textured ? 1 : 0];
+        const WorldProgram* p = viewModels ? (it.textured ? &viewModel_ : &viewModelPlain_)
+                                           : &worldProgram(it, blended, shadowed, flatGround);
         if (p != current) glUseProgram(p->id), current = p;
         if (p->gloss >= 0) glUniform1f(p->gloss, it.gloss > 0.f ? it.gloss : 0.5f);
         drawItem(*p, it, model);

@@ -136,6 +136,8 @@ private:
     void setFrameUniforms(const WorldProgram& p, bool viewModels);
     // Draws the items of one pass, each with the program its look needs.
     void drawItems(const glm::mat4& viewProj, bool viewModels, bool blended);
+    // The program an item of the 3D world (not the held gun) is drawn with.
+    const WorldProgram& worldProgram(const Item& it, bool blended, bool shadowed, bool flatGround) const;
     void drawItem(const WorldProgram& p, const Item& it, const glm::mat4& model);
     // Picks each person's detail by its size on screen and works out its pose.
     void preparePeople(const glm::mat4& viewProj, float screenH);

@@ -255,8 +255,10 @@ void SceneRenderer::redrawShadedStill(const glm::mat4& viewProj, int w, int h) {
             scissor = true;
         }
         glScissor(x0, y0, x1 - x0, y1 - y0);
-        const WorldProgram* p = &rigid_[1][r.textured ? 1 : 0];  // as drawItems() draws what is not posed
+        // The program drawItems() drew it with, so the redrawn pixels match.
+        const WorldProgram* p = &worldProgram(r, false, true, pointLights_.empty());
         if (p != current) glUseProgram(p->id), current = p;
+        if (p->gloss >= 0) glUniform1f(p->gloss, r.gloss > 0.f ? r.gloss : 0.5f);
         drawItem(*p, r, r.model);
     }
     if (scissor) {
