@@ -9,6 +9,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "app/SceneRenderer.h"
+#include "platform/engine/Fnv.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/Transform.h"
@@ -16,18 +17,6 @@
 namespace vx::shell {
 
 namespace {
-
-struct Hasher {
-    std::uint64_t h = 1469598103934665603ull;
-    void bytes(const void* p, std::size_t n) {
-        const auto* c = static_cast<const unsigned char*>(p);
-        for (std::size_t i = 0; i < n; ++i) h = (h ^ c[i]) * 1099511628211ull;
-    }
-    template <class T>
-    void add(const T& v) {
-        bytes(&v, sizeof v);
-    }
-};
 
 // Pixels (x0, y0, x1, y1) that the box covers on screen; the whole screen
 // when part of it lies behind the eye.
@@ -54,33 +43,34 @@ bool SceneRenderer::stillShown(const Item& it) const {
 }
 
 std::uint64_t SceneRenderer::stillKey(int w, int h, const QualitySettings& quality) const {
-    Hasher k;
-    k.add(w), k.add(h);
-    k.add(quality.shadows), k.add(quality.textureLimit), k.add(quality.level);
-    k.add(textures_.builtLimit());
-    k.add(cameraWorld_);
-    k.add(camera_->fieldOfView), k.add(camera_->nearClipPlane), k.add(camera_->farClipPlane);
+    Fnv1a k;
+    k.value(w), k.value(h);
+    k.value(quality.shadows), k.value(quality.textureLimit), k.value(quality.level);
+    k.value(textures_.builtLimit());
+    k.value(cameraWorld_);
+    k.value(camera_->fieldOfView), k.value(camera_->nearClipPlane), k.value(camera_->farClipPlane);
     if (environment_) {
         const Environment& e = *environment_;
-        k.add(e.skyZenith), k.add(e.skyHorizon), k.add(e.groundLight), k.add(e.fogColor);
-        k.add(e.fogDensity), k.add(e.ambient);
+        k.value(e.skyZenith), k.value(e.skyHorizon), k.value(e.groundLight), k.value(e.fogColor);
+        k.value(e.fogDensity), k.value(e.ambient);
     } else {
-        k.add(-1);
+        k.value(-1);
     }
     if (sun_) {
-        k.add(sun_->transform().localToWorld());
-        k.add(sun_->color), k.add(sun_->intensity), k.add(sun_->shadows);
+        k.value(sun_->transform().localToWorld());
+        k.value(sun_->color), k.value(sun_->intensity), k.value(sun_->shadows);
     }
-    k.add(static_cast<int>(pointLights_.size()));
+    k.value(static_cast<int>(pointLights_.size()));
     for (const Light* l : pointLights_) {
-        k.add(l->transform().localToWorld());
-        k.add(l->color), k.add(l->intensity), k.add(l->range), k.add(l->spotAngle), k.add(l->lightType);
+        k.value(l->transform().localToWorld());
+        k.value(l->color), k.value(l->intensity), k.value(l->range), k.value(l->spotAngle),
+            k.value(l->lightType);
     }
     for (const Item& it : items_) {
         if (!it.kept) continue;
-        k.add(it.mesh), k.add(it.model), k.add(it.patternScale), k.add(it.color), k.add(it.layers);
-        k.add(it.tilingA), k.add(it.tilingB), k.add(it.worldUV), k.add(it.textured);
-        k.add(it.renderer->castShadows), k.add(it.renderer->receiveShadows);
+        k.value(it.mesh), k.value(it.model), k.value(it.patternScale), k.value(it.color), k.value(it.layers);
+        k.value(it.tilingA), k.value(it.tilingB), k.value(it.worldUV), k.value(it.textured);
+        k.value(it.renderer->castShadows), k.value(it.renderer->receiveShadows);
     }
     return k.h | 1u;  // never 0, which means nothing kept
 }
